@@ -1,0 +1,23 @@
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: run test build deps configure clean
+
+run: build
+	$(BUILD_DIR)/src/couteau
+
+test: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+build: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target couteau
+
+deps:
+	@sh scripts/install-deps.sh
+
+configure:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace couteau {
+
+struct PrinterDestination {
+  enum class Kind {
+    Device,  // a path: the code page 437 bytes as sent
+    Text,    // txt:PATH, the paper as UTF-8 text
+    Pdf,     // pdf:PATH
+    Queue,   // lp or lp:QUEUE, the system print queue
+  };
+  Kind kind = Kind::Device;
+  std::string target = "/dev/lp0";
+};
+
+struct CommandLine {
+  std::optional<std::string> keysFile;    // --keys: run headless on these keys ("-": stdin)
+  std::optional<std::string> screensDir;  // --screens
+  std::optional<std::string> recordFile;  // --record
+  PrinterDestination printer;            // --printer
+  std::optional<std::string> date;        // --date MM-DD-YYYY
+  bool window = false;                    // --window
+  bool help = false;                      // --help
+};
+
+struct CommandLineError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The arguments after the program name; throws CommandLineError with a message for the user.
+CommandLine parseCommandLine(std::span<const std::string_view> args);
+
+std::string usageText();
+
+}  // namespace couteau

@@ -1,0 +1,125 @@
+#include "main_cycle.h"
+
+#include <string>
+
+#include "entry.h"
+#include "mirror_test.h"
+#include "reduction.h"
+#include "report.h"
+#include "results_screens.h"
+#include "runtime.h"
+
+namespace couteau {
+
+namespace {
+
+enum class Step { Parameters, Readings, ResultsStage };
+
+bool isKey(const std::string& key, const char* upper, const char* lower) {
+  return key == upper || key == lower;
+}
+
+void pollIntoInputText() {
+  mirrorTest.inputText = keyboard().pollKey();
+}
+
+Step summaryMenu() {
+  screen().locate(25, 1);
+  screen().print(
+      " I>mprimer et visualiser       V>isualiser      R>entrer de nouvelles données"_cp);
+  mirrorTest.printRequested = 0;
+  for (;;) {
+    pollIntoInputText();
+    const std::string& key = mirrorTest.inputText;
+    if (isKey(key, "I", "i")) {
+      mirrorTest.printRequested = 1;
+      return Step::ResultsStage;
+    }
+    if (isKey(key, "V", "v")) {
+      return Step::ResultsStage;
+    }
+    if (isKey(key, "R", "r")) {
+      return Step::Readings;
+    }
+  }
+}
+
+// A printer fault stops the printing pass where it stands; the test is kept and the results
+// menu, from which the report can be printed again, follows a key.
+void showPrinterFault(const PrinterError& error) {
+  screen().locate(25, 1);
+  screen().print(faultMessage(error.fault));
+  pollIntoInputText();
+}
+
+void resultsStage() {
+  try {
+    if (mirrorTest.printRequested == 1 && mirrorTest.clientRef.empty()) {
+      screen().locate(25, 1);
+      screen().print(std::string(79, ' '));
+      screen().locate(25, 1);
+      mirrorTest.clientRef = keyboard().readLine("Ref Client:");
+    }
+    tableScreen();
+    graphScreen();
+    if (mirrorTest.printRequested == 1) {
+      printReportTail();
+      printer().endPass();
+    } else {
+      pollIntoInputText();
+    }
+  } catch (const PrinterError& error) {
+    showPrinterFault(error);
+  }
+}
+
+Step resultsMenu() {
+  screen().clear();
+  screen().printLine(
+      "Vous pouvez: R>entrer de nouvelles données (diamétre et rayon de courbure)"_cp);
+  screen().printLine("             I>mprimer le bulletin");
+  screen().printLine("             V>isualiser encore");
+  for (;;) {
+    pollIntoInputText();
+    const std::string& key = mirrorTest.inputText;
+    if (isKey(key, "R", "r")) {
+      return Step::Parameters;
+    }
+    if (isKey(key, "I", "i")) {
+      mirrorTest.printRequested = 1;
+      return Step::ResultsStage;
+    }
+    if (isKey(key, "V", "v")) {
+      mirrorTest.printRequested = 0;
+      return Step::ResultsStage;
+    }
+  }
+}
+
+}  // namespace
+
+void mainCycle() {
+  screen().clear();
+  Step step = Step::Parameters;
+  for (;;) {
+    switch (step) {
+      case Step::Parameters:
+        parametersScreen();
+        step = Step::Readings;
+        break;
+      case Step::Readings:
+        readingsScreen();
+        reduceZones();
+        mirrorTest.clientRef.clear();
+        summaryScreen();
+        step = summaryMenu();
+        break;
+      case Step::ResultsStage:
+        resultsStage();
+        step = resultsMenu();
+        break;
+    }
+  }
+}
+
+}  // namespace couteau

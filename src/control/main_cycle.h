@@ -1,0 +1,9 @@
+#pragma once
+
+namespace couteau {
+
+// The program's whole control flow: parameters, readings, reduction, summary and the two
+// menus, for ever. Only an outside stop (OutsideStop, thrown by the key source) ends it.
+[[noreturn]] void mainCycle();
+
+}  // namespace couteau

@@ -1,0 +1,13 @@
+#include "mirror_test.h"
+
+#include <cmath>
+
+namespace couteau {
+
+MirrorTest mirrorTest;
+
+int indexOf(float value) {
+  return static_cast<int>(std::nearbyint(value));
+}
+
+}  // namespace couteau

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "mirror_test.h"
+
+namespace couteau {
+
+// The whole record as one JSON object keyed by the field names; floats with 9 significant
+// digits so that each reads back exactly, non-finite ones as "inf", "-inf" or "nan"; texts as
+// UTF-8.
+std::string recordJson(const MirrorTest& test);
+
+}  // namespace couteau

@@ -1,0 +1,10 @@
+#include "results_screens.h"
+
+#include "mirror_test.h"
+#include "runtime.h"
+
+namespace couteau {
+
+void summaryScreen() {}
+
+}  // namespace couteau

@@ -1,0 +1,10 @@
+#include "entry.h"
+
+#include "mirror_test.h"
+#include "runtime.h"
+
+namespace couteau {
+
+void checkNumberField() {}
+
+}  // namespace couteau

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace couteau {
+
+// Program texts are code page 437 bytes; the sources write them in UTF-8 and convert them once.
+// A character with no code page 437 byte becomes '?'.
+std::string cp437(std::string_view utf8);
+
+// The code page 437 byte of one Unicode character, if it has one.
+std::optional<std::uint8_t> cp437Byte(char32_t character);
+
+// The Unicode character a code page 437 byte stands for (0x00 to 0x1F as their graphic forms).
+char32_t unicodeOf(std::uint8_t code);
+
+// Code page 437 bytes as UTF-8.
+std::string utf8(std::string_view cp437Text);
+
+inline std::string operator""_cp(const char* text, std::size_t size) {
+  return cp437(std::string_view(text, size));
+}
+
+}  // namespace couteau

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace couteau {
+
+// The system date, "mm-dd-yyyy".
+class DateSource {
+ public:
+  virtual ~DateSource() = default;
+  // Called each time the program reads the date.
+  virtual std::string today() = 0;
+};
+
+class SystemDate : public DateSource {
+ public:
+  std::string today() override;
+};
+
+class FixedDate : public DateSource {
+ public:
+  explicit FixedDate(std::string date) : date_(std::move(date)) {}
+  std::string today() override { return date_; }
+
+ private:
+  std::string date_;
+};
+
+// Whether a text is a valid "mm-dd-yyyy" date.
+bool isValidDate(const std::string& date);
+
+}  // namespace couteau

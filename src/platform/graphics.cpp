@@ -1,0 +1,3 @@
+#include "graphics.h"
+
+namespace couteau {}  // namespace couteau

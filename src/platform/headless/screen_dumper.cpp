@@ -1,0 +1,7 @@
+#include "headless.h"
+
+namespace couteau {
+
+void ScreenDumper::dump(const Display&) {}
+
+}  // namespace couteau

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text_screen.h"
+
+namespace couteau {
+
+enum class SpecialKey : std::uint8_t {
+  None,
+  Enter,
+  Esc,
+  Backspace,
+  Tab,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Ins,
+  Del,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+};
+
+// One key: a code page 437 character, or a named special key.
+struct Key {
+  std::uint8_t code = 0;
+  SpecialKey special = SpecialKey::None;
+
+  static Key character(std::uint8_t code) { return Key{code, SpecialKey::None}; }
+  static Key named(SpecialKey special) { return Key{0, special}; }
+  bool isCharacter() const { return special == SpecialKey::None; }
+  bool operator==(const Key&) const = default;
+};
+
+enum class WaitKind { Line, Key };
+
+// Thrown by a key source when the run is stopped from outside (input ended, interrupt,
+// window closed); the program ends with this status.
+struct OutsideStop {
+  int exitStatus = 0;
+};
+
+// Where the keys come from: one per front end.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Called when the program starts reading a line or polling for a key, before its first key.
+  virtual void waitStarts(WaitKind kind) = 0;
+  // Blocks until the next key; throws OutsideStop when the run is stopped from outside.
+  virtual Key nextKey() = 0;
+};
+
+// The keyboard services of the screens: a polled key and the line reader.
+class Keyboard {
+ public:
+  Keyboard(TextScreen& screen, KeySource& keys) : screen_(screen), keys_(keys) {}
+
+  // Waits for one key and gives its text: the character, "\r" for Enter, "\b" for Backspace,
+  // "\t" for Tab, "\x1b" for Esc, and NUL followed by a code for any other special key, so
+  // that no special key matches a one-letter text. Echoes nothing.
+  std::string pollKey();
+
+  // Prints the prompt, echoes what is typed at the cursor (Backspace erases), and on Enter
+  // moves to the next row. Leading and trailing blanks are dropped. A line holding a comma is
+  // refused: "Recommencer depuis le début" on a new line, then the prompt again.
+  std::string readLine(std::string_view prompt);
+
+  // As readLine, but the line must read as a number that fits a float (sign, digits, point,
+  // exponent); an empty line gives 0.
+  float readNumber(std::string_view prompt);
+
+ private:
+  std::string readRawLine(std::string_view prompt);
+
+  TextScreen& screen_;
+  KeySource& keys_;
+};
+
+}  // namespace couteau

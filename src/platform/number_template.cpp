@@ -1,0 +1,3 @@
+#include "number_template.h"
+
+namespace couteau {}  // namespace couteau

@@ -1,0 +1,3 @@
+#include "paper.h"
+
+namespace couteau {}  // namespace couteau

@@ -1,0 +1,13 @@
+#include "printer.h"
+
+namespace couteau {
+
+std::string_view faultMessage(PrinterFault) {
+  return "Erreur";
+}
+
+void Printer::endPass() {
+  sink_.passEnds();
+}
+
+}  // namespace couteau

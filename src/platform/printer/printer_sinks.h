@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "paper.h"
+#include "printer.h"
+
+namespace couteau {
+
+// A device or a regular file, given the code page 437 bytes as sent (the default is the first
+// parallel port, /dev/lp0).
+std::unique_ptr<PrinterSink> makeDeviceSink(std::string path);
+
+// The paper model written as UTF-8 text, line by line as the paper advances.
+std::unique_ptr<PrinterSink> makeTextSink(std::string path);
+
+// The paper model rendered as a PDF, one page per printing pass, the file rewritten whole at
+// the end of every pass.
+std::unique_ptr<PrinterSink> makePdfSink(std::string path);
+
+// Each pass rendered as a PDF page and handed to the system print queue with lp; an empty
+// queue name is the default queue.
+std::unique_ptr<PrinterSink> makeQueueSink(std::string queue);
+
+// Keeps every byte in memory; can be told to fail with a fault at a given byte. The first
+// printer of tests and fuzzing.
+class MemorySink : public PrinterSink {
+ public:
+  void open() override;
+  void send(std::uint8_t byte) override;
+  void passEnds() override { ++passes; }
+
+  // Fails with the fault when the byte of this index (0 = opening) would be sent.
+  void failAt(std::size_t byteIndex, PrinterFault fault) { failure_ = {byteIndex, fault}; }
+
+  std::vector<std::uint8_t> bytes;
+  Paper paper;
+  int opens = 0;
+  int passes = 0;
+
+ private:
+  std::optional<std::pair<std::size_t, PrinterFault>> failure_;
+};
+
+}  // namespace couteau

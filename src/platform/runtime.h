@@ -1,0 +1,54 @@
+#pragma once
+
+#include "cp437.h"
+#include "date_source.h"
+#include "display.h"
+#include "graphics.h"
+#include "keyboard.h"
+#include "printer.h"
+#include "text_screen.h"
+
+namespace couteau {
+
+// The devices of one run, chosen by the front end.
+struct Devices {
+  KeySource& keys;
+  PrinterSink& printer;
+  DateSource& date;
+};
+
+// The run-time services of one run, over one display model.
+class Runtime {
+ public:
+  Runtime(Display& display, Devices devices)
+      : display(display), keyboard(screen, devices.keys), printer(devices.printer),
+        date(devices.date) {}
+
+  Display& display;
+  TextScreen screen{display};
+  Graphics graphics{display};
+  Keyboard keyboard;
+  Printer printer;
+  DateSource& date;
+};
+
+// The running program's services, as the screens reach them; set by a RuntimeScope.
+Runtime& runtime();
+inline TextScreen& screen() { return runtime().screen; }
+inline Graphics& graphics() { return runtime().graphics; }
+inline Keyboard& keyboard() { return runtime().keyboard; }
+inline Printer& printer() { return runtime().printer; }
+inline std::string systemDate() { return runtime().date.today(); }
+
+class RuntimeScope {
+ public:
+  explicit RuntimeScope(Runtime& runtime);
+  ~RuntimeScope();
+  RuntimeScope(const RuntimeScope&) = delete;
+  RuntimeScope& operator=(const RuntimeScope&) = delete;
+
+ private:
+  Runtime* previous_;
+};
+
+}  // namespace couteau

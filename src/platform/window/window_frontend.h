@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display.h"
+#include "keyboard.h"
+
+namespace couteau {
+
+// The exact 640x200 picture in a resizable window, and the keys typed there. Closing the
+// window stops the run.
+class WindowFrontend : public KeySource {
+ public:
+  virtual ~WindowFrontend() = default;
+  // nullptr, with the reason in error, when no display can be opened.
+  static std::unique_ptr<WindowFrontend> open(const Display& display, std::string& error);
+};
+
+}  // namespace couteau
