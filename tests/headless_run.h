@@ -1,0 +1,79 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display.h"
+#include "headless.h"
+#include "main_cycle.h"
+#include "mirror_test.h"
+#include "printer_sinks.h"
+#include "runtime.h"
+
+namespace couteau::testing {
+
+// A whole headless run of the program on a key file's text, from a fresh record: the display
+// as it stood at every wait for a line or a key and at the end, the printer's bytes and paper,
+// and the record as the run left it (in mirrorTest).
+struct HeadlessRun {
+  std::vector<Display> screens;  // one per wait, then the final display
+  MemorySink printer;
+  int exitStatus = -1;
+
+  const Display& last() const { return screens.back(); }
+  // The row (1 to 25) of a screen, UTF-8, 80 characters.
+  std::string row(std::size_t screen, int row) const { return screens.at(screen).rowText(row); }
+  // The first screen whose text holds the needle, or screens.size().
+  std::size_t find(std::string_view needle, std::size_t from = 0) const {
+    for (std::size_t i = from; i < screens.size(); ++i) {
+      if (screens[i].text().find(needle) != std::string::npos) {
+        return i;
+      }
+    }
+    return screens.size();
+  }
+};
+
+class RecordingKeys : public KeySource {
+ public:
+  RecordingKeys(const Display& display, std::vector<Key> keys, std::vector<Display>& screens)
+      : display_(display), keys_(std::move(keys)), screens_(screens) {}
+  void waitStarts(WaitKind) override { screens_.push_back(display_); }
+  Key nextKey() override {
+    if (next_ == keys_.size()) {
+      throw OutsideStop{0};
+    }
+    return keys_[next_++];
+  }
+
+ private:
+  const Display& display_;
+  std::vector<Key> keys_;
+  std::size_t next_ = 0;
+  std::vector<Display>& screens_;
+};
+
+// Runs the program on the keys; printerFailure, when set, makes the printer fail at that byte.
+inline void runHeadless(HeadlessRun& run, std::string_view keyFileText,
+                        std::string date = "12-31-2026") {
+  mirrorTest = MirrorTest{};
+  Display display;
+  RecordingKeys keys(display, parseKeyFile(keyFileText), run.screens);
+  FixedDate fixedDate(std::move(date));
+  Runtime runtime(display, Devices{keys, run.printer, fixedDate});
+  const RuntimeScope scope(runtime);
+  try {
+    mainCycle();
+  } catch (const OutsideStop& stop) {
+    run.exitStatus = stop.exitStatus;
+  }
+  run.screens.push_back(display);
+}
+
+// The worked example: D = 200, R = 2000, default zones, eight readings.
+inline constexpr std::string_view kWorkedExample =
+    "200\n2000\n\no"
+    "10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\n";
+
+}  // namespace couteau::testing
