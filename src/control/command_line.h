@@ -17,16 +17,18 @@ struct PrinterDestination {
   };
   Kind kind = Kind::Device;
   std::string target = "/dev/lp0";
+  bool operator==(const PrinterDestination&) const = default;
 };
 
 struct CommandLine {
   std::optional<std::string> keysFile;    // --keys: run headless on these keys ("-": stdin)
   std::optional<std::string> screensDir;  // --screens
   std::optional<std::string> recordFile;  // --record
-  PrinterDestination printer;            // --printer
+  PrinterDestination printer;             // --printer
   std::optional<std::string> date;        // --date MM-DD-YYYY
   bool window = false;                    // --window
   bool help = false;                      // --help
+  bool operator==(const CommandLine&) const = default;
 };
 
 struct CommandLineError : std::runtime_error {
