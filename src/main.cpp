@@ -1,7 +1,12 @@
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -22,6 +27,7 @@ using namespace couteau;
 
 namespace {
 
+constexpr int kRunFailure = 1;
 constexpr int kUsageError = 2;
 
 std::unique_ptr<PrinterSink> makePrinterSink(const PrinterDestination& destination) {
@@ -50,7 +56,18 @@ bool readWhole(const std::string& path, std::string& text) {
   std::ostringstream contents;
   contents << file.rdbuf();
   text = contents.str();
-  return true;
+  return !file.bad();
+}
+
+// The screens folder is made before the run, so that a bad path is told before any key.
+bool makeFolder(const std::string& path, std::string& error) {
+  std::error_code code;
+  std::filesystem::create_directories(path, code);
+  if (!code && !std::filesystem::is_directory(path, code)) {
+    code = std::make_error_code(std::errc::not_a_directory);
+  }
+  error = code.message();
+  return !code;
 }
 
 }  // namespace
@@ -72,10 +89,12 @@ int main(int argc, char** argv) {
   Display display;
   std::unique_ptr<ScreenDumper> dumper;
   std::unique_ptr<KeySource> keys;
+  std::ofstream record;
   if (options.keysFile) {
     std::string text;
     if (!readWhole(*options.keysFile, text)) {
-      std::cerr << "couteau: cannot read the key file " << *options.keysFile << "\n";
+      std::cerr << "couteau: cannot read the key file " << *options.keysFile << ": "
+                << std::strerror(errno) << "\n";
       return kUsageError;
     }
     std::vector<Key> script;
@@ -86,9 +105,23 @@ int main(int argc, char** argv) {
       return kUsageError;
     }
     if (options.screensDir) {
+      std::string error;
+      if (!makeFolder(*options.screensDir, error)) {
+        std::cerr << "couteau: cannot make the screens folder " << *options.screensDir << ": "
+                  << error << "\n";
+        return kUsageError;
+      }
       dumper = std::make_unique<ScreenDumper>(*options.screensDir);
     }
     keys = std::make_unique<ScriptedKeys>(display, std::move(script), dumper.get());
+    if (options.recordFile) {
+      record.open(*options.recordFile, std::ios::binary | std::ios::trunc);
+      if (!record) {
+        std::cerr << "couteau: cannot write the record to " << *options.recordFile << ": "
+                  << std::strerror(errno) << "\n";
+        return kUsageError;
+      }
+    }
   } else if (options.window) {
 #ifdef COUTEAU_HAVE_WINDOW
     std::string error;
@@ -115,25 +148,38 @@ int main(int argc, char** argv) {
 
   Runtime runtime(display, Devices{*keys, *printerSink, date});
   int status = 0;
+  std::optional<std::string> failure;
   {
     const RuntimeScope scope(runtime);
     try {
       mainCycle();
     } catch (const OutsideStop& stop) {
       status = stop.exitStatus;
+    } catch (const std::exception& error) {
+      failure = error.what();
     }
   }
   keys.reset();  // gives the terminal back before anything more is written
-
-  if (dumper) {
-    dumper->dump(display);
+  if (failure) {
+    std::cerr << "couteau: " << *failure << "\n";
+    status = kRunFailure;
   }
-  if (options.recordFile) {
-    std::ofstream record(*options.recordFile, std::ios::binary);
+
+  // What the run left is written even after a failure, so that nothing typed is lost.
+  try {
+    if (dumper) {
+      dumper->dump(display);
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "couteau: " << error.what() << "\n";
+    status = kRunFailure;
+  }
+  if (record.is_open()) {
     record << recordJson(mirrorTest) << "\n";
+    record.close();
     if (!record) {
       std::cerr << "couteau: cannot write the record to " << *options.recordFile << "\n";
-      return kUsageError;
+      status = kRunFailure;
     }
   }
   return status;
