@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "cp437.h"
+
+namespace couteau {
+namespace {
+
+TEST(Cp437, ConvertsTheProgramsCharacters) {
+  const std::pair<const char*, std::uint8_t> cases[] = {
+      {"A", 0x41},      {"~", 0x7E}, {"é", 0x82}, {"à", 0x85}, {"û", 0x96}, {"│", 0xB3},
+      {"µ", 0xE6},      {"∞", 0xEC}, {"☺", 0x01}, {"▼", 0x1F}, {"⌂", 0x7F}, {"Ç", 0x80},
+      {"\u00a0", 0xFF}, {"∙", 0xF9}, {"·", 0xFA}, {"ß", 0xE1}, {"β", 0xE1}, {"\r", 0x0D},
+      {"■", 0xFE},      {"┼", 0xC5}, {"₧", 0x9E}, {"⌐", 0xA9},
+  };
+  for (const auto& [text, code] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(cp437(text), std::string(1, static_cast<char>(code)));
+  }
+  EXPECT_EQ(cp437("Diamétre à µ"), "Diam\x82tre \x85 \xE6");
+}
+
+TEST(Cp437, EveryByteGoesToItsOwnCharacterAndBack) {
+  std::set<char32_t> seen;
+  for (int code = 0; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    const std::string byte(1, static_cast<char>(code));
+    EXPECT_EQ(cp437(utf8(byte)), byte);
+    EXPECT_EQ(cp437Byte(unicodeOf(static_cast<std::uint8_t>(code))), code);
+    seen.insert(unicodeOf(static_cast<std::uint8_t>(code)));
+  }
+  EXPECT_EQ(seen.size(), 256u);
+  EXPECT_EQ(unicodeOf(0x0A), U'◙');
+}
+
+TEST(Cp437, InvalidOrUnmappableTextBecomesQuestionMarks) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"€", "?"},
+      {"a\xC3", "a?"},
+      {"\xE2\x82x", "?x"},
+      {"\xFF"
+       "b",
+       "?b"},
+      {"\xC0\xAF", "?"},
+      {"\xED\xA0\x80", "?"},
+      {"😀", "?"},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(cp437(text), expected);
+  }
+}
+
+}  // namespace
+}  // namespace couteau
