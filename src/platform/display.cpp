@@ -1,6 +1,24 @@
 #include "display.h"
 
+#include <algorithm>
+
+#include "cp437.h"
+
 namespace couteau {
+
+namespace {
+
+constexpr int kCellSize = 8;
+
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kGlyphs = {{
+#include "glyph_table.inc"
+}};
+
+}  // namespace
+
+const std::array<std::uint8_t, 8>& glyph(std::uint8_t code) {
+  return kGlyphs[code];
+}
 
 Display::Display() {
   clear();
@@ -15,39 +33,63 @@ void Display::clear() {
 }
 
 void Display::setCursor(int row, int column) {
-  cursorRow_ = row;
-  cursorColumn_ = column;
+  cursorRow_ = std::clamp(row, 1, kRows);
+  cursorColumn_ = std::clamp(column, 1, kColumns);
+  ++version_;
 }
 
 void Display::putChar(std::uint8_t code) {
   cells_[static_cast<std::size_t>((cursorRow_ - 1) * kColumns + cursorColumn_ - 1)] = code;
-  ++cursorColumn_;
+  const auto& rows = glyph(code);
+  const int left = (cursorColumn_ - 1) * kCellSize;
+  const int top = (cursorRow_ - 1) * kCellSize;
+  for (int y = 0; y < kCellSize; ++y) {
+    for (int x = 0; x < kCellSize; ++x) {
+      pixels_[static_cast<std::size_t>((top + y) * kWidth + left + x)] =
+          static_cast<std::uint8_t>(rows[static_cast<std::size_t>(y)] >> (7 - x) & 1);
+    }
+  }
   ++version_;
+  if (++cursorColumn_ > kColumns) {
+    newLine();
+  }
 }
 
 void Display::newLine() {
   cursorColumn_ = 1;
-  ++cursorRow_;
+  if (cursorRow_ == kRows) {
+    scrollUp();
+  } else {
+    ++cursorRow_;
+  }
+  ++version_;
 }
 
 std::uint8_t Display::cell(int row, int column) const {
+  if (row < 1 || row > kRows || column < 1 || column > kColumns) {
+    return ' ';
+  }
   return cells_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
 }
 
 bool Display::pixel(int x, int y) const {
+  if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) {
+    return false;
+  }
   return pixels_[static_cast<std::size_t>(y * kWidth + x)] != 0;
 }
 
 void Display::setPixel(int x, int y) {
+  if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) {
+    return;
+  }
   pixels_[static_cast<std::size_t>(y * kWidth + x)] = 1;
+  ++version_;
 }
 
 std::string Display::rowText(int row) const {
-  std::string text;
-  for (int column = 1; column <= kColumns; ++column) {
-    text += static_cast<char>(cell(row, column));
-  }
-  return text;
+  const auto begin = cells_.begin() + (row - 1) * kColumns;
+  return utf8(std::string(begin, begin + kColumns));
 }
 
 std::string Display::text() const {
@@ -58,6 +100,12 @@ std::string Display::text() const {
   return text;
 }
 
-void Display::scrollUp() {}
+void Display::scrollUp() {
+  std::copy(cells_.begin() + kColumns, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - kColumns, cells_.end(), ' ');
+  const auto textRowPixels = kCellSize * kWidth;
+  std::copy(pixels_.begin() + textRowPixels, pixels_.end(), pixels_.begin());
+  std::fill(pixels_.end() - textRowPixels, pixels_.end(), 0);
+}
 
 }  // namespace couteau
