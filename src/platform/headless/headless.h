@@ -22,7 +22,8 @@ struct KeyFileError : std::runtime_error {
 std::vector<Key> parseKeyFile(std::string_view text);  // throws KeyFileError
 
 // Writes the display as DIR/NNN.txt (25 lines of 80 characters, UTF-8) and DIR/NNN.png (the
-// 640x200 picture), NNN counting from 001.
+// 640x200 picture), NNN counting from 001, creating DIR when missing. A failure to write is
+// told once on standard error and the run goes on.
 class ScreenDumper {
  public:
   explicit ScreenDumper(std::filesystem::path directory) : directory_(std::move(directory)) {}
@@ -31,6 +32,7 @@ class ScreenDumper {
  private:
   std::filesystem::path directory_;
   int count_ = 0;
+  bool failed_ = false;
 };
 
 // The picture as a PNG file (foreground white on black).

@@ -1,0 +1,89 @@
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "headless.h"
+
+namespace couteau {
+
+namespace {
+
+// The CRC-32 of PNG chunks (polynomial 0xEDB88320, reflected).
+std::uint32_t crc32Of(const std::string& bytes, std::size_t from) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> entries{};
+    for (std::uint32_t n = 0; n < entries.size(); ++n) {
+      std::uint32_t c = n;
+      for (int bit = 0; bit < 8; ++bit) {
+        c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      }
+      entries[n] = c;
+    }
+    return entries;
+  }();
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = from; i < bytes.size(); ++i) {
+    crc = table[(crc ^ static_cast<std::uint8_t>(bytes[i])) & 0xFF] ^ (crc >> 8);
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+void appendBigEndian(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    out += static_cast<char>(value >> shift & 0xFF);
+  }
+}
+
+// Length, type, data, and the CRC of type and data.
+void appendChunk(std::string& png, const char* type, const std::string& data) {
+  appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t typeAt = png.size();
+  png += type;
+  png += data;
+  appendBigEndian(png, crc32Of(png, typeAt));
+}
+
+}  // namespace
+
+// A one-bit greyscale image: each row is a filter byte (0, none) and 80 bytes of pixels, the
+// leftmost in the most significant bit, 1 white.
+std::string encodePng(const Display& display) {
+  constexpr int kRowBytes = Display::kWidth / 8;
+  std::string raw;
+  raw.reserve(static_cast<std::size_t>((kRowBytes + 1) * Display::kHeight));
+  for (int y = 0; y < Display::kHeight; ++y) {
+    raw += '\0';
+    for (int byte = 0; byte < kRowBytes; ++byte) {
+      unsigned bits = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        bits = bits << 1 | (display.pixel(byte * 8 + bit, y) ? 1u : 0u);
+      }
+      raw += static_cast<char>(bits);
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+            reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+            Z_BEST_COMPRESSION);
+  packed.resize(packedSize);
+
+  std::string header;
+  appendBigEndian(header, Display::kWidth);
+  appendBigEndian(header, Display::kHeight);
+  header += '\x01';  // bit depth
+  header += '\x00';  // greyscale
+  header += '\x00';  // deflate
+  header += '\x00';  // adaptive filters
+  header += '\x00';  // not interlaced
+
+  std::string png = "\x89PNG\r\n\x1A\n";
+  appendChunk(png, "IHDR", header);
+  appendChunk(png, "IDAT", packed);
+  appendChunk(png, "IEND", {});
+  return png;
+}
+
+}  // namespace couteau

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "graphics.h"
+#include "headless.h"
+
+namespace couteau {
+namespace {
+
+std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  }
+  return value;
+}
+
+struct Chunk {
+  std::string type, data;
+};
+
+// Splits a PNG into its chunks, checking each CRC with zlib's.
+std::vector<Chunk> chunksOf(const std::string& png) {
+  std::vector<Chunk> chunks;
+  std::size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const std::uint32_t length = bigEndian(png, at);
+    Chunk chunk{png.substr(at + 4, 4), png.substr(at + 8, length)};
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4);
+    EXPECT_EQ(bigEndian(png, at + 8 + length), crc) << chunk.type;
+    chunks.push_back(chunk);
+    at += 12 + length;
+  }
+  EXPECT_EQ(at, png.size());
+  return chunks;
+}
+
+Display drawnDisplay() {
+  Display display;
+  display.setCursor(1, 1);
+  for (const char c : std::string("Miroir")) {
+    display.putChar(static_cast<std::uint8_t>(c));
+  }
+  Graphics graphics(display);
+  graphics.line(0, 199, 639, 0);
+  graphics.dottedLine(0, 100, 639, 100);
+  return display;
+}
+
+TEST(Png, DecodesToThePicture) {
+  const Display display = drawnDisplay();
+  const std::string png = encodePng(display);
+  ASSERT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1A\n"));
+  const auto chunks = chunksOf(png);
+  ASSERT_EQ(chunks.size(), 3u);
+  EXPECT_EQ(chunks[0].type, "IHDR");
+  EXPECT_EQ(chunks[1].type, "IDAT");
+  EXPECT_EQ(chunks[2].type, "IEND");
+  const std::string& header = chunks[0].data;
+  ASSERT_EQ(header.size(), 13u);
+  EXPECT_EQ(bigEndian(header, 0), 640u);
+  EXPECT_EQ(bigEndian(header, 4), 200u);
+  EXPECT_EQ(header.substr(8), std::string("\x01\x00\x00\x00\x00", 5));  // 1-bit grey
+
+  std::string raw(200 * 81, '\0');
+  uLongf rawSize = static_cast<uLongf>(raw.size());
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawSize,
+                       reinterpret_cast<const Bytef*>(chunks[1].data.data()),
+                       static_cast<uLong>(chunks[1].data.size())),
+            Z_OK);
+  ASSERT_EQ(rawSize, raw.size());
+  int mismatches = 0;
+  for (int y = 0; y < 200; ++y) {
+    EXPECT_EQ(raw[static_cast<std::size_t>(y * 81)], '\0') << "filter of row " << y;
+    for (int x = 0; x < 640; ++x) {
+      const auto byte =
+          static_cast<std::uint8_t>(raw[static_cast<std::size_t>(y * 81 + 1 + x / 8)]);
+      const bool white = (byte >> (7 - x % 8) & 1) != 0;
+      mismatches += white != display.pixel(x, y) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+class ScreenDumperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory = std::filesystem::path(::testing::TempDir()) /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(directory);
+  }
+  void TearDown() override { std::filesystem::remove_all(directory); }
+
+  std::filesystem::path directory;
+};
+
+TEST_F(ScreenDumperTest, WritesNumberedTextAndPictureIntoANewFolder) {
+  ScreenDumper dumper(directory / "screens");
+  const Display first = drawnDisplay();
+  dumper.dump(first);
+  dumper.dump(Display());
+  EXPECT_EQ(readFile(directory / "screens" / "001.txt"), first.text());
+  EXPECT_EQ(readFile(directory / "screens" / "001.png"), encodePng(first));
+  EXPECT_EQ(readFile(directory / "screens" / "002.txt"), Display().text());
+  EXPECT_TRUE(std::filesystem::exists(directory / "screens" / "002.png"));
+}
+
+TEST_F(ScreenDumperTest, AWriteFailureIsToldOnceAndTheRunGoesOn) {
+  std::filesystem::create_directories(directory);
+  std::ofstream(directory / "file") << "not a folder";
+  ScreenDumper dumper(directory / "file");
+  ::testing::internal::CaptureStderr();
+  dumper.dump(Display());
+  dumper.dump(Display());
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("cannot write the screens"), std::string::npos) << told;
+  EXPECT_EQ(told.find('\n'), told.size() - 1) << told;
+}
+
+}  // namespace
+}  // namespace couteau
