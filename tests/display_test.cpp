@@ -174,13 +174,18 @@ TEST(Display, VersionGrowsAtEveryChange) {
   EXPECT_TRUE(grew());
 }
 
-TEST(Display, TextIs25LinesOf80Characters) {
+TEST(Display, TextIs25LinesOf80CharactersInUtf8) {
   Display display;
   display.setCursor(25, 1);
   display.putChar('Z');
-  const std::string text = display.text();
-  EXPECT_EQ(text.size(), 25u * 81u);
-  EXPECT_EQ(text.substr(24 * 81), "Z" + std::string(79, ' ') + "\n");
+  display.putChar(0x82);
+  display.putChar(0xB3);
+  std::string expected;
+  for (int row = 1; row < 25; ++row) {
+    expected += std::string(80, ' ') + "\n";
+  }
+  expected += "Zé│" + std::string(77, ' ') + "\n";
+  EXPECT_EQ(display.text(), expected);
 }
 
 }  // namespace
