@@ -1,3 +1,4 @@
+#include "output_file.h"
 #include "printer_sinks.h"
 
 namespace couteau {
@@ -6,26 +7,24 @@ namespace {
 
 class DeviceSink : public PrinterSink {
  public:
-  void open() override {}
-  void send(std::uint8_t) override {}
+  explicit DeviceSink(std::string path) : path_(std::move(path)) {}
+
+  void open() override { file_.open(path_); }
+
+  void send(std::uint8_t byte) override {
+    const char c = static_cast<char>(byte);
+    file_.write(std::string_view(&c, 1));
+  }
+
+ private:
+  std::string path_;
+  OutputFile file_;
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterSink> makeDeviceSink(std::string) {
-  return std::make_unique<DeviceSink>();
-}
-
-std::unique_ptr<PrinterSink> makeTextSink(std::string) {
-  return std::make_unique<DeviceSink>();
-}
-
-std::unique_ptr<PrinterSink> makePdfSink(std::string) {
-  return std::make_unique<DeviceSink>();
-}
-
-std::unique_ptr<PrinterSink> makeQueueSink(std::string) {
-  return std::make_unique<DeviceSink>();
+std::unique_ptr<PrinterSink> makeDeviceSink(std::string path) {
+  return std::make_unique<DeviceSink>(std::move(path));
 }
 
 }  // namespace couteau

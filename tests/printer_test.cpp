@@ -1,0 +1,319 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "date_source.h"
+#include "printer.h"
+#include "printer_sinks.h"
+
+namespace couteau {
+namespace {
+
+struct HeadCase {
+  const char* name;
+  std::function<void(Printer&)> actions;
+  std::vector<std::string> paper;  // every line, the unfinished one last
+  int head;
+};
+
+TEST(Printer, HeadRulesOnPaper) {
+  const std::string a75(75, 'a');
+  const HeadCase cases[] = {
+      {"a line end is sent when the head reaches 80",
+       [](Printer& p) { p.print(std::string(80, 'x') + "y"); },
+       {std::string(80, 'x'), "y"},
+       1},
+      {"a text longer than what is left goes to a new line",
+       [&](Printer& p) {
+         p.print(a75 + "b");
+         p.print("cdefgh");
+       },
+       {a75 + "b", "cdefgh"},
+       6},
+      {"a text that just fits stays on the line",
+       [&](Printer& p) {
+         p.print(a75);
+         p.print("bcdef");
+         p.print("g");
+       },
+       {a75 + "bcdef", "g"},
+       1},
+      {"a text longer than a line starts at column 0",
+       [](Printer& p) { p.print(std::string(85, 'z')); },
+       {std::string(80, 'z'), "zzzzz"},
+       5},
+      {"a number without template follows the same rule",
+       [](Printer& p) {
+         p.print(std::string(78, '.'));
+         p.printNumber(4);
+       },
+       {std::string(78, '.'), " 4"},
+       3},
+      {"a tab moves to column n with blanks",
+       [](Printer& p) {
+         p.print("Ref");
+         p.tab(53);
+         p.print("D");
+       },
+       {"Ref" + std::string(49, ' ') + "D"},
+       53},
+      {"a tab to the head's own column sends nothing",
+       [](Printer& p) {
+         p.print(std::string(52, '-'));
+         p.tab(53);
+         p.print("D");
+       },
+       {std::string(52, '-') + "D"},
+       53},
+      {"a tab behind the head ends the line first",
+       [](Printer& p) {
+         p.print(std::string(53, '-'));
+         p.tab(53);
+         p.print("D");
+       },
+       {std::string(53, '-'), std::string(52, ' ') + "D"},
+       53},
+      {"a tab column is taken modulo 80",
+       [](Printer& p) {
+         p.tab(83);
+         p.print("x");
+       },
+       {"  x"},
+       3},
+      {"a carriage return is followed by a line feed; a line end just after it adds none",
+       [](Printer& p) {
+         p.print("row");
+         p.printChar(13);
+         p.printLine("rule");
+         p.printLine();
+       },
+       {"row", "rule", "", ""},
+       0},
+      {"backspaces stop at column 0; a later character overprints",
+       [](Printer& p) {
+         p.print("abc");
+         for (int i = 0; i < 5; ++i) {
+           p.printChar(8);
+         }
+         p.print("X");
+       },
+       {"Xbc"},
+       1},
+      {"a blank over a character leaves it",
+       [](Printer& p) {
+         p.print("abc");
+         p.printChar(8);
+         p.printChar(8);
+         p.printChar(8);
+         p.print("  Z   ");
+       },
+       {"abZ"},
+       6},
+  };
+  for (const HeadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemorySink sink;
+    Printer printer(sink);
+    c.actions(printer);
+    EXPECT_EQ(sink.paper.lines(), c.paper);
+    EXPECT_EQ(printer.headColumn(), c.head);
+  }
+}
+
+TEST(Printer, ControlBytesAsSent) {
+  MemorySink sink;
+  Printer printer(sink);
+  printer.print("ab");
+  printer.printChar(8);
+  printer.printChar(13);
+  printer.printLine("c");
+  printer.printLine();
+  const std::vector<std::uint8_t> expected = {'a', 'b', 8, 13, 10, 'c', 13, 10, 13, 10};
+  EXPECT_EQ(sink.bytes, expected);
+}
+
+TEST(Printer, FaultsAndMessages) {
+  const struct {
+    int error;
+    PrinterFault fault;
+    const char* message;  // code page 437
+  } cases[] = {
+      {ENOENT, PrinterFault::NotAvailable, "P\x82riph\x82rique non disponible"},
+      {ENXIO, PrinterFault::NotAvailable, "P\x82riph\x82rique non disponible"},
+      {ENODEV, PrinterFault::NotAvailable, "P\x82riph\x82rique non disponible"},
+      {ENOSPC, PrinterFault::OutOfPaper, "Attente papier"},
+      {EAGAIN, PrinterFault::TimedOut,
+       "D\x82lai d'attente du p\x82riph\x82rique \x82"
+       "coul\x82"},
+      {EBUSY, PrinterFault::TimedOut,
+       "D\x82lai d'attente du p\x82riph\x82rique \x82"
+       "coul\x82"},
+      {ETIMEDOUT, PrinterFault::TimedOut,
+       "D\x82lai d'attente du p\x82riph\x82rique \x82"
+       "coul\x82"},
+      {EIO, PrinterFault::WriteFault,
+       "D\x82"
+       "faillance du p\x82riph\x82rique"},
+      {EACCES, PrinterFault::AccessDenied, "Acc\x8As refus\x82"},
+      {EPERM, PrinterFault::AccessDenied, "Acc\x8As refus\x82"},
+      {EINVAL, PrinterFault::OtherFault,
+       "Erreur d'entr\x82"
+       "e/sortie sur p\x82riph\x82rique"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(faultFromErrno(c.error), c.fault);
+    EXPECT_EQ(faultMessage(c.fault), c.message);
+
+    // The bytes before the failing one stay sent; the fault comes out as it was raised.
+    MemorySink sink;
+    sink.failAt(3, c.fault);
+    Printer printer(sink);
+    try {
+      printer.print("abcd");
+      ADD_FAILURE() << "no fault raised";
+    } catch (const PrinterError& error) {
+      EXPECT_EQ(error.fault, c.fault);
+    }
+    EXPECT_EQ(sink.bytes, (std::vector<std::uint8_t>{'a', 'b'}));
+  }
+}
+
+TEST(Printer, SinkOpensAtTheFirstByteAndAgainAfterAFailedOpen) {
+  MemorySink sink;
+  Printer printer(sink);
+  EXPECT_EQ(sink.opens, 0);
+  sink.failAt(0, PrinterFault::NotAvailable);
+  EXPECT_THROW(printer.print("a"), PrinterError);
+  sink.failAt(SIZE_MAX, PrinterFault::NotAvailable);
+  printer.print("b");
+  printer.printLine("c");
+  EXPECT_EQ(sink.opens, 1);
+  EXPECT_EQ(sink.bytes, (std::vector<std::uint8_t>{'b', 'c', 13, 10}));
+}
+
+class PrinterFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/couteau-printer-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  static std::string contents(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
+  // The fault of the first byte printed to the device sink, or nothing.
+  static std::optional<PrinterFault> faultPrinting(const std::string& path) {
+    const std::unique_ptr<PrinterSink> sink = makeDeviceSink(path);
+    Printer printer(*sink);
+    try {
+      printer.printLine("x");
+    } catch (const PrinterError& error) {
+      return error.fault;
+    }
+    return std::nullopt;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(PrinterFiles, DeviceSinkEmptiesAFileAndWritesTheBytesAsSent) {
+  const std::filesystem::path path = dir_ / "report.prn";
+  std::ofstream(path) << "an earlier run, longer than this one";
+  {
+    const std::unique_ptr<PrinterSink> sink = makeDeviceSink(path);
+    Printer printer(*sink);
+    printer.print("\x82t\xB3");
+    printer.printChar(8);
+    printer.printLine("!");
+  }
+  EXPECT_EQ(contents(path), "\x82t\xB3\b!\r\n");
+}
+
+TEST_F(PrinterFiles, DeviceFaults) {
+  EXPECT_EQ(faultPrinting("/dev/full"), PrinterFault::OutOfPaper);
+  EXPECT_EQ(faultPrinting((dir_ / "missing" / "lp").string()), PrinterFault::NotAvailable);
+  EXPECT_EQ(faultPrinting("/dev/couteau-no-such-port"), PrinterFault::NotAvailable);
+  EXPECT_FALSE(std::filesystem::exists("/dev/couteau-no-such-port"));
+}
+
+// Permission bits do not stop root, so as root the attempt is made by a child that has become
+// an ordinary user.
+TEST_F(PrinterFiles, DeviceWithoutWritePermission) {
+  const std::filesystem::path path = dir_ / "read-only";
+  std::ofstream(path) << "kept";
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  constexpr int kNoUserSwitch = 100;
+  constexpr int kNoFault = 101;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(kNoUserSwitch);
+    }
+    const std::optional<PrinterFault> fault = faultPrinting(path.string());
+    _exit(fault ? static_cast<int>(*fault) : kNoFault);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoUserSwitch) {
+    GTEST_SKIP() << "cannot become an ordinary user to be refused access";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(PrinterFault::AccessDenied));
+  EXPECT_EQ(contents(path), "kept");
+}
+
+TEST_F(PrinterFiles, TextSinkWritesEachLineAsThePaperAdvances) {
+  const std::filesystem::path path = dir_ / "paper.txt";
+  const std::unique_ptr<PrinterSink> sink = makeTextSink(path);
+  Printer printer(*sink);
+  printer.print("\xB3  Zones  \xB3");
+  printer.printChar(8);
+  printer.printChar(8);
+  printer.printChar(8);
+  printer.print("1");
+  printer.printChar(13);
+  EXPECT_EQ(contents(path), "│  Zones1 │\n");
+  printer.print("+---+  ");
+  EXPECT_EQ(contents(path), "│  Zones1 │\n");
+  printer.printLine();
+  EXPECT_EQ(contents(path), "│  Zones1 │\n+---+\n");
+}
+
+TEST(Date, ValidDates) {
+  const struct {
+    const char* date;
+    bool valid;
+  } cases[] = {
+      {"12-31-2026", true},   {"02-29-2024", true},  {"02-29-2026", false}, {"02-29-1900", false},
+      {"02-29-2000", true},   {"04-31-2026", false}, {"13-01-2026", false}, {"00-10-2026", false},
+      {"01-00-2026", false},  {"1-01-2026", false},  {"01/01/2026", false}, {"01-01-26", false},
+      {"01-01-2026 ", false}, {"0a-01-2026", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(isValidDate(c.date), c.valid);
+  }
+  EXPECT_TRUE(isValidDate(SystemDate().today()));
+}
+
+}  // namespace
+}  // namespace couteau
