@@ -298,6 +298,65 @@ TEST_F(PrinterFiles, TextSinkWritesEachLineAsThePaperAdvances) {
   EXPECT_EQ(contents(path), "│  Zones1 │\n+---+\n");
 }
 
+// A stand-in for lp, first on the search path: it keeps its arguments and the file it was
+// given, and exits with the status it is told.
+class FakeLp : public PrinterFiles {
+ protected:
+  void SetUp() override {
+    PrinterFiles::SetUp();
+    const char* path = std::getenv("PATH");
+    savedPath_ = path != nullptr ? path : "";
+    setenv("PATH", (dir_.string() + ":" + savedPath_).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", savedPath_.c_str(), 1);
+    PrinterFiles::TearDown();
+  }
+
+  void install(int exitStatus) {
+    const std::filesystem::path lp = dir_ / "lp";
+    std::ofstream(lp) << "#!/bin/sh\n"
+                      << "printf '%s\\n' \"$@\" > '" << (dir_ / "args").string() << "'\n"
+                      << "for last; do :; done\n"
+                      << "cp \"$last\" '" << (dir_ / "job.pdf").string() << "'\n"
+                      << "exit " << exitStatus << "\n";
+    std::filesystem::permissions(lp, std::filesystem::perms::owner_all);
+  }
+
+  // One pass through the queue sink; the fault it gave, if any.
+  std::optional<PrinterFault> printPass(const std::string& queue) {
+    const std::unique_ptr<PrinterSink> sink = makeQueueSink(queue);
+    Printer printer(*sink);
+    try {
+      printer.printLine("\xB3 BULLETIN \xB3");
+      printer.endPass();
+    } catch (const PrinterError& error) {
+      return error.fault;
+    }
+    return std::nullopt;
+  }
+
+  std::string savedPath_;
+};
+
+TEST_F(FakeLp, EachPassIsAJobWithTheQueueAsOneArgument) {
+  install(0);
+  EXPECT_EQ(printPass("salle 2; rm -rf x"), std::nullopt);
+  const std::string args = contents(dir_ / "args");
+  EXPECT_NE(args.find("\n-d\nsalle 2; rm -rf x\n"), std::string::npos) << args;
+  EXPECT_TRUE(contents(dir_ / "job.pdf").starts_with("%PDF-"));
+
+  EXPECT_EQ(printPass(""), std::nullopt);
+  EXPECT_EQ(contents(dir_ / "args").find("-d"), std::string::npos);
+}
+
+TEST_F(FakeLp, RefusedOrMissingLp) {
+  install(1);
+  EXPECT_EQ(printPass("absent"), PrinterFault::NotAvailable);
+  setenv("PATH", (dir_ / "empty").c_str(), 1);
+  EXPECT_EQ(printPass(""), PrinterFault::NotAvailable);
+}
+
 TEST(Date, ValidDates) {
   const struct {
     const char* date;

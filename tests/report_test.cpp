@@ -1,3 +1,8 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -185,6 +190,44 @@ TEST_F(Report, ClosingLinesAfterAKey) {
   const std::vector<std::string> expected = {
       "", "", "", std::string(79, ' '), "", std::string(79, ' '), "", "", ""};
   EXPECT_EQ(raw, expected);
+}
+
+// The document's page count, as its page tree states it.
+int pdfPageCount(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string pdf(std::istreambuf_iterator<char>(file), {});
+  const std::size_t pages = pdf.find("/Type /Pages");
+  const std::size_t count = pdf.find("/Count ", pages);
+  if (!pdf.starts_with("%PDF-") || pages == std::string::npos || count == std::string::npos) {
+    return -1;
+  }
+  return std::stoi(pdf.substr(count + 7));
+}
+
+TEST(ReportPdf, OnePagePerPassTheFileCompleteAfterEachPass) {
+  char dir[] = "/tmp/couteau-pdf-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::filesystem::path path = std::filesystem::path(dir) / "bulletin.pdf";
+  mirrorTest = workedExample();
+  Display display;
+  std::vector<Display> screens;
+  testing::RecordingKeys keys{display, {Key::character('x'), Key::character('y')}, screens};
+  FixedDate date{"12-31-2026"};
+  {
+    const std::unique_ptr<PrinterSink> sink = makePdfSink(path.string());
+    Runtime runtime{display, Devices{keys, *sink, date}};
+    const RuntimeScope scope{runtime};
+    for (int pass = 1; pass <= 2; ++pass) {
+      SCOPED_TRACE("pass " + std::to_string(pass));
+      printReport();
+      printReportTail();
+      printer().endPass();
+      EXPECT_EQ(pdfPageCount(path), pass);
+      EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+    }
+  }
+  EXPECT_EQ(pdfPageCount(path), 2);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
