@@ -12,10 +12,12 @@
 
 namespace couteau {
 
-// A key file: UTF-8 text in which a line break (LF or CR LF) is Enter, "{Name}" a special key
-// ({Enter} {Esc} {Backspace} {Tab} {Up} {Down} {Left} {Right} {Home} {End} {PgUp} {PgDn} {Ins}
-// {Del} {F1}..{F12}) and "{{" a literal brace. Characters with no code page 437 byte are
-// dropped, as a keyboard would drop them.
+// A key file: UTF-8 text in which a line break (LF, CR LF or a lone CR) is Enter, a tab is Tab,
+// "{Name}" a special key ({Enter} {Esc} {Backspace} {Tab} {Up} {Down} {Left} {Right} {Home}
+// {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12}, case-sensitive), "{{" a literal brace and a lone
+// "}" itself. Other control characters and characters with no code page 437 byte are dropped,
+// as a keyboard would drop them. Invalid UTF-8, an unknown name or a "{" not closed on its
+// line throws KeyFileError naming the line and column.
 struct KeyFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

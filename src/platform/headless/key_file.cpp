@@ -1,12 +1,169 @@
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "cp437.h"
 #include "headless.h"
 
 namespace couteau {
 
+namespace {
+
+constexpr std::array<std::pair<std::string_view, SpecialKey>, 26> kKeyNames{{
+    {"Enter", SpecialKey::Enter},
+    {"Esc", SpecialKey::Esc},
+    {"Backspace", SpecialKey::Backspace},
+    {"Tab", SpecialKey::Tab},
+    {"Up", SpecialKey::Up},
+    {"Down", SpecialKey::Down},
+    {"Left", SpecialKey::Left},
+    {"Right", SpecialKey::Right},
+    {"Home", SpecialKey::Home},
+    {"End", SpecialKey::End},
+    {"PgUp", SpecialKey::PgUp},
+    {"PgDn", SpecialKey::PgDn},
+    {"Ins", SpecialKey::Ins},
+    {"Del", SpecialKey::Del},
+    {"F1", SpecialKey::F1},
+    {"F2", SpecialKey::F2},
+    {"F3", SpecialKey::F3},
+    {"F4", SpecialKey::F4},
+    {"F5", SpecialKey::F5},
+    {"F6", SpecialKey::F6},
+    {"F7", SpecialKey::F7},
+    {"F8", SpecialKey::F8},
+    {"F9", SpecialKey::F9},
+    {"F10", SpecialKey::F10},
+    {"F11", SpecialKey::F11},
+    {"F12", SpecialKey::F12},
+}};
+
+std::optional<SpecialKey> specialKeyNamed(std::string_view name) {
+  for (const auto& [keyName, key] : kKeyNames) {
+    if (keyName == name) {
+      return key;
+    }
+  }
+  return std::nullopt;
+}
+
+// Walks the text one Unicode character at a time, counting lines and columns for the messages.
+class KeyFileReader {
+ public:
+  explicit KeyFileReader(std::string_view text) : text_(text) {}
+
+  bool atEnd() const { return next_ == text_.size(); }
+  bool takeIf(char ascii) {
+    if (atEnd() || text_[next_] != ascii) {
+      return false;
+    }
+    ++next_;
+    ++column_;
+    return true;
+  }
+  std::size_t offset() const { return next_; }
+  std::string_view between(std::size_t from, std::size_t to) const {
+    return text_.substr(from, to - from);
+  }
+  std::string where() const {
+    return "line " + std::to_string(line_) + ", column " + std::to_string(column_);
+  }
+
+  // The next character; a line break (LF, CR LF or a lone CR) comes as one '\n'.
+  char32_t take() {
+    const auto lead = static_cast<unsigned char>(text_[next_]);
+    if (lead == '\n' || lead == '\r') {
+      next_ += lead == '\r' && next_ + 1 < text_.size() && text_[next_ + 1] == '\n' ? 2 : 1;
+      ++line_;
+      column_ = 1;
+      return U'\n';
+    }
+    const char32_t character = decode(lead);
+    ++column_;
+    return character;
+  }
+
+ private:
+  // One UTF-8 sequence, refusing stray, truncated and overlong ones, surrogates and values
+  // past U+10FFFF.
+  char32_t decode(unsigned char lead) {
+    int length = 1;
+    char32_t character = lead;
+    char32_t smallest = 0;
+    if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      character = lead & 0x07u;
+      smallest = 0x10000;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      character = lead & 0x0Fu;
+      smallest = 0x800;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      character = lead & 0x1Fu;
+      smallest = 0x80;
+    } else if (lead >= 0x80) {
+      invalid();
+    }
+    for (int i = 1; i < length; ++i) {
+      const std::size_t at = next_ + static_cast<std::size_t>(i);
+      if (at == text_.size() || (static_cast<unsigned char>(text_[at]) & 0xC0u) != 0x80u) {
+        invalid();
+      }
+      character = (character << 6) | (static_cast<unsigned char>(text_[at]) & 0x3Fu);
+    }
+    if (character < smallest || character > 0x10FFFF ||
+        (character >= 0xD800 && character <= 0xDFFF)) {
+      invalid();
+    }
+    next_ += static_cast<std::size_t>(length);
+    return character;
+  }
+
+  [[noreturn]] void invalid() const { throw KeyFileError(where() + ": not valid UTF-8 text"); }
+
+  std::string_view text_;
+  std::size_t next_ = 0;
+  int line_ = 1;
+  int column_ = 1;
+};
+
+}  // namespace
+
 std::vector<Key> parseKeyFile(std::string_view text) {
   std::vector<Key> keys;
-  for (const char c : text) {
-    keys.push_back(c == '\n' ? Key::named(SpecialKey::Enter)
-                             : Key::character(static_cast<std::uint8_t>(c)));
+  KeyFileReader reader(text);
+  while (!reader.atEnd()) {
+    const std::string braceAt = reader.where();
+    const char32_t character = reader.take();
+    if (character == U'\n') {
+      keys.push_back(Key::named(SpecialKey::Enter));
+    } else if (character == U'\t') {
+      keys.push_back(Key::named(SpecialKey::Tab));
+    } else if (character == U'{' && reader.takeIf('{')) {
+      keys.push_back(Key::character('{'));
+    } else if (character == U'{') {
+      const std::size_t nameStart = reader.offset();
+      char32_t inBraces = 0;
+      while (!reader.atEnd() && inBraces != U'}' && inBraces != U'\n') {
+        inBraces = reader.take();
+      }
+      if (inBraces != U'}') {
+        throw KeyFileError(braceAt +
+                           ": '{' without its '}' on the same line (write {{ for a brace)");
+      }
+      const std::string_view name = reader.between(nameStart, reader.offset() - 1);
+      if (const auto key = specialKeyNamed(name)) {
+        keys.push_back(Key::named(*key));
+      } else {
+        throw KeyFileError(braceAt + ": unknown key {" + std::string(name) +
+                           "} (write {{ for a brace)");
+      }
+    } else if (character >= 0x20 && character != 0x7F) {
+      if (const auto code = cp437Byte(character)) {
+        keys.push_back(Key::character(*code));
+      }
+    }
   }
   return keys;
 }
