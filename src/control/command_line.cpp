@@ -1,44 +1,12 @@
 #include "command_line.h"
 
-#include <array>
-#include <charconv>
 #include <set>
+
+#include "date_source.h"
 
 namespace couteau {
 
 namespace {
-
-bool isLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int digitsValue(std::string_view digits) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return error == std::errc{} && end == digits.data() + digits.size() ? value : -1;
-}
-
-// "mm-dd-yyyy" with a day that exists in that month.
-bool isCalendarDate(std::string_view date) {
-  if (date.size() != 10 || date[2] != '-' || date[5] != '-') {
-    return false;
-  }
-  for (const std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
-    if (date[i] < '0' || date[i] > '9') {
-      return false;
-    }
-  }
-  const int month = digitsValue(date.substr(0, 2));
-  const int day = digitsValue(date.substr(3, 2));
-  const int year = digitsValue(date.substr(6, 4));
-  if (month < 1 || month > 12 || year < 1) {
-    return false;
-  }
-  constexpr std::array<int, 12> kDaysInMonth{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int lastDay =
-      kDaysInMonth[static_cast<std::size_t>(month - 1)] + (month == 2 && isLeapYear(year) ? 1 : 0);
-  return day >= 1 && day <= lastDay;
-}
 
 PrinterDestination printerDestination(std::string_view value) {
   using Kind = PrinterDestination::Kind;
@@ -78,7 +46,7 @@ void takeValue(CommandLine& options, std::string_view name, std::string_view val
   } else if (name == "--printer") {
     options.printer = printerDestination(value);
   } else if (name == "--date") {
-    if (!isCalendarDate(value)) {
+    if (!isValidDate(std::string(value))) {
       throw CommandLineError("--date " + std::string(value) +
                              ": not a date of the form MM-DD-YYYY (for example 12-31-2026)");
     }
