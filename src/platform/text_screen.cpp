@@ -1,5 +1,7 @@
 #include "text_screen.h"
 
+#include "number_template.h"
+
 namespace couteau {
 
 void TextScreen::clear() {
@@ -19,6 +21,22 @@ void TextScreen::print(std::string_view text) {
 void TextScreen::printLine(std::string_view text) {
   print(text);
   display_.newLine();
+}
+
+void TextScreen::printNumber(float value) {
+  print(formatPlainNumber(value));
+}
+
+void TextScreen::printNumberLine(float value) {
+  printLine(formatPlainNumber(value));
+}
+
+void TextScreen::printUsing(std::string_view tmpl, std::initializer_list<float> items) {
+  print(formatTemplate(tmpl, items));
+}
+
+void TextScreen::printUsingLine(std::string_view tmpl, std::initializer_list<float> items) {
+  printLine(formatTemplate(tmpl, items));
 }
 
 }  // namespace couteau

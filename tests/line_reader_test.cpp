@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cp437.h"
+#include "display.h"
+#include "keyboard.h"
+#include "text_screen.h"
+
+namespace couteau {
+namespace {
+
+// Keys from a UTF-8 text in which '\n' is Enter and '\b' Backspace.
+std::vector<Key> typed(std::string_view text) {
+  std::vector<Key> keys;
+  for (const char c : cp437(text)) {
+    if (c == '\n') {
+      keys.push_back(Key::named(SpecialKey::Enter));
+    } else if (c == '\b') {
+      keys.push_back(Key::named(SpecialKey::Backspace));
+    } else {
+      keys.push_back(Key::character(static_cast<std::uint8_t>(c)));
+    }
+  }
+  return keys;
+}
+
+class Script : public KeySource {
+ public:
+  void waitStarts(WaitKind kind) override { waits.push_back(kind); }
+  Key nextKey() override {
+    if (next == keys.size()) {
+      throw OutsideStop{0};
+    }
+    return keys[next++];
+  }
+
+  std::vector<Key> keys;
+  std::size_t next = 0;
+  std::vector<WaitKind> waits;
+};
+
+class LineReader : public ::testing::Test {
+ protected:
+  void type(std::string_view text) {
+    const std::vector<Key> more = typed(text);
+    script.keys.insert(script.keys.end(), more.begin(), more.end());
+  }
+  void press(SpecialKey key) { script.keys.push_back(Key::named(key)); }
+  ::testing::AssertionResult shows(int row, int column, std::string_view text) const {
+    std::string cells;
+    for (std::size_t i = 0; i < cp437(text).size(); ++i) {
+      cells += static_cast<char>(display.cell(row, column + static_cast<int>(i)));
+    }
+    const std::string actual = utf8(cells);
+    if (actual == text) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "row " << row << " from column " << column << " shows \"" << actual << '"';
+  }
+  bool cursorAt(int row, int column) const {
+    return display.cursorRow() == row && display.cursorColumn() == column;
+  }
+
+  Display display;
+  TextScreen screen{display};
+  Script script;
+  Keyboard keyboard{screen, script};
+};
+
+TEST_F(LineReader, EchoesTheLineAfterThePromptAndDropsOuterBlanks) {
+  screen.locate(5, 10);
+  type("  Miroir é  \n");
+  EXPECT_EQ(keyboard.readLine("Nom: "), cp437("Miroir é"));
+  EXPECT_TRUE(shows(5, 10, "Nom:   Miroir é   "));
+  EXPECT_TRUE(cursorAt(6, 1));
+  EXPECT_EQ(script.waits, std::vector<WaitKind>{WaitKind::Line});
+}
+
+TEST_F(LineReader, BackspaceErasesTheLastCharacterOnly) {
+  screen.locate(3, 1);
+  type("\b");
+  press(SpecialKey::Left);
+  press(SpecialKey::F1);
+  press(SpecialKey::Tab);
+  press(SpecialKey::Esc);
+  script.keys.push_back(Key::character(7));
+  type("abc\b\bx\n");
+  EXPECT_EQ(keyboard.readLine("> "), "ax");
+  EXPECT_TRUE(shows(3, 1, "> ax  "));
+}
+
+TEST_F(LineReader, ACommaIsRefusedWithTheMessageThenThePromptAgain) {
+  screen.locate(10, 5);
+  type("1,5\nok\n");
+  EXPECT_EQ(keyboard.readLine("Q? "), "ok");
+  EXPECT_TRUE(shows(10, 5, "Q? 1,5"));
+  EXPECT_TRUE(shows(11, 1, "Recommencer depuis le début "));
+  EXPECT_TRUE(shows(12, 1, "Q? ok "));
+  EXPECT_TRUE(cursorAt(13, 1));
+  EXPECT_EQ(script.waits, (std::vector<WaitKind>{WaitKind::Line, WaitKind::Line}));
+}
+
+TEST_F(LineReader, ReadsNumbers) {
+  const std::pair<const char*, float> cases[] = {
+      {"12.5", 12.5f}, {"-3e2", -300},
+      {"+.5", 0.5f},   {"5.", 5},
+      {"  7  ", 7},    {"", 0},
+      {"2E-1", 0.2f},  {"1e-50", 0},
+      {"0.1", 0.1f},   {"3.4028235e38", 3.4028235e38f},
+  };
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(text);
+    script = Script{};
+    type(std::string(text) + "\n");
+    EXPECT_EQ(keyboard.readNumber(""), value);
+    EXPECT_EQ(script.waits.size(), 1u);
+  }
+}
+
+TEST_F(LineReader, RefusesWhatDoesNotReadAsAFloat) {
+  const char* const cases[] = {"1,5", "abc", "1.2.3", "1 2",  "e5",   "1e",      ".",
+                               "-",   "--1", "1e+",   "0x10", "1e39", "1e99999", "inf"};
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    display.clear();
+    script = Script{};
+    type(std::string(text) + "\n2\n");
+    EXPECT_EQ(keyboard.readNumber("N: "), 2);
+    EXPECT_TRUE(shows(2, 1, "Recommencer depuis le début"));
+    EXPECT_TRUE(shows(3, 1, "N: 2 "));
+    EXPECT_EQ(script.waits.size(), 2u);
+  }
+}
+
+TEST_F(LineReader, BackspaceAtTheStartOfAWrappedRowErasesTheRowAbove) {
+  screen.locate(4, 79);
+  type("ab\b\b\n");
+  EXPECT_EQ(keyboard.readLine(""), "");
+  EXPECT_TRUE(shows(4, 79, "  "));
+  EXPECT_TRUE(shows(5, 1, " "));
+  EXPECT_TRUE(cursorAt(5, 1));
+}
+
+TEST_F(LineReader, PollKeyGivesEachKeyItsTextAndEchoesNothing) {
+  const std::pair<Key, std::string> cases[] = {
+      {Key::character('o'), "o"},
+      {Key::character(0x82), "\x82"},
+      {Key::named(SpecialKey::Enter), "\r"},
+      {Key::named(SpecialKey::Backspace), "\b"},
+      {Key::named(SpecialKey::Tab), "\t"},
+      {Key::named(SpecialKey::Esc), "\x1b"},
+      {Key::named(SpecialKey::Up), std::string("\0H", 2)},
+      {Key::named(SpecialKey::Down), std::string("\0P", 2)},
+      {Key::named(SpecialKey::Left), std::string("\0K", 2)},
+      {Key::named(SpecialKey::Del), std::string("\0S", 2)},
+      {Key::named(SpecialKey::F1), std::string("\0;", 2)},
+      {Key::named(SpecialKey::F10), std::string("\0D", 2)},
+      {Key::named(SpecialKey::F12), std::string("\0\x86", 2)},
+  };
+  const std::string before = display.text();
+  for (const auto& [key, text] : cases) {
+    SCOPED_TRACE(text);
+    script = Script{};
+    script.keys = {key};
+    EXPECT_EQ(keyboard.pollKey(), text);
+    EXPECT_EQ(script.waits, std::vector<WaitKind>{WaitKind::Key});
+  }
+  EXPECT_EQ(display.text(), before);
+}
+
+}  // namespace
+}  // namespace couteau
