@@ -134,12 +134,27 @@ TEST_F(LineReader, RefusesWhatDoesNotReadAsAFloat) {
   }
 }
 
-TEST_F(LineReader, BackspaceAtTheStartOfAWrappedRowErasesTheRowAbove) {
-  screen.locate(4, 79);
-  type("ab\b\b\n");
-  EXPECT_EQ(keyboard.readLine(""), "");
-  EXPECT_TRUE(shows(4, 79, "  "));
-  EXPECT_TRUE(shows(5, 1, " "));
+TEST_F(LineReader, ALongLineWrapsOntoTheNextRowAndBackspaceFollowsIt) {
+  // Started on row 25 the line scrolls the screen when it wraps and again at Enter.
+  const struct { int startRow, promptRow, cursorRow; } cases[] = {{10, 10, 12}, {25, 23, 25}};
+  const std::string typedPart(68, 'a');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.startRow);
+    display.clear();
+    script = Script{};
+    screen.locate(c.startRow, 1);
+    type(typedPart + "bc\b\bYZ\n");
+    EXPECT_EQ(keyboard.readLine("Ref Client:"), typedPart + "YZ");
+    EXPECT_TRUE(shows(c.promptRow, 1, "Ref Client:" + typedPart + "Y"));
+    EXPECT_TRUE(shows(c.promptRow + 1, 1, "Z "));
+    EXPECT_TRUE(cursorAt(c.cursorRow, 1));
+  }
+}
+
+TEST_F(LineReader, KeepsAtMost255Characters) {
+  type(std::string(300, 'x') + "\n");
+  EXPECT_EQ(keyboard.readLine(""), std::string(255, 'x'));
+  EXPECT_TRUE(shows(4, 1, std::string(15, 'x') + " "));
   EXPECT_TRUE(cursorAt(5, 1));
 }
 
