@@ -86,11 +86,15 @@ def whole_run(program, folder):
 def refusals(program, folder):
     keys = folder / "keys.txt"
     keys.write_text("200\n{Foo}\n", encoding="utf-8")
+    good = folder / "good.txt"
+    good.write_text("200\n", encoding="utf-8")
     record, screens = folder / "record.json", folder / "screens"
     cases = [
         (["--keys", str(keys), "--record", str(record), "--screens", str(screens)],
          "line 2, column 1: unknown key {Foo}"),
         (["--keys", str(folder / "absent.txt")], "cannot read the key file"),
+        (["--keys", str(folder)], "cannot read the key file"),
+        (["--keys", str(good), "--record", str(folder)], "cannot write the record"),
         (["--keys", "-", "--date", "31-12-2026"], "--date 31-12-2026"),
         (["--record", str(record)], "--record works only in a headless run"),
         (["--frobnicate"], "unknown option '--frobnicate'"),
