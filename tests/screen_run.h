@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "headless_run.h"
+
+namespace couteau::testing {
+
+// One screen function run on its own display from the record as the test left it: the display
+// at every wait and at the end, the printer, as a whole headless run gives them.
+inline void runScreen(HeadlessRun& run,
+                      void (*screenFunction)(),
+                      std::string_view keyFileText = "") {
+  Display display;
+  RecordingKeys keys(display, parseKeyFile(keyFileText), run.screens);
+  FixedDate fixedDate("12-31-2026");
+  Runtime runtime(display, Devices{keys, run.printer, fixedDate});
+  const RuntimeScope scope(runtime);
+  try {
+    screenFunction();
+  } catch (const OutsideStop& stop) {
+    run.exitStatus = stop.exitStatus;
+  }
+  run.screens.push_back(display);
+}
+
+// An 80-column row of blanks with UTF-8 texts laid in at their columns (1 to 80), as
+// Display::rowText gives it; a later text covers an earlier one.
+inline std::string rowWith(const std::vector<std::pair<int, std::string_view>>& texts) {
+  std::vector<std::string> cells(Display::kColumns, " ");
+  for (const auto& [column, text] : texts) {
+    std::size_t cell = static_cast<std::size_t>(column - 1);
+    for (std::size_t i = 0; i < text.size() && cell < cells.size(); ++cell) {
+      std::size_t length = 1;
+      const auto lead = static_cast<unsigned char>(text[i]);
+      if (lead >= 0xF0) {
+        length = 4;
+      } else if (lead >= 0xE0) {
+        length = 3;
+      } else if (lead >= 0xC0) {
+        length = 2;
+      }
+      cells[cell] = std::string(text.substr(i, length));
+      i += length;
+    }
+  }
+  std::string row;
+  for (const std::string& cell : cells) {
+    row += cell;
+  }
+  return row;
+}
+
+// The cells of a row from a column on, as UTF-8.
+inline std::string textAt(const Display& display, int row, int column, std::size_t count) {
+  std::string cells;
+  for (int c = column; c < column + static_cast<int>(count) && c <= Display::kColumns; ++c) {
+    cells += static_cast<char>(display.cell(row, c));
+  }
+  return utf8(cells);
+}
+
+}  // namespace couteau::testing
