@@ -1,12 +1,324 @@
 #include "terminal_frontend.h"
 
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <iostream>
+#include <string>
+
+#include "terminal_cells.h"
+#include "terminal_input.h"
 
 namespace couteau {
 
-std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display&) {
-  std::cerr << "couteau: the terminal front end is not ready yet; run with --keys FILE\n";
-  return nullptr;
+namespace {
+
+// Long enough for the rest of an escape sequence to come over a slow link, short enough that
+// Esc alone feels immediate.
+constexpr int kEscapeDelayMs = 50;
+
+constexpr const wchar_t* kTooSmall = L"Agrandissez la fenêtre : 80 colonnes sur 25 lignes au moins";
+
+// A signal stops the run with 128 + its number, as a shell reports it: SIGHUP 129 (the terminal
+// was closed), SIGINT 130, SIGTERM 143.
+constexpr std::array kStopSignals{SIGHUP, SIGINT, SIGTERM};
+constexpr int kInterruptStatus = 128 + SIGINT;
+// These end the program where it stands; the terminal is given back before.
+constexpr std::array kFatalSignals{SIGQUIT, SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV};
+
+// What the signal handlers reach: the self-pipe that wakes the wait, and the bytes and modes
+// that give the terminal back.
+int wakeWriteFd = -1;
+termios shellModes{};
+std::string restoreBytes;
+
+void onSignal(int number) {
+  const int saved = errno;
+  const auto byte = static_cast<unsigned char>(number);
+  [[maybe_unused]] const ssize_t written = write(wakeWriteFd, &byte, 1);
+  errno = saved;
+}
+
+void onFatalSignal(int number) {
+  [[maybe_unused]] const ssize_t written =
+      write(STDOUT_FILENO, restoreBytes.data(), restoreBytes.size());
+  tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
+  raise(number);  // the handler was reset to the default on entry
+}
+
+std::string* collected = nullptr;
+int collect(int c) {
+  *collected += static_cast<char>(c);
+  return c;
+}
+
+// What endwin would send, computed beforehand so that a fatal signal can send it with write.
+std::string terminalRestoreBytes() {
+  std::string bytes;
+  collected = &bytes;
+  for (const char* name : {"sgr0", "rmcup", "cnorm"}) {
+    const char* capability = tigetstr(name);
+    if (capability != nullptr && capability != reinterpret_cast<char*>(-1)) {
+      tputs(capability, 1, collect);
+    }
+  }
+  collected = nullptr;
+  return bytes;
+}
+
+// ncursesw needs the character type of a UTF-8 locale; only that category is taken from the
+// environment, so that numbers keep their point.
+void takeUtf8Locale() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
+    return;
+  }
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+void install(int number, void (*handler)(int), int flags, struct sigaction& previous) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(number, &action, &previous);
+}
+
+std::array<struct sigaction, kStopSignals.size() + kFatalSignals.size() + 1> previousActions{};
+
+// The stop signals break a blocked printer write, so that they are seen at once; a resize must
+// not break it.
+void takeSignals() {
+  std::size_t next = 0;
+  for (const int number : kStopSignals) {
+    install(number, onSignal, 0, previousActions[next++]);
+  }
+  install(SIGWINCH, onSignal, SA_RESTART, previousActions[next++]);
+  for (const int number : kFatalSignals) {
+    install(number, onFatalSignal, SA_RESETHAND | SA_NODEFER, previousActions[next++]);
+  }
+}
+
+void releaseSignals() {
+  std::size_t next = 0;
+  for (const int number : kStopSignals) {
+    sigaction(number, &previousActions[next++], nullptr);
+  }
+  sigaction(SIGWINCH, &previousActions[next++], nullptr);
+  for (const int number : kFatalSignals) {
+    sigaction(number, &previousActions[next++], nullptr);
+  }
+  close(wakeWriteFd);
+  wakeWriteFd = -1;
+}
+
+class CursesTerminal final : public TerminalFrontend {
+ public:
+  CursesTerminal(const Display& display, SCREEN* screen, int wakeReadFd)
+      : display_(display), screen_(screen), wakeReadFd_(wakeReadFd) {}
+  ~CursesTerminal() override;
+
+  void waitStarts(WaitKind kind) override;
+  Key nextKey() override;
+
+ private:
+  void present();
+  void readTyped();
+  void decode(bool more);
+  void takeWakes();
+  void resize();
+
+  const Display& display_;
+  SCREEN* screen_;
+  int wakeReadFd_;
+  WaitKind kind_ = WaitKind::Key;
+  bool stale_ = true;
+  std::uint64_t shownVersion_ = 0;
+  int shownRow_ = 0;
+  int shownColumn_ = 0;
+  std::string typed_;  // bytes not yet decoded: the start of an escape sequence
+  std::deque<Key> keys_;
+};
+
+CursesTerminal::~CursesTerminal() {
+  curs_set(1);
+  endwin();
+  delscreen(screen_);
+  tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
+  releaseSignals();
+  close(wakeReadFd_);
+}
+
+void CursesTerminal::waitStarts(WaitKind kind) {
+  if (kind != kind_) {
+    kind_ = kind;
+    stale_ = true;
+  }
+  present();
+}
+
+void CursesTerminal::present() {
+  if (!stale_ && shownVersion_ == display_.version() && shownRow_ == display_.cursorRow() &&
+      shownColumn_ == display_.cursorColumn()) {
+    return;
+  }
+  stale_ = false;
+  shownVersion_ = display_.version();
+  shownRow_ = display_.cursorRow();
+  shownColumn_ = display_.cursorColumn();
+  if (LINES < Display::kRows || COLS < Display::kColumns) {
+    erase();
+    mvaddnwstr(0, 0, kTooSmall, COLS);
+    curs_set(0);
+    refresh();
+    return;
+  }
+  std::array<wchar_t, Display::kColumns> line{};
+  for (int row = 1; row <= Display::kRows; ++row) {
+    for (int column = 1; column <= Display::kColumns; ++column) {
+      line[static_cast<std::size_t>(column - 1)] =
+          static_cast<wchar_t>(shownCharacter(display_, row, column));
+    }
+    mvaddnwstr(row - 1, 0, line.data(), Display::kColumns);
+  }
+  if (kind_ == WaitKind::Line) {
+    curs_set(1);
+    move(std::clamp(shownRow_, 1, Display::kRows) - 1,
+         std::clamp(shownColumn_, 1, Display::kColumns) - 1);
+  } else {
+    curs_set(0);
+  }
+  refresh();
+}
+
+Key CursesTerminal::nextKey() {
+  for (;;) {
+    if (!keys_.empty()) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    present();
+    std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {wakeReadFd_, POLLIN, 0}}};
+    const int ready = poll(watched.data(), watched.size(), typed_.empty() ? -1 : kEscapeDelayMs);
+    if (ready < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw OutsideStop{0};
+    }
+    if (watched[1].revents != 0) {
+      takeWakes();
+    }
+    if (ready == 0) {
+      decode(false);
+    } else if (watched[0].revents != 0) {
+      readTyped();
+    }
+  }
+}
+
+void CursesTerminal::readTyped() {
+  std::array<char, 256> bytes{};
+  const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+    return;
+  }
+  if (count <= 0) {
+    throw OutsideStop{0};  // the terminal's input ended, or the terminal went away
+  }
+  typed_.append(bytes.data(), static_cast<std::size_t>(count));
+  decode(true);
+}
+
+void CursesTerminal::decode(bool more) {
+  const TypedKeys typed = decodeTypedKeys(typed_, more);
+  if (typed.interrupted) {
+    throw OutsideStop{kInterruptStatus};
+  }
+  keys_.insert(keys_.end(), typed.keys.begin(), typed.keys.end());
+  typed_.erase(0, typed.used);
+}
+
+void CursesTerminal::takeWakes() {
+  std::array<unsigned char, 64> numbers{};
+  int stopStatus = 0;
+  bool resized = false;
+  for (ssize_t count; (count = read(wakeReadFd_, numbers.data(), numbers.size())) > 0;) {
+    for (ssize_t i = 0; i < count; ++i) {
+      if (numbers[static_cast<std::size_t>(i)] == SIGWINCH) {
+        resized = true;
+      } else if (stopStatus == 0) {
+        stopStatus = 128 + numbers[static_cast<std::size_t>(i)];
+      }
+    }
+  }
+  if (stopStatus != 0) {
+    throw OutsideStop{stopStatus};
+  }
+  if (resized) {
+    resize();
+  }
+}
+
+void CursesTerminal::resize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  clearok(curscr, TRUE);
+  stale_ = true;
+  present();
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    std::cerr << "couteau: the keyboard and the screen must be a terminal; give the keys with "
+                 "--keys FILE\n";
+    return nullptr;
+  }
+  std::array<int, 2> wake{};
+  if (tcgetattr(STDIN_FILENO, &shellModes) != 0 ||
+      pipe2(wake.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
+    std::cerr << "couteau: cannot take the terminal: " << std::strerror(errno) << "\n";
+    return nullptr;
+  }
+  wakeWriteFd = wake[1];
+  // Installed before curses starts, so that it keeps its own handlers out.
+  takeSignals();
+
+  takeUtf8Locale();
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    releaseSignals();
+    close(wake[0]);
+    const char* term = std::getenv("TERM");
+    std::cerr << "couteau: the terminal type '" << (term != nullptr ? term : "")
+              << "' is unknown; set TERM, or give the keys with --keys FILE\n";
+    return nullptr;
+  }
+  raw();
+  noecho();
+  nonl();
+  typeahead(-1);  // the keys are read here, never by curses
+  curs_set(0);
+  restoreBytes = terminalRestoreBytes();
+  return std::make_unique<CursesTerminal>(display, screen, wake[0]);
 }
 
 }  // namespace couteau
