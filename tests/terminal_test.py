@@ -1,0 +1,219 @@
+#!/usr/bin/python3
+"""couteau in a pseudo-terminal, driven as a user drives it.
+
+The worked example is typed step by step. After each step the terminal must show what the
+display model holds after the same keys run headless: the same characters in every cell,
+except that a blank cell may show braille where it has lit pixels. Some rows are also checked
+as the user reads them. Then the ways of stopping the run from outside: each must end the
+run at once with its status and give the terminal back as it was.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+import pexpect
+import pyte
+
+TIMEOUT = 10
+BRAILLE = range(0x2800, 0x2900)
+
+# (bytes typed at the terminal, the same keys in a key file).
+F3, UP, LEFT, ESC = "\x1bOR", "\x1b[A", "\x1b[D", "\x1b"
+STEPS = [("", "")] + [
+    (typed + "\r", typed + "\n")
+    for typed in ["200", "2000", ""]
+] + [("o", "o")] + [
+    (reading + "\r", reading + "\n")
+    for reading in "10.15 11.30 12.75 14.19 10.17 11.32 12.77 14.21".split()
+] + [
+    # In a menu, F3 (ESC O R), the arrows and Esc are keys of no choice: they change nothing.
+    (F3, "{F3}"), (UP + LEFT, "{Up}{Left}"), (ESC, "{Esc}"),
+    ("V", "V"), (" ", " "), (" ", " "),
+    (F3, "{F3}"), (UP, "{Up}"),
+]
+
+
+class Screen(pyte.Screen):
+    """A pyte screen that also knows REP (CSI n b), which curses uses on xterm."""
+
+    def __init__(self, columns, lines):
+        super().__init__(columns, lines)
+        self.last_drawn = " "
+
+    def draw(self, data):
+        super().draw(data)
+        if data:
+            self.last_drawn = data[-1]
+
+    def repeat_last(self, count=1):
+        super().draw(self.last_drawn * max(count, 1))
+
+
+class Stream(pyte.ByteStream):
+    csi = dict(pyte.ByteStream.csi, b="repeat_last")
+
+
+class Terminal:
+    def __init__(self, binary, lines=25, columns=80):
+        self.screen = Screen(columns, lines)
+        self.stream = Stream(self.screen)
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="")
+        self.child = pexpect.spawn(binary, ["--date", "12-31-2026", "--printer", "txt:/dev/null"],
+                                   dimensions=(lines, columns), env=env)
+
+    def rows(self):
+        return list(self.screen.display)
+
+    def pump(self, wait):
+        try:
+            self.stream.feed(self.child.read_nonblocking(65536, timeout=wait))
+        except pexpect.TIMEOUT:
+            pass
+        except pexpect.EOF:
+            return False
+        return True
+
+    def wait_until(self, condition, what):
+        deadline = time.monotonic() + TIMEOUT
+        while not condition():
+            if time.monotonic() > deadline:
+                fail("timed out waiting for " + what + "; the terminal shows:\n" +
+                     "\n".join(self.rows()))
+            if not self.pump(0.1) and not condition():
+                fail("the run ended while waiting for " + what + "; the terminal showed:\n" +
+                     "\n".join(self.rows()))
+
+    def wait_for_row(self, row, text):
+        self.wait_until(lambda: text in self.rows()[row - 1], repr(text) + " on row " + str(row))
+
+    def send(self, text):
+        self.child.send(text.encode("utf-8"))
+
+    def ended(self):
+        """The exit status, once the run has ended and all it wrote is read."""
+        self.wait_until(lambda: not self.child.isalive(), "the end of the run")
+        while self.pump(0.1):
+            pass
+        self.child.close()
+        return self.child.exitstatus
+
+    def modes(self):
+        return termios.tcgetattr(self.child.child_fd)
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def headless_grid(binary, work, keys):
+    """The display after the keys, as the headless front end leaves it."""
+    key_file = os.path.join(work, "keys.txt")
+    with open(key_file, "w", encoding="utf-8") as file:
+        file.write(keys)
+    screens = os.path.join(work, "screens")
+    subprocess.run(["rm", "-rf", screens], check=True)
+    subprocess.run([binary, "--keys", key_file, "--screens", screens, "--date", "12-31-2026",
+                    "--printer", "txt:/dev/null"], check=True, timeout=TIMEOUT)
+    last = sorted(name for name in os.listdir(screens) if name.endswith(".txt"))[-1]
+    with open(os.path.join(screens, last), encoding="utf-8") as file:
+        return file.read().split("\n")[:25]
+
+
+def shows(terminal_rows, grid):
+    for shown, held in zip(terminal_rows, grid):
+        for cell, expected in zip(shown, held):
+            if cell != expected and not (expected == " " and ord(cell) in BRAILLE):
+                return False
+    return True
+
+
+def braille_cells(rows, first, last):
+    return sum(1 for row in rows[first - 1:last] for cell in row if ord(cell) in BRAILLE)
+
+
+def check_worked_example(binary, work):
+    terminal = Terminal(binary)
+    keys = ""
+    grids = []
+    for step, (typed, key_text) in enumerate(STEPS):
+        terminal.send(typed)
+        keys += key_text
+        grid = headless_grid(binary, work, keys)
+        terminal.wait_until(lambda: shows(terminal.rows(), grid),
+                            "the display after step %d %r:\n%s" % (step, typed, "\n".join(grid)))
+        grids.append(grid)
+    # Ignored keys leave the screen as it stood.
+    for step, (typed, _) in enumerate(STEPS):
+        if typed in (F3, UP + LEFT, ESC, UP) and grids[step] != grids[step - 1]:
+            fail("%r changed the screen:\n%s" % (typed, "\n".join(grids[step])))
+    terminal.child.kill(signal.SIGTERM)
+    check_given_back(terminal, 143, "SIGTERM")
+
+
+def check_given_back(terminal, status, how):
+    rows_before = terminal.rows()
+    got = terminal.ended()
+    if got != status:
+        fail("%s ended the run with status %s instead of %d" % (how, got, status))
+    if (1049 << 5) in terminal.screen.mode:
+        fail(how + " left the alternate screen on")
+    if terminal.screen.cursor.hidden:
+        fail(how + " left the cursor hidden")
+    lflag = terminal.modes()[3]
+    if not (lflag & termios.ICANON and lflag & termios.ECHO and lflag & termios.ISIG):
+        fail(how + " left the terminal in raw mode")
+    if terminal.rows() != rows_before:
+        fail(how + " printed something on the way out:\n" + "\n".join(terminal.rows()))
+
+
+def check_stops(binary):
+    for how, stop, status in (("Ctrl+C", "\x03", 130), ("SIGINT", signal.SIGINT, 130),
+                              ("SIGHUP", signal.SIGHUP, 129)):
+        terminal = Terminal(binary)
+        terminal.wait_until(lambda: (1049 << 5) in terminal.screen.mode,
+                            "the program to take the terminal")
+        if how == "Ctrl+C":
+            terminal.send(stop)
+        else:
+            terminal.child.kill(stop)
+        check_given_back(terminal, status, how)
+
+
+def check_small_terminal(binary):
+    terminal = Terminal(binary, lines=20, columns=70)
+    terminal.wait_for_row(1, "Agrandissez la fenêtre : 80 colonnes sur 25 lignes au moins")
+    terminal.screen.resize(25, 80)
+    terminal.child.setwinsize(25, 80)
+    grid = None
+    with tempfile.TemporaryDirectory() as work:
+        grid = headless_grid(binary, work, "")
+    terminal.wait_until(lambda: shows(terminal.rows(), grid), "the display after the resize")
+    terminal.child.kill(signal.SIGTERM)
+    terminal.ended()
+
+
+def check_not_a_terminal(binary):
+    run = subprocess.run([binary], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                         timeout=TIMEOUT)
+    if run.returncode != 2 or run.stderr.count("\n") != 1 or run.stdout:
+        fail("without a terminal: status %d, output %r, message %r" %
+             (run.returncode, run.stdout, run.stderr))
+
+
+def main():
+    binary = sys.argv[1]
+    with tempfile.TemporaryDirectory() as work:
+        check_worked_example(binary, work)
+    check_stops(binary)
+    check_small_terminal(binary)
+    check_not_a_terminal(binary)
+
+
+if __name__ == "__main__":
+    main()
