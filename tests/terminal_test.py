@@ -95,15 +95,14 @@ class Terminal:
         self.child.send(text.encode("utf-8"))
 
     def ended(self):
-        """The exit status, once the run has ended and all it wrote is read."""
+        """The exit status and the terminal modes, once the run has ended and all it wrote is
+        read."""
         self.wait_until(lambda: not self.child.isalive(), "the end of the run")
         while self.pump(0.1):
             pass
+        modes = termios.tcgetattr(self.child.child_fd)
         self.child.close()
-        return self.child.exitstatus
-
-    def modes(self):
-        return termios.tcgetattr(self.child.child_fd)
+        return self.child.exitstatus, modes
 
 
 def fail(message):
@@ -158,26 +157,25 @@ def check_worked_example(binary, work):
 
 def check_given_back(terminal, status, how):
     rows_before = terminal.rows()
-    got = terminal.ended()
+    got, modes = terminal.ended()
     if got != status:
         fail("%s ended the run with status %s instead of %d" % (how, got, status))
     if (1049 << 5) in terminal.screen.mode:
         fail(how + " left the alternate screen on")
     if terminal.screen.cursor.hidden:
         fail(how + " left the cursor hidden")
-    lflag = terminal.modes()[3]
+    lflag = modes[3]
     if not (lflag & termios.ICANON and lflag & termios.ECHO and lflag & termios.ISIG):
         fail(how + " left the terminal in raw mode")
     if terminal.rows() != rows_before:
         fail(how + " printed something on the way out:\n" + "\n".join(terminal.rows()))
 
 
-def check_stops(binary):
+def check_stops(binary, first_screen):
     for how, stop, status in (("Ctrl+C", "\x03", 130), ("SIGINT", signal.SIGINT, 130),
                               ("SIGHUP", signal.SIGHUP, 129)):
         terminal = Terminal(binary)
-        terminal.wait_until(lambda: (1049 << 5) in terminal.screen.mode,
-                            "the program to take the terminal")
+        terminal.wait_until(lambda: shows(terminal.rows(), first_screen), "the first screen")
         if how == "Ctrl+C":
             terminal.send(stop)
         else:
@@ -185,15 +183,13 @@ def check_stops(binary):
         check_given_back(terminal, status, how)
 
 
-def check_small_terminal(binary):
+def check_small_terminal(binary, first_screen):
     terminal = Terminal(binary, lines=20, columns=70)
     terminal.wait_for_row(1, "Agrandissez la fenêtre : 80 colonnes sur 25 lignes au moins")
     terminal.screen.resize(25, 80)
     terminal.child.setwinsize(25, 80)
-    grid = None
-    with tempfile.TemporaryDirectory() as work:
-        grid = headless_grid(binary, work, "")
-    terminal.wait_until(lambda: shows(terminal.rows(), grid), "the display after the resize")
+    terminal.wait_until(lambda: shows(terminal.rows(), first_screen),
+                        "the display after the resize")
     terminal.child.kill(signal.SIGTERM)
     terminal.ended()
 
@@ -210,8 +206,9 @@ def main():
     binary = sys.argv[1]
     with tempfile.TemporaryDirectory() as work:
         check_worked_example(binary, work)
-    check_stops(binary)
-    check_small_terminal(binary)
+        first_screen = headless_grid(binary, work, "")
+    check_stops(binary, first_screen)
+    check_small_terminal(binary, first_screen)
     check_not_a_terminal(binary)
 
 

@@ -288,8 +288,8 @@ void CursesTerminal::resize() {
 
 std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-    std::cerr << "couteau: the keyboard and the screen must be a terminal; give the keys with "
-                 "--keys FILE\n";
+    std::cerr << "couteau: standard " << (isatty(STDIN_FILENO) == 0 ? "input" : "output")
+              << " is not a terminal; give the keys with --keys FILE\n";
     return nullptr;
   }
   std::array<int, 2> wake{};
