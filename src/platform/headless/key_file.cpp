@@ -65,8 +65,13 @@ class KeyFileReader {
   std::string_view between(std::size_t from, std::size_t to) const {
     return text_.substr(from, to - from);
   }
-  std::string where() const {
-    return "line " + std::to_string(line_) + ", column " + std::to_string(column_);
+  struct Place {
+    int line;
+    int column;
+  };
+  Place place() const { return {line_, column_}; }
+  static std::string where(Place place) {
+    return "line " + std::to_string(place.line) + ", column " + std::to_string(place.column);
   }
 
   // The next character; a line break (LF, CR LF or a lone CR) comes as one '\n'.
@@ -120,7 +125,9 @@ class KeyFileReader {
     return character;
   }
 
-  [[noreturn]] void invalid() const { throw KeyFileError(where() + ": not valid UTF-8 text"); }
+  [[noreturn]] void invalid() const {
+    throw KeyFileError(where(place()) + ": not valid UTF-8 text");
+  }
 
   std::string_view text_;
   std::size_t next_ = 0;
@@ -134,7 +141,7 @@ std::vector<Key> parseKeyFile(std::string_view text) {
   std::vector<Key> keys;
   KeyFileReader reader(text);
   while (!reader.atEnd()) {
-    const std::string braceAt = reader.where();
+    const KeyFileReader::Place braceAt = reader.place();
     const char32_t character = reader.take();
     if (character == U'\n') {
       keys.push_back(Key::named(SpecialKey::Enter));
@@ -149,14 +156,14 @@ std::vector<Key> parseKeyFile(std::string_view text) {
         inBraces = reader.take();
       }
       if (inBraces != U'}') {
-        throw KeyFileError(braceAt +
+        throw KeyFileError(KeyFileReader::where(braceAt) +
                            ": '{' without its '}' on the same line (write {{ for a brace)");
       }
       const std::string_view name = reader.between(nameStart, reader.offset() - 1);
       if (const auto key = specialKeyNamed(name)) {
         keys.push_back(Key::named(*key));
       } else {
-        throw KeyFileError(braceAt + ": unknown key {" + std::string(name) +
+        throw KeyFileError(KeyFileReader::where(braceAt) + ": unknown key {" + std::string(name) +
                            "} (write {{ for a brace)");
       }
     } else if (character >= 0x20 && character != 0x7F) {
