@@ -172,13 +172,8 @@ int main(int argc, char** argv) {
   }
 
   // What the run left is written even after a failure, so that nothing typed is lost.
-  try {
-    if (dumper) {
-      dumper->dump(display);
-    }
-  } catch (const std::exception& error) {
-    std::cerr << "couteau: " << error.what() << "\n";
-    status = kRunFailure;
+  if (dumper) {
+    dumper->dump(display);
   }
   if (record.is_open()) {
     record << recordJson(mirrorTest) << "\n";
