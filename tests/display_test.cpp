@@ -100,6 +100,20 @@ TEST(Display, TextWrapsPastColumn80) {
   EXPECT_EQ(display.rowText(4), "c" + std::string(79, ' '));
 }
 
+// A field blanked to column 80 and ended, as the entry screens do, leaves no empty row.
+TEST(Display, LineEndAfterAFullRowAddsNoEmptyRow) {
+  Display display;
+  display.setCursor(10, 30);
+  for (int column = 30; column <= 80; ++column) {
+    display.putChar(' ');
+  }
+  display.newLine();
+  EXPECT_EQ(display.cursorRow(), 11);
+  EXPECT_EQ(display.cursorColumn(), 1);
+  display.newLine();
+  EXPECT_EQ(display.cursorRow(), 12);
+}
+
 // One marked cell and one lit pixel on rows 2 and 25 show where the grid and picture went.
 Display markedDisplay() {
   Display display;

@@ -29,12 +29,14 @@ void Display::clear() {
   pixels_.fill(0);
   cursorRow_ = 1;
   cursorColumn_ = 1;
+  justWrapped_ = false;
   ++version_;
 }
 
 void Display::setCursor(int row, int column) {
   cursorRow_ = std::clamp(row, 1, kRows);
   cursorColumn_ = std::clamp(column, 1, kColumns);
+  justWrapped_ = false;
   ++version_;
 }
 
@@ -50,12 +52,20 @@ void Display::putChar(std::uint8_t code) {
     }
   }
   ++version_;
+  justWrapped_ = false;
   if (++cursorColumn_ > kColumns) {
     newLine();
+    justWrapped_ = true;
   }
 }
 
 void Display::newLine() {
+  // A text that filled its row to column 80 has already brought the cursor to the next row:
+  // the line end that follows it adds no empty row.
+  if (justWrapped_) {
+    justWrapped_ = false;
+    return;
+  }
   cursorColumn_ = 1;
   if (cursorRow_ == kRows) {
     scrollUp();

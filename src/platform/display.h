@@ -29,7 +29,8 @@ class Display {
   // Writes the character at the cursor, its 8x8 glyph replacing the whole cell in the picture,
   // and moves the cursor right; past column 80 it goes on at column 1 of the next row.
   void putChar(std::uint8_t code);
-  // Column 1 of the next row; from row 25 the grid and the picture scroll up one row.
+  // Column 1 of the next row; from row 25 the grid and the picture scroll up one row. Just
+  // after a character wrapped the cursor there, it does nothing.
   void newLine();
 
   std::uint8_t cell(int row, int column) const;
@@ -52,6 +53,7 @@ class Display {
   std::array<std::uint8_t, kWidth * kHeight> pixels_{};  // 0 or 1
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
+  bool justWrapped_ = false;
   std::uint64_t version_ = 0;
 };
 
