@@ -22,19 +22,39 @@ import pyte
 TIMEOUT = 10
 BRAILLE = range(0x2800, 0x2900)
 
-# (bytes typed at the terminal, the same keys in a key file).
 F3, UP, LEFT, ESC = "\x1bOR", "\x1b[A", "\x1b[D", "\x1b"
-STEPS = [("", "")] + [
-    (typed + "\r", typed + "\n")
-    for typed in ["200", "2000", ""]
-] + [("o", "o")] + [
-    (reading + "\r", reading + "\n")
+HIDDEN = "cursor hidden"
+SUMMARY_MENU = (25, 1, " I>mprimer et visualiser       V>isualiser      R>entrer de nouvelles "
+                "données")
+RESULTS_MENU = (1, 1, "Vous pouvez: R>entrer de nouvelles données (diamétre et rayon de courbure)")
+SUMMARY = [(19, 28, "-* RESUME DES CALCULS *-"), SUMMARY_MENU, HIDDEN]
+GRAPH = [(5, 58, "Demi Profil de l'onde"), (7, 59, "hauteurs amplifiées "),
+         (19, 13, "-* Aberrations transversales réduites *-"), (15, 59, "Plus grand écart:"),
+         (20, 59, "Miroir taillé à:"),
+         # (first row, last row, first column, last column, fewest braille cells)
+         ("braille", 2, 18, 7, 57, 150), ("braille", 20, 24, 7, 57, 50)]
+
+
+def line(typed):
+    return typed + "\r", typed + "\n"
+
+
+# (bytes typed at the terminal, the same keys in a key file, what the terminal then shows
+# besides the display model: rows as (row, column, text), the cursor, braille).
+STEPS = [("", "", [])] + [
+    line(typed) + ([],) for typed in ["200", "2000", ""]
+] + [("o", "o", [])] + [
+    line(reading) + ([],)
     for reading in "10.15 11.30 12.75 14.19 10.17 11.32 12.77 14.21".split()
 ] + [
     # In a menu, F3 (ESC O R), the arrows and Esc are keys of no choice: they change nothing.
-    (F3, "{F3}"), (UP + LEFT, "{Up}{Left}"), (ESC, "{Esc}"),
-    ("V", "V"), (" ", " "), (" ", " "),
-    (F3, "{F3}"), (UP, "{Up}"),
+    (F3, "{F3}", SUMMARY), (UP + LEFT, "{Up}{Left}", SUMMARY), (ESC, "{Esc}", SUMMARY),
+    ("V", "V", [HIDDEN]),
+    (" ", " ", GRAPH + [HIDDEN]),
+    (" ", " ", [RESULTS_MENU, HIDDEN]),
+    (F3, "{F3}", [RESULTS_MENU, HIDDEN]), (UP, "{Up}", [RESULTS_MENU, HIDDEN]),
+    # An ignored key shows nothing to wait for: the next choice shows that it did nothing.
+    ("V", "V", [HIDDEN]),
 ]
 
 
@@ -82,11 +102,15 @@ class Terminal:
         deadline = time.monotonic() + TIMEOUT
         while not condition():
             if time.monotonic() > deadline:
-                fail("timed out waiting for " + what + "; the terminal shows:\n" +
-                     "\n".join(self.rows()))
+                self.fail("timed out waiting for", what)
             if not self.pump(0.1) and not condition():
-                fail("the run ended while waiting for " + what + "; the terminal showed:\n" +
-                     "\n".join(self.rows()))
+                self.fail("the run ended while waiting for", what)
+
+    def fail(self, why, what):
+        cursor = self.screen.cursor
+        fail("%s %s\nThe terminal shows, cursor %s at row %d, column %d:\n%s" %
+             (why, what() if callable(what) else what, "hidden" if cursor.hidden else "visible",
+              cursor.y + 1, cursor.x + 1, "\n".join(self.rows())))
 
     def wait_for_row(self, row, text):
         self.wait_until(lambda: text in self.rows()[row - 1], repr(text) + " on row " + str(row))
@@ -132,23 +156,45 @@ def shows(terminal_rows, grid):
     return True
 
 
-def braille_cells(rows, first, last):
-    return sum(1 for row in rows[first - 1:last] for cell in row if ord(cell) in BRAILLE)
+def braille_cells(rows, first_row, last_row, first_column, last_column):
+    return sum(1 for row in rows[first_row - 1:last_row]
+               for cell in row[first_column - 1:last_column] if ord(cell) in BRAILLE)
+
+
+def failed_check(terminal, checks):
+    """The first of the checks that the terminal does not pass, or None."""
+    rows = terminal.rows()
+    cursor = terminal.screen.cursor
+    for check in checks:
+        if check == HIDDEN:
+            good = cursor.hidden
+        elif check[0] == "cursor":
+            good = not cursor.hidden and (cursor.y + 1, cursor.x + 1) == check[1:]
+        elif check[0] == "braille":
+            good = braille_cells(rows, *check[1:5]) >= check[5]
+        else:
+            row, column, text = check
+            good = rows[row - 1][column - 1:column - 1 + len(text)] == text
+        if not good:
+            return check
+    return None
 
 
 def check_worked_example(binary, work):
     terminal = Terminal(binary)
     keys = ""
     grids = []
-    for step, (typed, key_text) in enumerate(STEPS):
+    for step, (typed, key_text, checks) in enumerate(STEPS):
         terminal.send(typed)
         keys += key_text
         grid = headless_grid(binary, work, keys)
-        terminal.wait_until(lambda: shows(terminal.rows(), grid),
-                            "the display after step %d %r:\n%s" % (step, typed, "\n".join(grid)))
+        terminal.wait_until(
+            lambda: shows(terminal.rows(), grid) and failed_check(terminal, checks) is None,
+            lambda: "step %d %r: %r, and the display model holds:\n%s" %
+            (step, typed, failed_check(terminal, checks), "\n".join(grid)))
         grids.append(grid)
     # Ignored keys leave the screen as it stood.
-    for step, (typed, _) in enumerate(STEPS):
+    for step, (typed, _, _) in enumerate(STEPS):
         if typed in (F3, UP + LEFT, ESC, UP) and grids[step] != grids[step - 1]:
             fail("%r changed the screen:\n%s" % (typed, "\n".join(grids[step])))
     terminal.child.kill(signal.SIGTERM)

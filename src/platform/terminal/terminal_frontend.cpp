@@ -303,6 +303,7 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display)
   takeSignals();
 
   takeUtf8Locale();
+  use_tioctl(TRUE);  // the size the terminal reports, not LINES and COLUMNS left in the environment
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     releaseSignals();
