@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mirror_test.h"
+#include "reduction.h"
+
+namespace couteau {
+namespace {
+
+using Extended = long double;
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+// The typed fields as the entry leaves them: the edge radii as given, each mean radius half-way
+// between two edges.
+void setZones(float diameter, float radius, const std::vector<float>& edges) {
+  MirrorTest& test = mirrorTest;
+  ZoneTable& zones = test.zoneTable;
+  test.diameter = diameter;
+  test.radius = radius;
+  test.zoneCount = static_cast<float>(edges.size());
+  for (std::size_t i = 1; i <= edges.size(); ++i) {
+    zones.hx[i] = edges[i - 1];
+    zones.hm[i] = i == 1 ? static_cast<float>(Extended{zones.hx[1]} / 2)
+                         : static_cast<float>((Extended{zones.hx[i]} - zones.hx[i - 1]) / 2 +
+                                              zones.hx[i - 1]);
+  }
+}
+
+void setReadings(const std::vector<float>& md1, const std::vector<float>& md2) {
+  for (std::size_t i = 1; i <= md1.size(); ++i) {
+    mirrorTest.zoneTable.md1[i] = md1[i - 1];
+    mirrorTest.zoneTable.md2[i] = md2[i - 1];
+  }
+}
+
+// The entry's default zone sets: a base set, scaled by D over its base diameter (the scale
+// stored as a float) except at the base diameters themselves and at 300 mm.
+std::vector<float> defaultZones(float diameter) {
+  struct Set {
+    float baseDiameter;
+    std::vector<float> edges;
+  };
+  const Set set = diameter <= 180  ? Set{150, {26.25f, 55.75f, 75}}
+                  : diameter < 250 ? Set{200, {36, 66, 83, 100}}
+                  : diameter == 300
+                      ? Set{300, {33.83f, 80.51f, 108.72f, 131, 150}}
+                  : diameter < 406 ? Set{250, {39, 71.5f, 92.5f, 110, 125}}
+                                   : Set{406, {70.7f, 108.4f, 136, 159, 182, 203}};
+  std::vector<float> edges = set.edges;
+  if (diameter != set.baseDiameter) {
+    const float scale = static_cast<float>(Extended{diameter} / set.baseDiameter);
+    for (float& edge : edges) {
+      edge = static_cast<float>(Extended{edge} * scale);
+    }
+  }
+  return edges;
+}
+
+// "-0.002860" allows half a unit of its last digit; "0+-1e-7" states its tolerance.
+void expectShown(float value, const std::string& shown) {
+  const auto plusMinus = shown.find("+-");
+  if (plusMinus != std::string::npos) {
+    EXPECT_NEAR(value, std::stod(shown), std::stod(shown.substr(plusMinus + 2))) << shown;
+    return;
+  }
+  const auto point = shown.find('.');
+  const int decimals = point == std::string::npos ? 0 : static_cast<int>(shown.size() - point - 1);
+  EXPECT_NEAR(value, std::stod(shown), 0.5 * std::pow(10.0, -decimals)) << shown;
+}
+
+// Every number of the record, in a fixed order.
+std::vector<float> numbers() {
+  const MirrorTest& test = mirrorTest;
+  const ZoneTable& zones = test.zoneTable;
+  std::vector<float> all{test.diameter,      test.radius,        test.zoneCount,
+                         test.focal,         test.focalRatio,    test.airyRadius,
+                         test.vOffset,       test.bestParabola,  test.highestHeight,
+                         test.lowestHeight,  test.maxEdge,       test.minEdge,
+                         test.candidateFits, test.pairDeviation, test.pairHolds};
+  auto add = [&all](const auto& entries) { all.insert(all.end(), entries.begin(), entries.end()); };
+  for (const ZoneColumn* column :
+       {&zones.hx, &zones.hm, &zones.hm2R, &zones.hm4f, &zones.md1, &zones.md2, &zones.md1d2,
+        &zones.mv, &zones.deltaC, &zones.lbf, &zones.lbfp, &zones.u6, &test.readingExcess,
+        &test.profileHeight, &test.deviation, &test.sortBuffer}) {
+    add(*column);
+  }
+  for (const auto& heights : test.parabolaHeight) {
+    add(heights);
+  }
+  add(test.parabolaA);
+  add(test.parabolaB);
+  add(test.largestDeviation);
+  add(test.lambdaRatio);
+  return all;
+}
+
+// Every entry of the rows above n, in a fixed order.
+std::vector<float> entriesAbove(int n) {
+  const MirrorTest& test = mirrorTest;
+  const ZoneTable& zones = test.zoneTable;
+  std::vector<float> all;
+  for (const ZoneColumn* column :
+       {&zones.hx, &zones.hm, &zones.hm2R, &zones.hm4f, &zones.md1, &zones.md2, &zones.md1d2,
+        &zones.mv, &zones.deltaC, &zones.lbf, &zones.lbfp, &zones.u6, &test.readingExcess,
+        &test.profileHeight, &test.deviation, &test.sortBuffer, &test.parabolaHeight[0],
+        &test.parabolaHeight[1], &test.parabolaHeight[2], &test.parabolaHeight[3],
+        &test.parabolaHeight[4]}) {
+    all.insert(all.end(), column->begin() + n + 1, column->end());
+  }
+  return all;
+}
+
+std::vector<std::uint32_t> bitsOf(const std::vector<float>& values) {
+  std::vector<std::uint32_t> bits;
+  for (float value : values) {
+    bits.push_back(std::bit_cast<std::uint32_t>(value));
+  }
+  return bits;
+}
+
+void expectNoNaN() {
+  const std::vector<float> all = numbers();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_FALSE(std::isnan(all[i])) << "number " << i;
+  }
+}
+
+// The origin makes the largest transverse aberration smallest: the most positive and the most
+// negative zone are as far out as each other, up to the rounding of the floats in between.
+void expectBalancedAberrations() {
+  const MirrorTest& test = mirrorTest;
+  const ZoneTable& zones = test.zoneTable;
+  const int n = indexOf(test.zoneCount);
+  float highest = 0;
+  float lowest = 0;
+  float steepest = 0;
+  float farthestReading = 0;
+  for (int i = 1; i <= n; ++i) {
+    highest = std::max(highest, zones.lbf[i]);
+    lowest = std::min(lowest, zones.lbf[i]);
+    steepest = std::max(steepest, zones.hm4f[i]);
+    farthestReading = std::max(farthestReading, zones.md1d2[i]);
+  }
+  const double slack = 1000.0 * steepest * 8 * std::numeric_limits<float>::epsilon() *
+                       std::max(farthestReading, test.vOffset);
+  EXPECT_NEAR(highest, -lowest, slack) << "V " << test.vOffset;
+}
+
+bool lessEqual(float a, float b, float tolerance) {
+  return a <= b + tolerance;
+}
+
+// Each tried candidate stays on its side of the profile and meets it at its anchor and at one
+// edge in its search direction; its deviation is the farthest profile point.
+void expectCandidatesOnOneSide() {
+  const MirrorTest& test = mirrorTest;
+  const int n = indexOf(test.zoneCount);
+  const int maxEdge = indexOf(test.maxEdge);
+  const int minEdge = indexOf(test.minEdge);
+  for (int i = 0; i <= n; ++i) {
+    EXPECT_TRUE(lessEqual(test.profileHeight[i], test.profileHeight[maxEdge], 0.00001f)) << i;
+    EXPECT_TRUE(lessEqual(test.profileHeight[minEdge], test.profileHeight[i], 0.00001f)) << i;
+  }
+  constexpr float touching = 0.001f;
+  for (int t = 1; t <= 4; ++t) {
+    SCOPED_TRACE("candidate " + std::to_string(t));
+    const bool onHighest = t % 2 == 1;
+    const int step = t == 1 || t == 4 ? 1 : -1;
+    const int anchor = onHighest ? maxEdge : minEdge;
+    if (anchor == (step > 0 ? n : 0)) {
+      EXPECT_EQ(test.largestDeviation[t], 0.0f);
+      EXPECT_EQ(test.lambdaRatio[t], 0.0f);
+      continue;
+    }
+    bool partnerMet = false;
+    float farthest = 0;
+    for (int k = 0; k <= n; ++k) {
+      const float deviation =
+          static_cast<float>(Extended{test.profileHeight[k]} - test.parabolaHeight[t][k]);
+      EXPECT_TRUE(onHighest ? deviation <= 0.001f : deviation >= -0.001f)
+          << "edge " << k << " deviation " << deviation;
+      if ((k - anchor) * step > 0 && std::fabs(deviation) <= touching) {
+        partnerMet = true;
+      }
+      if (k == anchor) {
+        EXPECT_LE(std::fabs(deviation), touching);
+      }
+      farthest = std::max(farthest, std::fabs(deviation));
+    }
+    EXPECT_TRUE(partnerMet);
+    EXPECT_NEAR(test.largestDeviation[t], farthest, touching);
+    if (test.largestDeviation[t] == 0) {
+      EXPECT_EQ(test.lambdaRatio[t], infinity);
+    } else {
+      EXPECT_FLOAT_EQ(test.lambdaRatio[t], 560 / test.largestDeviation[t]);
+    }
+  }
+  const int best = indexOf(test.bestParabola);
+  ASSERT_TRUE(best >= 1 && best <= 4) << best;
+  for (int t = 1; t <= 4; ++t) {
+    EXPECT_TRUE(t < best ? test.lambdaRatio[t] < test.lambdaRatio[best]
+                         : test.lambdaRatio[t] <= test.lambdaRatio[best])
+        << "candidate " << t;
+  }
+}
+
+class Reduction : public ::testing::Test {
+ protected:
+  void SetUp() override { mirrorTest = MirrorTest{}; }
+
+  static void setWorkedExample() {
+    setZones(200, 2000, {36, 66, 83, 100});
+    setReadings({10.15f, 11.30f, 12.75f, 14.19f}, {10.17f, 11.32f, 12.77f, 14.21f});
+  }
+};
+
+TEST_F(Reduction, WorkedExampleZoneTable) {
+  setWorkedExample();
+  mirrorTest.zoneTable.hx[0] = 7;
+  mirrorTest.profileHeight[0] = 7;
+  reduceZones();
+  const MirrorTest& test = mirrorTest;
+  const ZoneTable& zones = test.zoneTable;
+  struct Column {
+    const char* name;
+    const ZoneColumn& values;
+    std::array<const char*, 4> shown;
+  };
+  const Column columns[] = {
+      {"hm2R", zones.hm2R, {"0.162", "1.3005", "2.775125", "4.186125"}},
+      {"hm4f", zones.hm4f, {"0.0045", "0.01275", "0.018625", "0.022875"}},
+      {"md1d2", zones.md1d2, {"10.16", "11.31", "12.76", "14.2"}},
+      {"readingExcess", test.readingExcess, {"9.998", "10.0095", "9.984875", "10.013875"}},
+      {"mv", zones.mv, {"0.1591", "1.309", "2.759", "4.199"}},
+      {"deltaC", zones.deltaC, {"-0.002860", "0.008639", "-0.01599", "0.01301"}},
+      {"lbf", zones.lbf, {"-0.01287", "0.1102", "-0.2977", "0.2977"}},
+      {"lbfp", zones.lbfp, {"-0.003768", "0.03225", "-0.08715", "0.08715"}},
+      {"u6", zones.u6, {"0.01287", "-0.1102", "0.2977", "-0.2977"}},
+  };
+  for (const Column& column : columns) {
+    EXPECT_EQ(column.values[0], 0.0f) << column.name;
+    for (int i = 1; i <= 4; ++i) {
+      SCOPED_TRACE(std::string(column.name) + " zone " + std::to_string(i));
+      expectShown(column.values[i], column.shown[i - 1]);
+    }
+  }
+  EXPECT_EQ(test.focal, 1000.0f);
+  EXPECT_EQ(test.focalRatio, 5.0f);
+  expectShown(test.airyRadius, "3.416");
+  expectShown(test.vOffset, "10.00086");
+  EXPECT_EQ(zones.hx[0], 0.0f);
+  const std::array<const char*, 5> heights{"0", "0.4634", "-2.841", "2.220", "-2.841"};
+  for (int i = 0; i <= 4; ++i) {
+    SCOPED_TRACE("edge " + std::to_string(i));
+    expectShown(test.profileHeight[i], heights[i]);
+  }
+  EXPECT_EQ(test.profileHeight[0], 0.0f);
+  expectBalancedAberrations();
+}
+
+TEST_F(Reduction, WorkedExampleCandidates) {
+  setWorkedExample();
+  reduceZones();
+  const MirrorTest& test = mirrorTest;
+  expectShown(test.highestHeight, "2.220");
+  EXPECT_EQ(test.maxEdge, 3.0f);
+  expectShown(test.profileHeight[2], "-2.84112");
+  expectShown(test.profileHeight[4], "-2.84099");
+  EXPECT_EQ(test.lowestHeight, test.profileHeight[2]);
+  EXPECT_EQ(test.minEdge, 2.0f);
+  struct Candidate {
+    int anchor;
+    int partner;
+    const char* a;
+    const char* b;
+    const char* largestDeviation;
+    const char* lambdaRatio;
+  };
+  const std::array<Candidate, 4> candidates{{
+      {3, 4, "-0.001627", "13.43", "13.43", "41.71"},
+      {2, 0, "-0.0006522", "0+-1e-7", "6.713", "83.42"},
+      {3, 1, "0.0003141", "0.05631", "6.038", "92.74"},
+      {2, 4, "0+-1e-7", "-2.841", "5.061", "110.6"},
+  }};
+  for (int t = 1; t <= 4; ++t) {
+    SCOPED_TRACE("candidate " + std::to_string(t));
+    const Candidate& expected = candidates[t - 1];
+    expectShown(test.parabolaA[t], expected.a);
+    expectShown(test.parabolaB[t], expected.b);
+    expectShown(test.largestDeviation[t], expected.largestDeviation);
+    expectShown(test.lambdaRatio[t], expected.lambdaRatio);
+    for (int edge : {expected.anchor, expected.partner}) {
+      EXPECT_NEAR(test.parabolaHeight[t][edge], test.profileHeight[edge], 0.0001) << edge;
+    }
+  }
+  EXPECT_EQ(test.bestParabola, 4.0f);
+  expectCandidatesOnOneSide();
+}
+
+}  // namespace
+}  // namespace couteau
