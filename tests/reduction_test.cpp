@@ -29,9 +29,10 @@ void setZones(float diameter, float radius, const std::vector<float>& edges) {
   test.zoneCount = static_cast<float>(edges.size());
   for (std::size_t i = 1; i <= edges.size(); ++i) {
     zones.hx[i] = edges[i - 1];
-    zones.hm[i] = i == 1 ? static_cast<float>(Extended{zones.hx[1]} / 2)
-                         : static_cast<float>((Extended{zones.hx[i]} - zones.hx[i - 1]) / 2 +
-                                              zones.hx[i - 1]);
+    zones.hm[i] =
+        i == 1
+            ? static_cast<float>(Extended{zones.hx[1]} / 2)
+            : static_cast<float>((Extended{zones.hx[i]} - zones.hx[i - 1]) / 2 + zones.hx[i - 1]);
   }
 }
 
@@ -49,12 +50,11 @@ std::vector<float> defaultZones(float diameter) {
     float baseDiameter;
     std::vector<float> edges;
   };
-  const Set set = diameter <= 180  ? Set{150, {26.25f, 55.75f, 75}}
-                  : diameter < 250 ? Set{200, {36, 66, 83, 100}}
-                  : diameter == 300
-                      ? Set{300, {33.83f, 80.51f, 108.72f, 131, 150}}
-                  : diameter < 406 ? Set{250, {39, 71.5f, 92.5f, 110, 125}}
-                                   : Set{406, {70.7f, 108.4f, 136, 159, 182, 203}};
+  const Set set = diameter <= 180   ? Set{150, {26.25f, 55.75f, 75}}
+                  : diameter < 250  ? Set{200, {36, 66, 83, 100}}
+                  : diameter == 300 ? Set{300, {33.83f, 80.51f, 108.72f, 131, 150}}
+                  : diameter < 406  ? Set{250, {39, 71.5f, 92.5f, 110, 125}}
+                                    : Set{406, {70.7f, 108.4f, 136, 159, 182, 203}};
   std::vector<float> edges = set.edges;
   if (diameter != set.baseDiameter) {
     const float scale = static_cast<float>(Extended{diameter} / set.baseDiameter);
@@ -81,10 +81,9 @@ void expectShown(float value, const std::string& shown) {
 std::vector<float> numbers() {
   const MirrorTest& test = mirrorTest;
   const ZoneTable& zones = test.zoneTable;
-  std::vector<float> all{test.diameter,      test.radius,        test.zoneCount,
-                         test.focal,         test.focalRatio,    test.airyRadius,
-                         test.vOffset,       test.bestParabola,  test.highestHeight,
-                         test.lowestHeight,  test.maxEdge,       test.minEdge,
+  std::vector<float> all{test.diameter,      test.radius,        test.zoneCount, test.focal,
+                         test.focalRatio,    test.airyRadius,    test.vOffset,   test.bestParabola,
+                         test.highestHeight, test.lowestHeight,  test.maxEdge,   test.minEdge,
                          test.candidateFits, test.pairDeviation, test.pairHolds};
   auto add = [&all](const auto& entries) { all.insert(all.end(), entries.begin(), entries.end()); };
   for (const ZoneColumn* column :
@@ -108,12 +107,27 @@ std::vector<float> entriesAbove(int n) {
   const MirrorTest& test = mirrorTest;
   const ZoneTable& zones = test.zoneTable;
   std::vector<float> all;
-  for (const ZoneColumn* column :
-       {&zones.hx, &zones.hm, &zones.hm2R, &zones.hm4f, &zones.md1, &zones.md2, &zones.md1d2,
-        &zones.mv, &zones.deltaC, &zones.lbf, &zones.lbfp, &zones.u6, &test.readingExcess,
-        &test.profileHeight, &test.deviation, &test.sortBuffer, &test.parabolaHeight[0],
-        &test.parabolaHeight[1], &test.parabolaHeight[2], &test.parabolaHeight[3],
-        &test.parabolaHeight[4]}) {
+  for (const ZoneColumn* column : {&zones.hx,
+                                   &zones.hm,
+                                   &zones.hm2R,
+                                   &zones.hm4f,
+                                   &zones.md1,
+                                   &zones.md2,
+                                   &zones.md1d2,
+                                   &zones.mv,
+                                   &zones.deltaC,
+                                   &zones.lbf,
+                                   &zones.lbfp,
+                                   &zones.u6,
+                                   &test.readingExcess,
+                                   &test.profileHeight,
+                                   &test.deviation,
+                                   &test.sortBuffer,
+                                   &test.parabolaHeight[0],
+                                   &test.parabolaHeight[1],
+                                   &test.parabolaHeight[2],
+                                   &test.parabolaHeight[3],
+                                   &test.parabolaHeight[4]}) {
     all.insert(all.end(), column->begin() + n + 1, column->end());
   }
   return all;
@@ -304,6 +318,255 @@ TEST_F(Reduction, WorkedExampleCandidates) {
   }
   EXPECT_EQ(test.bestParabola, 4.0f);
   expectCandidatesOnOneSide();
+}
+
+// Three zones nearly tie: with the origin of every pair rounded to a float, a third zone
+// exceeds each pair by a hair, and the pair that comes closest gives the origin.
+TEST_F(Reduction, NoPairHoldingStillGivesTheBalancedOrigin) {
+  setZones(582, 9669.1f, defaultZones(582));
+  setReadings({19.29f, 20.69f, 22.2f, 23.63f, 25.15f, 26.89f},
+              {19.29f, 20.69f, 22.2f, 23.65f, 25.2f, 26.89f});
+  mirrorTest.vOffset = 123;
+  reduceZones();
+  ASSERT_EQ(mirrorTest.pairHolds, 0.0f);
+  expectShown(mirrorTest.vOffset, "19.0092");
+  expectBalancedAberrations();
+  expectCandidatesOnOneSide();
+  expectNoNaN();
+}
+
+TEST_F(Reduction, OneZoneTakesItsOwnReadingAsOrigin) {
+  setZones(100, 1000, {50});
+  setReadings({5.63f}, {5.66f});
+  reduceZones();
+  const MirrorTest& test = mirrorTest;
+  const ZoneTable& zones = test.zoneTable;
+  EXPECT_EQ(test.vOffset, test.readingExcess[1]);
+  EXPECT_NEAR(zones.mv[1], zones.hm2R[1], 1e-6);
+  for (float nearlyZero :
+       {zones.deltaC[1], zones.lbf[1], zones.lbfp[1], zones.u6[1], test.profileHeight[1]}) {
+    EXPECT_NEAR(nearlyZero, 0, 1e-5);
+  }
+  expectCandidatesOnOneSide();
+  expectNoNaN();
+}
+
+// Readings on hm²/R plus one constant: that constant is the origin and the mirror is perfect,
+// exactly so when every reading excess is the same float.
+TEST_F(Reduction, ReadingsOnTheParaboloidGiveThatOrigin) {
+  struct Case {
+    const char* name;
+    float radius;
+    std::vector<float> edges;
+    float constant;
+    bool exact;
+  };
+  const Case cases[] = {
+      {"exact floats", 2048, {32, 64}, 10, true},
+      {"rounded floats", 2000, {36, 66, 83, 100}, 10.37f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mirrorTest = MirrorTest{};
+    setZones(200, c.radius, c.edges);
+    const int n = static_cast<int>(c.edges.size());
+    ZoneTable& zones = mirrorTest.zoneTable;
+    for (int i = 1; i <= n; ++i) {
+      zones.md1[i] = zones.md2[i] =
+          static_cast<float>(Extended{zones.hm[i]} * zones.hm[i] / c.radius + c.constant);
+    }
+    reduceZones();
+    const MirrorTest& test = mirrorTest;
+    for (int i = 1; i <= n; ++i) {
+      SCOPED_TRACE("zone " + std::to_string(i));
+      if (c.exact) {
+        EXPECT_EQ(zones.deltaC[i], 0.0f);
+        EXPECT_EQ(test.profileHeight[i], 0.0f);
+      } else {
+        EXPECT_NEAR(zones.deltaC[i], 0, 4e-6);
+      }
+    }
+    if (c.exact) {
+      EXPECT_EQ(test.vOffset, c.constant);
+      EXPECT_EQ(test.pairDeviation, 0.0f);
+      const std::array<float, 5> ratios{0, 0, infinity, infinity, 0};
+      EXPECT_EQ(test.lambdaRatio, ratios);
+      EXPECT_EQ(test.bestParabola, 2.0f);
+    } else {
+      EXPECT_NEAR(test.vOffset, c.constant, 4e-6);
+    }
+    expectCandidatesOnOneSide();
+    expectNoNaN();
+  }
+}
+
+TEST_F(Reduction, FewerZonesLeaveTheRowsAboveAlone) {
+  setWorkedExample();
+  reduceZones();
+  for (auto* column : {&mirrorTest.zoneTable.lbf, &mirrorTest.profileHeight,
+                       &mirrorTest.parabolaHeight[2], &mirrorTest.sortBuffer}) {
+    (*column)[5] = 55;
+    (*column)[6] = 66;
+  }
+  setZones(200, 2000, {36, 66});
+  setReadings({10.15f, 11.30f}, {10.17f, 11.32f});
+  const std::vector<float> above = entriesAbove(2);
+  reduceZones();
+  EXPECT_EQ(bitsOf(entriesAbove(2)), bitsOf(above));
+  EXPECT_EQ(mirrorTest.readingExcess[0], 0.0f);
+  expectCandidatesOnOneSide();
+}
+
+// A candidate whose anchor has no edge beyond it in its direction keeps its earlier parabola.
+TEST_F(Reduction, UntriedCandidatesKeepTheirParabola) {
+  struct Case {
+    const char* name;
+    std::vector<float> edges;
+    std::vector<float> readings;
+    std::vector<int> untried;
+  };
+  const Case cases[] = {
+      {"lowest at the centre", {60, 100}, {10.40f, 13.25f}, {2}},
+      {"highest at the rim", {40, 100}, {10.25f, 12.40f}, {1}},
+      {"no zone", {}, {}, {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mirrorTest = MirrorTest{};
+    MirrorTest& test = mirrorTest;
+    test.vOffset = 3;
+    test.bestParabola = 3;
+    for (int t = 1; t <= 4; ++t) {
+      test.parabolaA[t] = test.parabolaB[t] = 77;
+      test.parabolaHeight[t].fill(77);
+    }
+    setZones(200, 2000, c.edges);
+    setReadings(c.readings, c.readings);
+    reduceZones();
+    for (int t : c.untried) {
+      SCOPED_TRACE("candidate " + std::to_string(t));
+      EXPECT_EQ(test.parabolaA[t], 77.0f);
+      EXPECT_EQ(test.parabolaB[t], 77.0f);
+      for (float height : test.parabolaHeight[t]) {
+        EXPECT_EQ(height, 77.0f);
+      }
+      EXPECT_EQ(test.largestDeviation[t], 0.0f);
+      EXPECT_EQ(test.lambdaRatio[t], 0.0f);
+    }
+    if (c.edges.empty()) {
+      EXPECT_EQ(test.vOffset, 3.0f);
+      EXPECT_EQ(test.bestParabola, 3.0f);
+    } else {
+      expectCandidatesOnOneSide();
+    }
+    expectNoNaN();
+  }
+}
+
+// Radii out of order, which the entry refuses: candidate 4 finds no edge with the profile
+// on its side and ends on the rim.
+TEST_F(Reduction, PartnerSearchEndsInsideTheTable) {
+  setZones(200, 2000, {51, 48, 76});
+  setReadings({10.41f, 11.28f, 11.97f}, {10.41f, 11.28f, 11.97f});
+  reduceZones();
+  const MirrorTest& test = mirrorTest;
+  bool below = true;
+  for (int k = 0; k <= 3; ++k) {
+    below = below && test.profileHeight[k] - test.parabolaHeight[4][k] >= -0.001f;
+  }
+  EXPECT_FALSE(below);
+  EXPECT_NEAR(test.parabolaHeight[4][3], test.profileHeight[3], 0.001);
+  expectNoNaN();
+}
+
+TEST(SortByKey, OrdersByValuesRoundedDownToFiveDecimals) {
+  struct Case {
+    const char* name;
+    float zoneCount;
+    std::array<float, 7> before;
+    std::array<float, 7> after;
+  };
+  const Case cases[] = {
+      {"ascending", 6, {3, -1, 2, -1.5f, 0, 7, -7}, {-7, -1.5f, -1, 0, 2, 3, 7}},
+      {"below zero rounds away from zero", 1, {0, -0.000001f}, {-0.000001f, 0}},
+      {"equal keys stay in place", 1, {0.000001f, 0}, {0.000001f, 0}},
+      {"key of the float itself", 1, {0.7f, 0.699992f}, {0.7f, 0.699992f}},
+      {"entries above N stay", 2, {3, 2, 1, 0, -1}, {1, 2, 3, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mirrorTest = MirrorTest{};
+    mirrorTest.zoneCount = c.zoneCount;
+    mirrorTest.sortBuffer = c.before;
+    sortByKey();
+    EXPECT_EQ(mirrorTest.sortBuffer, c.after);
+  }
+}
+
+// Random mirrors as typed by a maker: whole millimetres, radii to a tenth, readings to a
+// hundredth around the paraboloid plus a constant and some noise.
+class MirrorMaker {
+ public:
+  explicit MirrorMaker(std::uint32_t seed) : engine_(seed) {}
+
+  void make() {
+    const double diameter = std::round(uniform(80, 600));
+    const double radius = std::round(2 * uniform(3, 12) * diameter * 10) / 10;
+    std::vector<float> edges;
+    if (engine_() % 2 == 0) {
+      edges = defaultZones(static_cast<float>(diameter));
+    } else {
+      const std::size_t count = 1 + engine_() % 6;
+      std::vector<double> widths;
+      for (std::size_t i = 0; i < count; ++i) {
+        widths.push_back(uniform(0.2, 1));
+      }
+      double total = 0;
+      for (double width : widths) {
+        total += width;
+      }
+      double edge = 0;
+      for (double width : widths) {
+        edge += width;
+        edges.push_back(static_cast<float>(std::round(edge / total * diameter / 2 * 10) / 10));
+      }
+    }
+    setZones(static_cast<float>(diameter), static_cast<float>(radius), edges);
+    const double constant = uniform(2, 30);
+    const double noise = uniform(0.001, 0.05);
+    ZoneTable& zones = mirrorTest.zoneTable;
+    for (std::size_t i = 1; i <= edges.size(); ++i) {
+      const double onParaboloid = double{zones.hm[i]} * zones.hm[i] / radius + constant;
+      zones.md1[i] = reading(onParaboloid + uniform(-noise, noise));
+      zones.md2[i] = reading(onParaboloid + uniform(-noise, noise));
+    }
+  }
+
+ private:
+  double uniform(double low, double high) {
+    return low + (high - low) * (static_cast<double>(engine_()) / 4294967296.0);
+  }
+  static float reading(double mm) { return static_cast<float>(std::round(mm * 100) / 100); }
+
+  std::mt19937 engine_;
+};
+
+TEST_F(Reduction, GeneratedMirrorsKeepTheProperties) {
+  for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    mirrorTest = MirrorTest{};
+    MirrorMaker(seed).make();
+    reduceZones();
+    const std::vector<float> first = numbers();
+    expectBalancedAberrations();
+    expectCandidatesOnOneSide();
+    expectNoNaN();
+    reduceZones();
+    EXPECT_EQ(bitsOf(numbers()), bitsOf(first));
+    if (HasFailure()) {
+      break;
+    }
+  }
 }
 
 }  // namespace
