@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -388,6 +389,7 @@ TEST_F(Reduction, ReadingsOnTheParaboloidGiveThatOrigin) {
     }
     if (c.exact) {
       EXPECT_EQ(test.vOffset, c.constant);
+      EXPECT_EQ(test.pairHolds, 1.0f);
       EXPECT_EQ(test.pairDeviation, 0.0f);
       const std::array<float, 5> ratios{0, 0, infinity, infinity, 0};
       EXPECT_EQ(test.lambdaRatio, ratios);
@@ -551,12 +553,20 @@ class MirrorMaker {
   std::mt19937 engine_;
 };
 
+// Seeds 1 to 3000, then two whose zones nearly tie so that no pair holds.
 TEST_F(Reduction, GeneratedMirrorsKeepTheProperties) {
-  for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+  std::vector<std::uint32_t> seeds(3000);
+  std::iota(seeds.begin(), seeds.end(), 1);
+  const std::vector<std::uint32_t> nearTies{27004, 28429};
+  seeds.insert(seeds.end(), nearTies.begin(), nearTies.end());
+  for (std::uint32_t seed : seeds) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     mirrorTest = MirrorTest{};
     MirrorMaker(seed).make();
     reduceZones();
+    if (std::find(nearTies.begin(), nearTies.end(), seed) != nearTies.end()) {
+      EXPECT_EQ(mirrorTest.pairHolds, 0.0f);
+    }
     const std::vector<float> first = numbers();
     expectBalancedAberrations();
     expectCandidatesOnOneSide();
