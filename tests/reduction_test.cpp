@@ -321,6 +321,40 @@ TEST_F(Reduction, WorkedExampleCandidates) {
   expectCandidatesOnOneSide();
 }
 
+// Each formula evaluated in extended precision from the stored floats, rounded once when stored:
+// a float or double evaluation of any step moves some of these by an ulp.
+TEST_F(Reduction, WorkedExampleToTheBit) {
+  setWorkedExample();
+  reduceZones();
+  const MirrorTest& test = mirrorTest;
+  const ZoneTable& zones = test.zoneTable;
+  struct Bits {
+    const char* name;
+    float value;
+    float expected;
+  };
+  const Bits cases[] = {
+      {"V", test.vOffset, 0x1.40070cp+3f},
+      {"lbf 1", zones.lbf[1], -0x1.a5c73ep-7f},
+      {"lbf 4", zones.lbf[4], 0x1.30dbc8p-2f},
+      {"profileHeight 1", test.profileHeight[1], 0x1.da8026p-2f},
+      {"profileHeight 2", test.profileHeight[2], -0x1.6ba9d8p+1f},
+      {"profileHeight 3", test.profileHeight[3], 0x1.1c2d58p+1f},
+      {"profileHeight 4", test.profileHeight[4], -0x1.6ba5bp+1f},
+      {"parabolaA 2", test.parabolaA[2], -0x1.55f50ap-11f},
+      {"parabolaB 2", test.parabolaB[2], -0x1.d8p-27f},
+      {"parabolaA 3", test.parabolaA[3], 0x1.495b3ep-12f},
+      {"parabolaB 3", test.parabolaB[3], 0x1.cd4552p-5f},
+      {"parabolaB 4", test.parabolaB[4], -0x1.6bad0ep+1f},
+      {"largestDeviation 3", test.largestDeviation[3], 0x1.827354p+2f},
+      {"lambdaRatio 3", test.lambdaRatio[3], 0x1.72f74cp+6f},
+  };
+  for (const Bits& c : cases) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(c.value), std::bit_cast<std::uint32_t>(c.expected))
+        << c.name << " " << c.value;
+  }
+}
+
 // Three zones nearly tie: with the origin of every pair rounded to a float, a third zone
 // exceeds each pair by a hair, and the pair that comes closest gives the origin.
 TEST_F(Reduction, NoPairHoldingStillGivesTheBalancedOrigin) {

@@ -121,10 +121,16 @@ void searchBestParabola() {
 void sortByKey() {
   auto& buffer = mirrorTest.sortBuffer;
   const int n = lastZone();
+  // A key depends on its entry alone: each is worked out once and moves with its entry.
+  std::array<Extended, 7> keys{};
+  for (int k = 0; k <= n; ++k) {
+    keys[k] = sortKey(buffer[k]);
+  }
   for (int k = 0; k <= n; ++k) {
     for (int i = k; i <= n; ++i) {
-      if (sortKey(buffer[k]) > sortKey(buffer[i])) {
+      if (keys[k] > keys[i]) {
         std::swap(buffer[k], buffer[i]);
+        std::swap(keys[k], keys[i]);
       }
     }
   }
