@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cp437.h"
 #include "date_source.h"
 #include "printer.h"
 #include "printer_sinks.h"
@@ -61,37 +62,6 @@ TEST(Printer, HeadRulesOnPaper) {
        },
        {std::string(78, '.'), " 4"},
        3},
-      {"a tab moves to column n with blanks",
-       [](Printer& p) {
-         p.print("Ref");
-         p.tab(53);
-         p.print("D");
-       },
-       {"Ref" + std::string(49, ' ') + "D"},
-       53},
-      {"a tab to the head's own column sends nothing",
-       [](Printer& p) {
-         p.print(std::string(52, '-'));
-         p.tab(53);
-         p.print("D");
-       },
-       {std::string(52, '-') + "D"},
-       53},
-      {"a tab behind the head ends the line first",
-       [](Printer& p) {
-         p.print(std::string(53, '-'));
-         p.tab(53);
-         p.print("D");
-       },
-       {std::string(53, '-'), std::string(52, ' ') + "D"},
-       53},
-      {"a tab column is taken modulo 80",
-       [](Printer& p) {
-         p.tab(83);
-         p.print("x");
-       },
-       {"  x"},
-       3},
       {"a carriage return is followed by a line feed; a line end just after it adds none",
        [](Printer& p) {
          p.print("row");
@@ -132,6 +102,28 @@ TEST(Printer, HeadRulesOnPaper) {
   }
 }
 
+TEST(Printer, TabToAColumn) {
+  const struct {
+    int head;
+    int column;
+    std::vector<std::string> paper;
+  } cases[] = {
+      {3, 53, {"---" + std::string(49, ' ') + "D"}},
+      {52, 53, {std::string(52, '-') + "D"}},                        // already there: nothing sent
+      {53, 53, {std::string(53, '-'), std::string(52, ' ') + "D"}},  // past it: line end first
+      {0, 83, {"  D"}},                                              // modulo 80
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("head " + std::to_string(c.head) + ", tab " + std::to_string(c.column));
+    MemorySink sink;
+    Printer printer(sink);
+    printer.print(std::string(static_cast<std::size_t>(c.head), '-'));
+    printer.tab(c.column);
+    printer.print("D");
+    EXPECT_EQ(sink.paper.lines(), c.paper);
+  }
+}
+
 TEST(Printer, ControlBytesAsSent) {
   MemorySink sink;
   Printer printer(sink);
@@ -145,35 +137,28 @@ TEST(Printer, ControlBytesAsSent) {
 }
 
 TEST(Printer, FaultsAndMessages) {
+  const std::string notAvailable = "Périphérique non disponible"_cp;
+  const std::string timedOut = "Délai d'attente du périphérique écoulé"_cp;
+  const std::string accessDenied = "Accès refusé"_cp;
   const struct {
     int error;
     PrinterFault fault;
-    const char* message;  // code page 437
+    std::string message;
   } cases[] = {
-      {ENOENT, PrinterFault::NotAvailable, "P\x82riph\x82rique non disponible"},
-      {ENXIO, PrinterFault::NotAvailable, "P\x82riph\x82rique non disponible"},
-      {ENODEV, PrinterFault::NotAvailable, "P\x82riph\x82rique non disponible"},
+      {ENOENT, PrinterFault::NotAvailable, notAvailable},
+      {ENXIO, PrinterFault::NotAvailable, notAvailable},
+      {ENODEV, PrinterFault::NotAvailable, notAvailable},
       {ENOSPC, PrinterFault::OutOfPaper, "Attente papier"},
-      {EAGAIN, PrinterFault::TimedOut,
-       "D\x82lai d'attente du p\x82riph\x82rique \x82"
-       "coul\x82"},
-      {EBUSY, PrinterFault::TimedOut,
-       "D\x82lai d'attente du p\x82riph\x82rique \x82"
-       "coul\x82"},
-      {ETIMEDOUT, PrinterFault::TimedOut,
-       "D\x82lai d'attente du p\x82riph\x82rique \x82"
-       "coul\x82"},
-      {EIO, PrinterFault::WriteFault,
-       "D\x82"
-       "faillance du p\x82riph\x82rique"},
-      {EACCES, PrinterFault::AccessDenied, "Acc\x8As refus\x82"},
-      {EPERM, PrinterFault::AccessDenied, "Acc\x8As refus\x82"},
-      {EINVAL, PrinterFault::OtherFault,
-       "Erreur d'entr\x82"
-       "e/sortie sur p\x82riph\x82rique"},
+      {EAGAIN, PrinterFault::TimedOut, timedOut},
+      {EBUSY, PrinterFault::TimedOut, timedOut},
+      {ETIMEDOUT, PrinterFault::TimedOut, timedOut},
+      {EIO, PrinterFault::WriteFault, "Défaillance du périphérique"_cp},
+      {EACCES, PrinterFault::AccessDenied, accessDenied},
+      {EPERM, PrinterFault::AccessDenied, accessDenied},
+      {EINVAL, PrinterFault::OtherFault, "Erreur d'entrée/sortie sur périphérique"_cp},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(utf8(c.message));
     EXPECT_EQ(faultFromErrno(c.error), c.fault);
     EXPECT_EQ(faultMessage(c.fault), c.message);
 
