@@ -1,10 +1,62 @@
-#include "entry.h"
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
+#include "entry.h"
 #include "mirror_test.h"
+#include "number_field.h"
 #include "runtime.h"
 
 namespace couteau {
 
-void checkNumberField() {}
+namespace {
+
+bool isDigitOrPoint(char c) {
+  return (c >= '0' && c <= '9') || c == '.';
+}
+
+// The point is the decimal point whatever locale a front end has set.
+float nearestFloat(const std::string& decimal) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return strtof_l(decimal.c_str(), nullptr, cLocale);
+}
+
+}  // namespace
+
+void checkNumberField() {
+  const std::string& text = mirrorTest.inputText;
+  if (!std::all_of(text.begin(), text.end(), isDigitOrPoint)) {
+    mirrorTest.fieldError = 1;
+    return;
+  }
+  // Over digits and points the conversion stops at a second point, so it reads the longest
+  // leading decimal; nothing of it ("", ".") reads as 0.
+  const float value = nearestFloat(text);
+  if (std::isinf(value)) {
+    mirrorTest.fieldError = 1;
+    return;
+  }
+  mirrorTest.fieldValue = value;
+  mirrorTest.fieldError = 0;
+}
+
+void readNumberField(int row, int column, int blanks) {
+  do {
+    screen().locate(row, column);
+    screen().printLine(std::string(static_cast<std::size_t>(blanks), ' '));
+    screen().locate(row, column);
+    mirrorTest.inputText = keyboard().readLine("");
+    checkNumberField();
+  } while (mirrorTest.fieldError == 1);
+}
+
+void drawFrame(float left, float top, float right, float bottom) {
+  graphics().line(left, top, right, top);
+  graphics().line(right, top, right, bottom);
+  graphics().line(right, bottom, left, bottom);
+  graphics().line(left, bottom, left, top);
+}
 
 }  // namespace couteau

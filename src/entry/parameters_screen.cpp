@@ -1,16 +1,202 @@
-#include "entry.h"
+#include <cmath>
+#include <initializer_list>
+#include <string>
 
+#include "entry.h"
 #include "mirror_test.h"
+#include "number_field.h"
 #include "runtime.h"
 
 namespace couteau {
 
-void parametersScreen() {
-  screen().clear();
+namespace {
+
+constexpr int kFieldColumn = 30;
+
+float& edgeRadius(int zone) {
+  return mirrorTest.zoneTable.hx[static_cast<std::size_t>(zone)];
 }
 
-void zoneEntry() {}
+float& meanRadius(int zone) {
+  return mirrorTest.zoneTable.hm[static_cast<std::size_t>(zone)];
+}
 
-void defaultZoneSet() {}
+// Reads the field on the row until it holds a number above 0.
+void readPositiveField(int row, int blanks, float& target) {
+  do {
+    readNumberField(row, kFieldColumn, blanks);
+    target = mirrorTest.fieldValue;
+  } while (!(target > 0));
+}
+
+// Blanks a typed zone field's row and leaves the cursor at its prompt.
+void blankZoneRow(int row) {
+  screen().locate(row, 1);
+  screen().print(std::string(78, ' '));
+  screen().locate(row, 1);
+}
+
+void setZones(std::initializer_list<float> radii) {
+  mirrorTest.zoneCount = static_cast<float>(radii.size());
+  int zone = 1;
+  for (const float radius : radii) {
+    edgeRadius(zone++) = radius;
+  }
+}
+
+// The base set drawn for a mirror of baseDiameter, brought to the diameter.
+void scaleZones(float baseDiameter) {
+  const auto scale =
+      static_cast<float>(static_cast<long double>(mirrorTest.diameter) / baseDiameter);
+  for (int zone = 1; zone <= indexOf(mirrorTest.zoneCount); ++zone) {
+    edgeRadius(zone) = static_cast<float>(static_cast<long double>(edgeRadius(zone)) * scale);
+  }
+}
+
+void titleAndFields() {
+  screen().clear();
+  drawFrame(4, 4, 635, 60);
+  screen().locate(3, 12);
+  screen().printLine("-* Evaluation de la Précision d'un Miroir Parabolique *-"_cp);
+  screen().locate(5, 17);
+  screen().printLine("par rapport à la longueur d'onde de la lumiére"_cp);
+  screen().locate(7, 23);
+  screen().printLine("couteau - version " COUTEAU_VERSION);
+  screen().locate(10, 4);
+  screen().printLine("Diamétre optique en mm..:"_cp);
+  screen().locate(12, 4);
+  screen().printLine("Rayon de courbure en mm.:"_cp);
+  // Row 10 is blanked to column 80, row 12 to column 79.
+  readPositiveField(10, 51, mirrorTest.diameter);
+  readPositiveField(12, 50, mirrorTest.radius);
+}
+
+void chooseZones() {
+  screen().locate(14, 4);
+  screen().print("Entrer vos Hx  Oui/Non ?: ");
+  mirrorTest.inputText = keyboard().readLine("");
+  const std::string& answer = mirrorTest.inputText;
+  if (answer == "o" || answer == "O" || answer == "OUI" || answer == "oui") {
+    zoneEntry();
+  } else {
+    defaultZoneSet();
+  }
+  for (int row = 14; row <= 24; ++row) {
+    screen().locate(row, 1);
+    screen().print(std::string(80, ' '));
+  }
+}
+
+void computeMeanRadii() {
+  meanRadius(1) = static_cast<float>(static_cast<long double>(edgeRadius(1)) / 2);
+  for (int zone = 2; zone <= indexOf(mirrorTest.zoneCount); ++zone) {
+    const long double inner = edgeRadius(zone - 1);
+    meanRadius(zone) = static_cast<float>((edgeRadius(zone) - inner) / 2 + inner);
+  }
+}
+
+void showZones() {
+  const int zones = indexOf(mirrorTest.zoneCount);
+  screen().locate(15, 21);
+  screen().print("-* Valeurs des Hx et Hm des");
+  screen().printNumber(mirrorTest.zoneCount);
+  screen().printLine("zones *-");
+  drawFrame(152, 108, 472, 124);
+  for (int zone = 1; zone <= zones; ++zone) {
+    // The zones share the 80 columns evenly, each from the start of its share.
+    const int column = indexOf(static_cast<float>((80.0L * zone - 80) / mirrorTest.zoneCount + 1));
+    const auto index = static_cast<float>(zone);
+    screen().locate(18, column);
+    screen().printUsingLine("H# :###.##", {index, edgeRadius(zone)});
+    screen().locate(20, column);
+    screen().printUsingLine("Hm#:###.##", {index, meanRadius(zone)});
+  }
+}
+
+bool validated() {
+  screen().locate(24, 32);
+  screen().print("VALIDATION o/n ?");
+  for (;;) {
+    mirrorTest.inputText = keyboard().pollKey();
+    const std::string& key = mirrorTest.inputText;
+    if (key == "o" || key == "O") {
+      return true;
+    }
+    if (key == "n" || key == "N") {
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+void parametersScreen() {
+  do {
+    titleAndFields();
+    chooseZones();
+    computeMeanRadii();
+    showZones();
+  } while (!validated());
+}
+
+void zoneEntry() {
+  screen().locate(14, 1);
+  screen().printLine(std::string(78, ' '));
+  // The later stages need at least one zone.
+  for (;;) {
+    screen().locate(14, 1);
+    mirrorTest.zoneCount = std::floor(keyboard().readNumber("   Nombre de zones (1-6)   : "));
+    if (mirrorTest.zoneCount >= 1) {
+      break;
+    }
+    blankZoneRow(14);
+  }
+  if (mirrorTest.zoneCount > 6) {
+    mirrorTest.zoneCount = 6;
+  }
+  screen().printLine();
+  // The reduction divides by the width of every zone, so the radii must grow from the centre.
+  for (int zone = 1; zone <= indexOf(mirrorTest.zoneCount); ++zone) {
+    const int row = screen().display().cursorRow();
+    const float inner = zone == 1 ? 0 : edgeRadius(zone - 1);
+    for (;;) {
+      screen().print("   H");
+      screen().printNumber(static_cast<float>(zone));
+      screen().print(" = ");
+      edgeRadius(zone) = keyboard().readNumber("");
+      if (edgeRadius(zone) > inner) {
+        break;
+      }
+      blankZoneRow(row);
+    }
+  }
+}
+
+void defaultZoneSet() {
+  const float d = mirrorTest.diameter;
+  if (d <= 180) {
+    setZones({26.25f, 55.75f, 75});
+    scaleZones(150);
+  }
+  if (d > 180 && d < 250) {
+    setZones({36, 66, 83, 100});
+    scaleZones(200);
+  }
+  if (d >= 250 && d < 406) {
+    setZones({39, 71.5f, 92.5f, 110, 125});
+    if (d > 250) {
+      scaleZones(250);
+    }
+  }
+  if (d == 300) {
+    setZones({33.83f, 80.51f, 108.72f, 131, 150});
+  }
+  if (d >= 406) {
+    setZones({70.7f, 108.4f, 136, 159, 182, 203});
+    if (d > 406) {
+      scaleZones(406);
+    }
+  }
+}
 
 }  // namespace couteau

@@ -1,12 +1,44 @@
 #include "entry.h"
-
 #include "mirror_test.h"
+#include "number_field.h"
 #include "runtime.h"
 
 namespace couteau {
 
+namespace {
+
+// From column 27 to the end of the row.
+constexpr int kReadingColumn = 27;
+constexpr int kReadingBlanks = 54;
+
+void readSeries(int firstRow, ZoneColumn& readings, int zones) {
+  for (int i = 1; i <= zones; ++i) {
+    readNumberField(firstRow + i - 1, kReadingColumn, kReadingBlanks);
+    readings[static_cast<std::size_t>(i)] = mirrorTest.fieldValue;
+  }
+}
+
+}  // namespace
+
 void readingsScreen() {
+  const int zones = indexOf(mirrorTest.zoneCount);
   screen().clear();
+  screen().locate(2, 20);
+  screen().printLine("-* Valeur des relevés au foucaultage *-"_cp);
+  drawFrame(148, 4, 472, 20);
+  screen().locate(5, 3);
+  screen().printLine("Diamétre 1:"_cp);
+  screen().locate(12, 3);
+  screen().printLine("Diamétre 2:"_cp);
+  for (int i = 1; i <= zones; ++i) {
+    const auto zone = static_cast<float>(i);
+    screen().locate(4 + i, 17);
+    screen().printUsingLine("Zone #:", {zone});
+    screen().locate(11 + i, 17);
+    screen().printUsingLine("Zone #:", {zone});
+  }
+  readSeries(5, mirrorTest.zoneTable.md1, zones);
+  readSeries(12, mirrorTest.zoneTable.md2, zones);
 }
 
 }  // namespace couteau

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace couteau {
+
+// Blanks `blanks` columns from (row, column) and reads a typed line there into inputText until
+// checkNumberField accepts it; the value is then in fieldValue.
+void readNumberField(int row, int column, int blanks);
+
+// Four solid lines around the rectangle from (left, top) to (right, bottom).
+void drawFrame(float left, float top, float right, float bottom);
+
+}  // namespace couteau
