@@ -55,7 +55,8 @@ class RecordingKeys : public KeySource {
 };
 
 // Runs the program on the keys; printerFailure, when set, makes the printer fail at that byte.
-inline void runHeadless(HeadlessRun& run, std::string_view keyFileText,
+inline void runHeadless(HeadlessRun& run,
+                        std::string_view keyFileText,
                         std::string date = "12-31-2026") {
   mirrorTest = MirrorTest{};
   Display display;
