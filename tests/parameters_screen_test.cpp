@@ -170,5 +170,175 @@ TEST(ParametersScreen, ZonesShownAndValidationAsked) {
   }
 }
 
+// Where the screen waits after the keys, and the fields as they stand.
+struct FieldCase {
+  const char* keys;
+  int row;  // of the field waiting at column 30
+  float diameter;
+  float radius;
+};
+
+TEST(ParametersScreen, FieldsRefusedAreBlankedAndAskedAgain) {
+  const FieldCase cases[] = {
+      {"-200\n", 10, 0, 0},
+      {"200mm\n", 10, 0, 0},
+      {"2e2\n", 10, 0, 0},
+      {"0.0\n", 10, 0, 0},
+      {".\n", 10, 0, 0},
+      {"\n", 10, 0, 0},
+      {"1000000000000000000000000000000000000000\n", 10, 0, 0},
+      {"-200\n200\n", 12, 200, 0},
+      {"200.\n", 12, 200, 0},
+      {"1.2.3\n", 12, 1.2f, 0},
+      {"200\n2000mm\n", 12, 200, 0},
+      {"200\n0\n", 12, 200, 0},
+      {"200\n2000\n", 14, 200, 2000},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessRun run;
+    runHeadless(run, c.keys);
+    const Display& shown = run.last();
+    EXPECT_TRUE(waitsAt(shown, c.row, 30));
+    EXPECT_EQ(mirrorTest.diameter, c.diameter);
+    EXPECT_EQ(mirrorTest.radius, c.radius);
+    if (c.row == 10) {
+      EXPECT_EQ(shown.rowText(10), rowOf({{4, kDiameterLabel}}));
+    }
+    if (c.row == 12) {
+      EXPECT_EQ(shown.rowText(12), rowOf({{4, kRadiusLabel}}));
+    }
+  }
+}
+
+struct AnswerCase {
+  const char* answer;
+  bool typedZones;
+};
+
+TEST(ParametersScreen, OnlyAPlainYesTypesTheZones) {
+  const AnswerCase cases[] = {
+      {"o", true},    {"O", true},    {"OUI", true},  {"oui", true}, {" oui ", true},
+      {"Oui", false}, {"oUI", false}, {"non", false}, {"ou", false}, {"", false},
+  };
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.answer + "\"");
+    HeadlessRun run;
+    runHeadless(run, std::string("200\n2000\n") + c.answer + "\n");
+    const Display& asked = run.screens.at(2);
+    EXPECT_EQ(asked.rowText(14), rowOf({{4, "Entrer vos Hx  Oui/Non ?: "}}));
+    EXPECT_TRUE(waitsAt(asked, 14, 30));
+    const Display& shown = run.last();
+    if (c.typedZones) {
+      EXPECT_EQ(shown.rowText(14), rowOf({{1, "   Nombre de zones (1-6)   : "}}));
+      EXPECT_TRUE(waitsAt(shown, 14, 30));
+    } else {
+      EXPECT_TRUE(waitsAt(shown, 24, 48));
+      EXPECT_EQ(mirrorTest.zoneCount, 4);
+    }
+  }
+}
+
+struct TypedCase {
+  const char* keys;  // after the count prompt
+  float zoneCount;
+  std::vector<float> hx;
+  int row;  // where the screen then waits
+  int column;
+  std::vector<std::pair<int, std::string>> waitingRow;  // the row it waits on
+};
+
+TEST(ParametersScreen, TypedZones) {
+  const std::vector<std::pair<int, std::string>> countPrompt = {
+      {1, "   Nombre de zones (1-6)   : "}};
+  const TypedCase cases[] = {
+      {"2.7\n10\n", 2, {10}, 17, 11, {{1, "   H 2  = "}}},
+      {"9\n1\n2\n3\n4\n5\n", 6, {1, 2, 3, 4, 5}, 21, 11, {{1, "   H 6  = "}}},
+      {"3\n10\n55.75\n", 3, {10, 55.75f}, 18, 11, {{1, "   H 3  = "}}},
+      {"0\n", 0, {}, 14, 30, countPrompt},
+      {"-0.5\n", -1, {}, 14, 30, countPrompt},
+      {"\n", 0, {}, 14, 30, countPrompt},
+      {"0\n2\n", 2, {}, 16, 11, {{1, "   H 1  = "}}},
+      {"3\n0\n", 3, {0}, 16, 11, {{1, "   H 1  = "}}},
+      {"3\n-10\n", 3, {-10}, 16, 11, {{1, "   H 1  = "}}},
+      {"3\n10\n10\n", 3, {10, 10}, 17, 11, {{1, "   H 2  = "}}},
+      {"3\n10\n5\n", 3, {10, 5}, 17, 11, {{1, "   H 2  = "}}},
+      {"3\n10\n5\n20\n", 3, {10, 20}, 18, 11, {{1, "   H 3  = "}}},
+      {"2\n10\n250\n", 2, {10, 250}, 24, 48, {{32, "VALIDATION o/n ?"}}},
+  };
+  for (const TypedCase& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessRun run;
+    runHeadless(run, std::string("200\n2000\no\n") + c.keys);
+    EXPECT_EQ(mirrorTest.zoneCount, c.zoneCount);
+    EXPECT_EQ(mirrorTest.zoneTable.hx, zoneColumn(c.hx));
+    const Display& shown = run.last();
+    EXPECT_TRUE(waitsAt(shown, c.row, c.column));
+    EXPECT_EQ(shown.rowText(c.row), rowOf(c.waitingRow));
+  }
+}
+
+// The radii already typed stand above the one asked.
+TEST(ParametersScreen, TypedRadiiRows) {
+  HeadlessRun run;
+  runHeadless(run, "200\n2000\no\n3\n36\n55.75\n");
+  const Display& shown = run.last();
+  EXPECT_EQ(shown.rowText(14), rowOf({{1, "   Nombre de zones (1-6)   : 3"}}));
+  EXPECT_EQ(shown.rowText(15), rowOf({}));
+  EXPECT_EQ(shown.rowText(16), rowOf({{1, "   H 1  = 36"}}));
+  EXPECT_EQ(shown.rowText(17), rowOf({{1, "   H 2  = 55.75"}}));
+  EXPECT_EQ(shown.rowText(18), rowOf({{1, "   H 3  = "}}));
+}
+
+// Typed radii 1 to N: the zones share the row evenly.
+TEST(ParametersScreen, ZoneColumnsByCount) {
+  const std::vector<int> columns[] = {
+      {1}, {1, 41}, {1, 28, 54}, {1, 21, 41, 61}, {1, 17, 33, 49, 65}, {1, 14, 28, 41, 54, 68},
+  };
+  for (std::size_t n = 1; n <= 6; ++n) {
+    SCOPED_TRACE(std::to_string(n) + " zones");
+    std::string keys = "200\n2000\no\n" + std::to_string(n) + "\n";
+    std::vector<std::pair<int, std::string>> row18, row20;
+    for (std::size_t i = 1; i <= n; ++i) {
+      keys += std::to_string(i) + "\n";
+      const std::string zone = std::to_string(i);
+      row18.push_back({columns[n - 1][i - 1], "H" + zone + " :  " + zone + ".00"});
+      row20.push_back({columns[n - 1][i - 1], "Hm" + zone + ":  " + std::to_string(i - 1) + ".50"});
+    }
+    HeadlessRun run;
+    runHeadless(run, keys);
+    const Display& shown = run.last();
+    EXPECT_EQ(shown.rowText(15),
+              rowOf({{21, "-* Valeurs des Hx et Hm des " + std::to_string(n) + " zones *-"}}));
+    EXPECT_EQ(shown.rowText(16), rowOf({}));
+    EXPECT_EQ(shown.rowText(17), rowOf({}));
+    EXPECT_EQ(shown.rowText(18), rowOf(row18));
+    EXPECT_EQ(shown.rowText(20), rowOf(row20));
+  }
+}
+
+// Other keys are ignored; "n" clears everything and asks again from the diameter.
+TEST(ParametersScreen, RefusedValidationAsksEverythingAgain) {
+  HeadlessRun run;
+  runHeadless(run, "200\n2000\no\n2\n10\n20\nx7n250\n2500\n\no");
+  const std::size_t validation = run.find("VALIDATION");
+  ASSERT_LT(validation + 3, run.screens.size());
+  EXPECT_EQ(run.screens[validation + 1].text(), run.screens[validation].text());
+  EXPECT_EQ(run.screens[validation + 2].text(), run.screens[validation].text());
+  const Display& again = run.screens[validation + 3];
+  EXPECT_TRUE(waitsAt(again, 10, 30));
+  EXPECT_EQ(again.rowText(10), rowOf({{4, kDiameterLabel}}));
+  EXPECT_EQ(again.rowText(12), rowOf({{4, kRadiusLabel}}));
+  for (int row = 13; row <= 25; ++row) {
+    EXPECT_EQ(again.rowText(row), rowOf({})) << "row " << row;
+  }
+  EXPECT_EQ(frameFault(again, 4, 4, 635, 60), "");
+  EXPECT_EQ(frameFault(again, 152, 108, 472, 124), "dark at (152, 108)");
+  EXPECT_EQ(mirrorTest.diameter, 250);
+  EXPECT_EQ(mirrorTest.radius, 2500);
+  EXPECT_EQ(mirrorTest.zoneCount, 5);
+  EXPECT_EQ(mirrorTest.zoneTable.hx, zoneColumn({39, 71.5f, 92.5f, 110, 125}));
+}
+
 }  // namespace
 }  // namespace couteau
