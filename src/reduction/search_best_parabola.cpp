@@ -15,10 +15,12 @@ namespace {
 
 using Extended = long double;
 
-// Rounded down to five decimals, towards minus infinity for negative values too. The product of
-// a float and 100000 is exact in extended precision, so the key rounds the stored value itself.
-Extended sortKey(float value) {
-  return std::floor(Extended{value} * 100000) / 100000;
+// The key is the value rounded down to five decimals, towards minus infinity for negative values
+// too: floor(x × 100000) / 100000. The division by 100000 keeps the order of the floors, so the
+// floor alone is compared. A float times 100000 is exact in extended precision, so the key rounds
+// the stored value itself, and its floor has few enough digits to be exact in a double.
+double sortKey(float value) {
+  return static_cast<double>(std::floor(Extended{value} * 100000));
 }
 
 Extended squared(float radiusMm) {
@@ -122,7 +124,7 @@ void sortByKey() {
   auto& buffer = mirrorTest.sortBuffer;
   const int n = lastZone();
   // A key depends on its entry alone: each is worked out once and moves with its entry.
-  std::array<Extended, 7> keys{};
+  std::array<double, 7> keys{};
   for (int k = 0; k <= n; ++k) {
     keys[k] = sortKey(buffer[k]);
   }
