@@ -27,34 +27,72 @@ HIDDEN = "cursor hidden"
 SUMMARY_MENU = (25, 1, " I>mprimer et visualiser       V>isualiser      R>entrer de nouvelles "
                 "données")
 RESULTS_MENU = (1, 1, "Vous pouvez: R>entrer de nouvelles données (diamétre et rayon de courbure)")
-SUMMARY = [(19, 28, "-* RESUME DES CALCULS *-"), SUMMARY_MENU, HIDDEN]
-GRAPH = [(5, 58, "Demi Profil de l'onde"), (7, 59, "hauteurs amplifiées "),
-         (19, 13, "-* Aberrations transversales réduites *-"), (15, 59, "Plus grand écart:"),
-         (20, 59, "Miroir taillé à:"),
-         # (first row, last row, first column, last column, fewest braille cells)
-         ("braille", 2, 18, 7, 57, 150), ("braille", 20, 24, 7, 57, 50)]
+SUMMARY = [
+    (8, 17, "Zone 4:   14.19"), (15, 17, "Zone 4:   14.21"),
+    (19, 28, "-* RESUME DES CALCULS *-"),
+    (21, 3, "P1: Lambda/ 41.7    P2: Lambda/ 83.4    P3: Lambda/ 92.7    P4: Lambda/110.6"),
+    (23, 3, "Parabole de la meilleure de type 4  -> Precision:Lambda/110.6"),
+    SUMMARY_MENU, HIDDEN]
+RULE = "+----------" * 5 + "+"
+TABLE = [
+    (1, 1, RULE), (2, 1, "│   Zones  │     1    │     2    │     3    │     4    │"), (3, 1, RULE),
+    (4, 1, "│    Hx    │   36.000 │   66.000 │   83.000 │  100.000 │"),
+    (12, 1, "│  M D1 D2 │   10.160 │   11.310 │   12.760 │   14.200 │"),
+    (18, 1, "│Lb*f*10^3µ│   -0.013 │    0.110 │   -0.298 │    0.298 │"),
+    (22, 1, "│   û*10^6 │    0.013 │   -0.110 │    0.298 │   -0.298 │"), (23, 1, RULE), HIDDEN]
+GRAPH = [
+    (1, 8, "0"), (1, 24, "H1"), (1, 39, "H2"), (1, 47, "H3"), (1, 56, "H4"),
+    (5, 58, "Demi Profil de l'onde"), (7, 59, "hauteurs amplifiées "),
+    (15, 59, "Plus grand écart:"), (17, 63, "   5.06 nm"),
+    (19, 13, "-* Aberrations transversales réduites *-"), (20, 59, "Miroir taillé à:"),
+    (21, 5, "+p"), (23, 6, "O"), (23, 66, "%110.65"), (24, 5, "-p"),
+    # (first row, last row, first column, last column, fewest braille cells): the frames, the
+    # profile and its fill, the aberrations and their limits.
+    ("braille", 2, 18, 7, 57, 150), ("braille", 20, 25, 7, 57, 50), HIDDEN]
+RESULTS_MENU = [
+    (1, 1, "Vous pouvez: R>entrer de nouvelles données (diamétre et rayon de courbure)"),
+    (2, 1, "             I>mprimer le bulletin"), (3, 1, "             V>isualiser encore"),
+    HIDDEN]
+READING_ROWS = [5, 6, 7, 8, 12, 13, 14, 15]
+READINGS = "10.15 11.30 12.75 14.19 10.17 11.32 12.77 14.21".split()
 
 
-def line(typed):
-    return typed + "\r", typed + "\n"
+def line(typed, checks):
+    return typed + "\r", typed + "\n", checks
 
 
 # (bytes typed at the terminal, the same keys in a key file, what the terminal then shows
 # besides the display model: rows as (row, column, text), the cursor, braille).
-STEPS = [("", "", [])] + [
-    line(typed) + ([],) for typed in ["200", "2000", ""]
-] + [("o", "o", [])] + [
-    line(reading) + ([],)
-    for reading in "10.15 11.30 12.75 14.19 10.17 11.32 12.77 14.21".split()
+STEPS = [
+    ("", "", [(3, 12, "-* Evaluation de la Précision d'un Miroir Parabolique *-"),
+              (5, 17, "par rapport à la longueur d'onde de la lumiére"),
+              (10, 4, "Diamétre optique en mm..:"), (12, 4, "Rayon de courbure en mm.:"),
+              ("braille", 1, 8, 1, 80, 150), ("cursor", 10, 30)]),
+    line("200", [(10, 4, "Diamétre optique en mm..: 200"), ("cursor", 12, 30)]),
+    line("2000", [(12, 4, "Rayon de courbure en mm.: 2000"),
+                  (14, 4, "Entrer vos Hx  Oui/Non ?: "), ("cursor", 14, 30)]),
+    line("", [(15, 21, "-* Valeurs des Hx et Hm des 4 zones *-"),
+              ("braille", 14, 16, 20, 60, 60),
+              (18, 1, "H1 : 36.00          H2 : 66.00          H3 : 83.00          H4 :100.00"),
+              (20, 1, "Hm1: 18.00          Hm2: 51.00          Hm3: 74.50          Hm4: 91.50"),
+              (24, 32, "VALIDATION o/n ?"), HIDDEN]),
+    ("o", "o", [(2, 20, "-* Valeur des relevés au foucaultage *-"), ("braille", 1, 3, 19, 60, 60),
+                (5, 3, "Diamétre 1:   Zone 1:"), (12, 3, "Diamétre 2:   Zone 1:"),
+                ("cursor", 5, 27)]),
 ] + [
+    line(READINGS[i], [(READING_ROWS[i], 17, "Zone %d:   %s" % (i % 4 + 1, READINGS[i])),
+                       ("cursor", READING_ROWS[i + 1], 27)])
+    for i in range(7)
+] + [
+    line(READINGS[7], SUMMARY),
     # In a menu, F3 (ESC O R), the arrows and Esc are keys of no choice: they change nothing.
     (F3, "{F3}", SUMMARY), (UP + LEFT, "{Up}{Left}", SUMMARY), (ESC, "{Esc}", SUMMARY),
-    ("V", "V", [HIDDEN]),
-    (" ", " ", GRAPH + [HIDDEN]),
-    (" ", " ", [RESULTS_MENU, HIDDEN]),
-    (F3, "{F3}", [RESULTS_MENU, HIDDEN]), (UP, "{Up}", [RESULTS_MENU, HIDDEN]),
+    ("V", "V", TABLE),
+    (" ", " ", GRAPH),
+    (" ", " ", RESULTS_MENU),
+    (F3, "{F3}", RESULTS_MENU), (UP, "{Up}", RESULTS_MENU),
     # An ignored key shows nothing to wait for: the next choice shows that it did nothing.
-    ("V", "V", [HIDDEN]),
+    ("V", "V", TABLE),
 ]
 
 
@@ -114,6 +152,10 @@ class Terminal:
 
     def wait_for_row(self, row, text):
         self.wait_until(lambda: text in self.rows()[row - 1], repr(text) + " on row " + str(row))
+
+    def resize(self, lines, columns):
+        self.screen.resize(lines, columns)
+        self.child.setwinsize(lines, columns)
 
     def send(self, text):
         self.child.send(text.encode("utf-8"))
@@ -229,13 +271,24 @@ def check_stops(binary, first_screen):
         check_given_back(terminal, status, how)
 
 
-def check_small_terminal(binary, first_screen):
+def check_small_terminal(binary, work):
+    """A terminal too small is told so; grown, it shows the display whole with the line being
+    typed, a key typed while it was too small included."""
+    notice = "Agrandissez la fenêtre : 80 colonnes sur 25 lignes au moins"
     terminal = Terminal(binary, lines=20, columns=70)
-    terminal.wait_for_row(1, "Agrandissez la fenêtre : 80 colonnes sur 25 lignes au moins")
-    terminal.screen.resize(25, 80)
-    terminal.child.setwinsize(25, 80)
-    terminal.wait_until(lambda: shows(terminal.rows(), first_screen),
-                        "the display after the resize")
+    terminal.wait_for_row(1, notice)
+    terminal.resize(25, 80)
+    grid = headless_grid(binary, work, "20")
+    terminal.send("20")
+    terminal.wait_until(lambda: shows(terminal.rows(), grid), "the display, grown, with 20")
+    terminal.resize(25, 79)
+    terminal.wait_for_row(1, notice)
+    terminal.send("0")
+    terminal.resize(30, 100)
+    grid = headless_grid(binary, work, "200")
+    terminal.wait_until(
+        lambda: shows(terminal.rows(), grid) and failed_check(terminal, [("cursor", 10, 33)]) is None,
+        "the display, grown again, with 200 and the cursor after it")
     terminal.child.kill(signal.SIGTERM)
     terminal.ended()
 
@@ -252,9 +305,8 @@ def main():
     binary = sys.argv[1]
     with tempfile.TemporaryDirectory() as work:
         check_worked_example(binary, work)
-        first_screen = headless_grid(binary, work, "")
-    check_stops(binary, first_screen)
-    check_small_terminal(binary, first_screen)
+        check_stops(binary, headless_grid(binary, work, ""))
+        check_small_terminal(binary, work)
     check_not_a_terminal(binary)
 
 
