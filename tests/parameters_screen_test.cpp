@@ -3,16 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
 #include "headless_run.h"
-#include "screen_rows.h"
+#include "picture_art.h"
+#include "screen_run.h"
 
 namespace couteau {
 namespace {
 
+using RowTexts = std::vector<std::pair<int, std::string_view>>;
 using testing::frameFault;
 using testing::HeadlessRun;
-using testing::rowOf;
+using testing::rowWith;
 using testing::runHeadless;
 
 // Rows 1 to 6 of a column; row 0 and the rows above the zones stay 0 on a fresh record.
@@ -26,8 +27,8 @@ bool waitsAt(const Display& display, int row, int column) {
   return display.cursorRow() == row && display.cursorColumn() == column;
 }
 
-const std::string kDiameterLabel = "Diamétre optique en mm..:"_cp;
-const std::string kRadiusLabel = "Rayon de courbure en mm.:"_cp;
+constexpr std::string_view kDiameterLabel = "Diamétre optique en mm..:";
+constexpr std::string_view kRadiusLabel = "Rayon de courbure en mm.:";
 
 struct DefaultCase {
   const char* diameter;
@@ -91,7 +92,7 @@ TEST(ParametersScreen, DefaultZonesByDiameter) {
     EXPECT_EQ(mirrorTest.zoneTable.hm, zoneColumn(c.hm));
     const std::string title =
         "-* Valeurs des Hx et Hm des " + std::to_string(c.hx.size()) + " zones *-";
-    EXPECT_EQ(run.row(run.screens.size() - 1, 15), rowOf({{21, title}}));
+    EXPECT_EQ(run.row(run.screens.size() - 1, 15), rowWith({{21, title}}));
   }
 }
 
@@ -100,12 +101,12 @@ TEST(ParametersScreen, TitleAndFields) {
   runHeadless(run, "");
   const Display& shown = run.last();
   EXPECT_TRUE(waitsAt(shown, 10, 30));
-  const std::vector<std::pair<int, std::string>> rows[] = {
+  const RowTexts rows[] = {
       {},
       {},
-      {{12, "-* Evaluation de la Précision d'un Miroir Parabolique *-"_cp}},
+      {{12, "-* Evaluation de la Précision d'un Miroir Parabolique *-"}},
       {},
-      {{17, "par rapport à la longueur d'onde de la lumiére"_cp}},
+      {{17, "par rapport à la longueur d'onde de la lumiére"}},
       {},
       {{23, "couteau - version 1.0"}},
       {},
@@ -115,17 +116,15 @@ TEST(ParametersScreen, TitleAndFields) {
       {{4, kRadiusLabel}},
   };
   for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(shown.rowText(row),
-              rowOf(row <= 12 ? rows[row - 1] : std::vector<std::pair<int, std::string>>{}))
-        << "row " << row;
+    EXPECT_EQ(shown.rowText(row), rowWith(row <= 12 ? rows[row - 1] : RowTexts{})) << "row " << row;
   }
   EXPECT_EQ(frameFault(shown, 4, 4, 635, 60), "");
 }
 
 struct LayoutCase {
   const char* keys;
-  std::vector<std::pair<int, std::string>> row18;
-  std::vector<std::pair<int, std::string>> row20;
+  RowTexts row18;
+  RowTexts row20;
 };
 
 TEST(ParametersScreen, ZonesShownAndValidationAsked) {
@@ -150,11 +149,12 @@ TEST(ParametersScreen, ZonesShownAndValidationAsked) {
     HeadlessRun run;
     runHeadless(run, c.keys);
     const Display& shown = run.last();
-    const std::string zones = std::to_string(c.row18.size());
+    const std::string title =
+        "-* Valeurs des Hx et Hm des " + std::to_string(c.row18.size()) + " zones *-";
     for (int row = 13; row <= 25; ++row) {
-      std::vector<std::pair<int, std::string>> texts;
+      RowTexts texts;
       if (row == 15) {
-        texts = {{21, "-* Valeurs des Hx et Hm des " + zones + " zones *-"}};
+        texts = {{21, title}};
       } else if (row == 18) {
         texts = c.row18;
       } else if (row == 20) {
@@ -162,7 +162,7 @@ TEST(ParametersScreen, ZonesShownAndValidationAsked) {
       } else if (row == 24) {
         texts = {{32, "VALIDATION o/n ?"}};
       }
-      EXPECT_EQ(shown.rowText(row), rowOf(texts)) << "row " << row;
+      EXPECT_EQ(shown.rowText(row), rowWith(texts)) << "row " << row;
     }
     EXPECT_TRUE(waitsAt(shown, 24, 48));
     EXPECT_EQ(frameFault(shown, 4, 4, 635, 60), "");
@@ -203,10 +203,10 @@ TEST(ParametersScreen, FieldsRefusedAreBlankedAndAskedAgain) {
     EXPECT_EQ(mirrorTest.diameter, c.diameter);
     EXPECT_EQ(mirrorTest.radius, c.radius);
     if (c.row == 10) {
-      EXPECT_EQ(shown.rowText(10), rowOf({{4, kDiameterLabel}}));
+      EXPECT_EQ(shown.rowText(10), rowWith({{4, kDiameterLabel}}));
     }
     if (c.row == 12) {
-      EXPECT_EQ(shown.rowText(12), rowOf({{4, kRadiusLabel}}));
+      EXPECT_EQ(shown.rowText(12), rowWith({{4, kRadiusLabel}}));
     }
   }
 }
@@ -226,11 +226,11 @@ TEST(ParametersScreen, OnlyAPlainYesTypesTheZones) {
     HeadlessRun run;
     runHeadless(run, std::string("200\n2000\n") + c.answer + "\n");
     const Display& asked = run.screens.at(2);
-    EXPECT_EQ(asked.rowText(14), rowOf({{4, "Entrer vos Hx  Oui/Non ?: "}}));
+    EXPECT_EQ(asked.rowText(14), rowWith({{4, "Entrer vos Hx  Oui/Non ?: "}}));
     EXPECT_TRUE(waitsAt(asked, 14, 30));
     const Display& shown = run.last();
     if (c.typedZones) {
-      EXPECT_EQ(shown.rowText(14), rowOf({{1, "   Nombre de zones (1-6)   : "}}));
+      EXPECT_EQ(shown.rowText(14), rowWith({{1, "   Nombre de zones (1-6)   : "}}));
       EXPECT_TRUE(waitsAt(shown, 14, 30));
     } else {
       EXPECT_TRUE(waitsAt(shown, 24, 48));
@@ -245,12 +245,11 @@ struct TypedCase {
   std::vector<float> hx;
   int row;  // where the screen then waits
   int column;
-  std::vector<std::pair<int, std::string>> waitingRow;  // the row it waits on
+  RowTexts waitingRow;  // the row it waits on
 };
 
 TEST(ParametersScreen, TypedZones) {
-  const std::vector<std::pair<int, std::string>> countPrompt = {
-      {1, "   Nombre de zones (1-6)   : "}};
+  const RowTexts countPrompt = {{1, "   Nombre de zones (1-6)   : "}};
   const TypedCase cases[] = {
       {"2.7\n10\n", 2, {10}, 17, 11, {{1, "   H 2  = "}}},
       {"9\n1\n2\n3\n4\n5\n", 6, {1, 2, 3, 4, 5}, 21, 11, {{1, "   H 6  = "}}},
@@ -274,7 +273,7 @@ TEST(ParametersScreen, TypedZones) {
     EXPECT_EQ(mirrorTest.zoneTable.hx, zoneColumn(c.hx));
     const Display& shown = run.last();
     EXPECT_TRUE(waitsAt(shown, c.row, c.column));
-    EXPECT_EQ(shown.rowText(c.row), rowOf(c.waitingRow));
+    EXPECT_EQ(shown.rowText(c.row), rowWith(c.waitingRow));
   }
 }
 
@@ -283,11 +282,11 @@ TEST(ParametersScreen, TypedRadiiRows) {
   HeadlessRun run;
   runHeadless(run, "200\n2000\no\n3\n36\n55.75\n");
   const Display& shown = run.last();
-  EXPECT_EQ(shown.rowText(14), rowOf({{1, "   Nombre de zones (1-6)   : 3"}}));
-  EXPECT_EQ(shown.rowText(15), rowOf({}));
-  EXPECT_EQ(shown.rowText(16), rowOf({{1, "   H 1  = 36"}}));
-  EXPECT_EQ(shown.rowText(17), rowOf({{1, "   H 2  = 55.75"}}));
-  EXPECT_EQ(shown.rowText(18), rowOf({{1, "   H 3  = "}}));
+  EXPECT_EQ(shown.rowText(14), rowWith({{1, "   Nombre de zones (1-6)   : 3"}}));
+  EXPECT_EQ(shown.rowText(15), rowWith({}));
+  EXPECT_EQ(shown.rowText(16), rowWith({{1, "   H 1  = 36"}}));
+  EXPECT_EQ(shown.rowText(17), rowWith({{1, "   H 2  = 55.75"}}));
+  EXPECT_EQ(shown.rowText(18), rowWith({{1, "   H 3  = "}}));
 }
 
 // Typed radii 1 to N: the zones share the row evenly.
@@ -298,22 +297,27 @@ TEST(ParametersScreen, ZoneColumnsByCount) {
   for (std::size_t n = 1; n <= 6; ++n) {
     SCOPED_TRACE(std::to_string(n) + " zones");
     std::string keys = "200\n2000\no\n" + std::to_string(n) + "\n";
-    std::vector<std::pair<int, std::string>> row18, row20;
+    std::vector<std::string> edges, means;
     for (std::size_t i = 1; i <= n; ++i) {
       keys += std::to_string(i) + "\n";
       const std::string zone = std::to_string(i);
-      row18.push_back({columns[n - 1][i - 1], "H" + zone + " :  " + zone + ".00"});
-      row20.push_back({columns[n - 1][i - 1], "Hm" + zone + ":  " + std::to_string(i - 1) + ".50"});
+      edges.push_back("H" + zone + " :  " + zone + ".00");
+      means.push_back("Hm" + zone + ":  " + std::to_string(i - 1) + ".50");
+    }
+    RowTexts row18, row20;
+    for (std::size_t i = 0; i < n; ++i) {
+      row18.push_back({columns[n - 1][i], edges[i]});
+      row20.push_back({columns[n - 1][i], means[i]});
     }
     HeadlessRun run;
     runHeadless(run, keys);
     const Display& shown = run.last();
     EXPECT_EQ(shown.rowText(15),
-              rowOf({{21, "-* Valeurs des Hx et Hm des " + std::to_string(n) + " zones *-"}}));
-    EXPECT_EQ(shown.rowText(16), rowOf({}));
-    EXPECT_EQ(shown.rowText(17), rowOf({}));
-    EXPECT_EQ(shown.rowText(18), rowOf(row18));
-    EXPECT_EQ(shown.rowText(20), rowOf(row20));
+              rowWith({{21, "-* Valeurs des Hx et Hm des " + std::to_string(n) + " zones *-"}}));
+    EXPECT_EQ(shown.rowText(16), rowWith({}));
+    EXPECT_EQ(shown.rowText(17), rowWith({}));
+    EXPECT_EQ(shown.rowText(18), rowWith(row18));
+    EXPECT_EQ(shown.rowText(20), rowWith(row20));
   }
 }
 
@@ -327,10 +331,10 @@ TEST(ParametersScreen, RefusedValidationAsksEverythingAgain) {
   EXPECT_EQ(run.screens[validation + 2].text(), run.screens[validation].text());
   const Display& again = run.screens[validation + 3];
   EXPECT_TRUE(waitsAt(again, 10, 30));
-  EXPECT_EQ(again.rowText(10), rowOf({{4, kDiameterLabel}}));
-  EXPECT_EQ(again.rowText(12), rowOf({{4, kRadiusLabel}}));
+  EXPECT_EQ(again.rowText(10), rowWith({{4, kDiameterLabel}}));
+  EXPECT_EQ(again.rowText(12), rowWith({{4, kRadiusLabel}}));
   for (int row = 13; row <= 25; ++row) {
-    EXPECT_EQ(again.rowText(row), rowOf({})) << "row " << row;
+    EXPECT_EQ(again.rowText(row), rowWith({})) << "row " << row;
   }
   EXPECT_EQ(frameFault(again, 4, 4, 635, 60), "");
   EXPECT_EQ(frameFault(again, 152, 108, 472, 124), "dark at (152, 108)");

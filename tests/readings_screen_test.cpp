@@ -3,17 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
 #include "headless_run.h"
-#include "screen_rows.h"
+#include "picture_art.h"
+#include "screen_run.h"
 
 namespace couteau {
 namespace {
 
+using RowTexts = std::vector<std::pair<int, std::string_view>>;
 using testing::frameFault;
 using testing::HeadlessRun;
 using testing::kWorkedExample;
-using testing::rowOf;
+using testing::rowWith;
 using testing::runHeadless;
 
 // A mirror of 150 mm takes the three default zones; the readings follow its validation.
@@ -30,33 +31,31 @@ TEST(ReadingsScreen, ThreeZones) {
   HeadlessRun run;
   runHeadless(run, std::string(kThreeZones) + "1.5\n2\n3\n4\n5\n6.25\n");
   const Display& first = run.screens.at(kFirstReading);
-  const std::vector<std::pair<int, std::string>> rows[] = {
+  const RowTexts rows[] = {
       {},
-      {{20, "-* Valeur des relevés au foucaultage *-"_cp}},
+      {{20, "-* Valeur des relevés au foucaultage *-"}},
       {},
       {},
-      {{3, "Diamétre 1:"_cp}, {17, "Zone 1:"}},
+      {{3, "Diamétre 1:"}, {17, "Zone 1:"}},
       {{17, "Zone 2:"}},
       {{17, "Zone 3:"}},
       {},
       {},
       {},
       {},
-      {{3, "Diamétre 2:"_cp}, {17, "Zone 1:"}},
+      {{3, "Diamétre 2:"}, {17, "Zone 1:"}},
       {{17, "Zone 2:"}},
       {{17, "Zone 3:"}},
   };
   for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(first.rowText(row),
-              rowOf(row <= 14 ? rows[row - 1] : std::vector<std::pair<int, std::string>>{}))
-        << "row " << row;
+    EXPECT_EQ(first.rowText(row), rowWith(row <= 14 ? rows[row - 1] : RowTexts{})) << "row " << row;
   }
   EXPECT_EQ(frameFault(first, 148, 4, 472, 20), "");
   const int fieldRows[] = {5, 6, 7, 12, 13, 14};
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_TRUE(waitsAt(run.screens.at(kFirstReading + i), fieldRows[i], 27)) << "reading " << i;
   }
-  EXPECT_EQ(run.screens.at(kFirstReading + 5).rowText(7), rowOf({{17, "Zone 3:"}, {27, "3"}}));
+  EXPECT_EQ(run.screens.at(kFirstReading + 5).rowText(7), rowWith({{17, "Zone 3:"}, {27, "3"}}));
   EXPECT_EQ(mirrorTest.zoneTable.md1, (ZoneColumn{0, 1.5f, 2, 3, 0, 0, 0}));
   EXPECT_EQ(mirrorTest.zoneTable.md2, (ZoneColumn{0, 4, 5, 6.25f, 0, 0, 0}));
 }
@@ -79,7 +78,7 @@ TEST(ReadingsScreen, RefusedFieldsAreBlankedAndAskedAgain) {
     const Display& shown = run.last();
     if (c.refused) {
       EXPECT_TRUE(waitsAt(shown, 5, 27));
-      EXPECT_EQ(shown.rowText(5), rowOf({{3, "Diamétre 1:"_cp}, {17, "Zone 1:"}}));
+      EXPECT_EQ(shown.rowText(5), rowWith({{3, "Diamétre 1:"}, {17, "Zone 1:"}}));
     } else {
       EXPECT_TRUE(waitsAt(shown, 6, 27));
       EXPECT_EQ(mirrorTest.zoneTable.md1[1], c.reading);
