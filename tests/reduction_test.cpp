@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "entry.h"
 #include "mirror_test.h"
 #include "reduction.h"
 
@@ -44,26 +45,12 @@ void setReadings(const std::vector<float>& md1, const std::vector<float>& md2) {
   }
 }
 
-// The entry's default zone sets: a base set, scaled by D over its base diameter (the scale
-// stored as a float) except at the base diameters themselves and at 300 mm.
+// The edge radii of the entry's default zones for the diameter.
 std::vector<float> defaultZones(float diameter) {
-  struct Set {
-    float baseDiameter;
-    std::vector<float> edges;
-  };
-  const Set set = diameter <= 180   ? Set{150, {26.25f, 55.75f, 75}}
-                  : diameter < 250  ? Set{200, {36, 66, 83, 100}}
-                  : diameter == 300 ? Set{300, {33.83f, 80.51f, 108.72f, 131, 150}}
-                  : diameter < 406  ? Set{250, {39, 71.5f, 92.5f, 110, 125}}
-                                    : Set{406, {70.7f, 108.4f, 136, 159, 182, 203}};
-  std::vector<float> edges = set.edges;
-  if (diameter != set.baseDiameter) {
-    const float scale = static_cast<float>(Extended{diameter} / set.baseDiameter);
-    for (float& edge : edges) {
-      edge = static_cast<float>(Extended{edge} * scale);
-    }
-  }
-  return edges;
+  mirrorTest.diameter = diameter;
+  defaultZoneSet();
+  const ZoneColumn& hx = mirrorTest.zoneTable.hx;
+  return {hx.begin() + 1, hx.begin() + 1 + indexOf(mirrorTest.zoneCount)};
 }
 
 // "-0.002860" allows half a unit of its last digit; "0+-1e-7" states its tolerance.

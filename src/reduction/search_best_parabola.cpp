@@ -88,8 +88,8 @@ void tryCandidate(int t, int n) {
     test.lambdaRatio[t] = 0;
     return;
   }
-  // Strictly increasing radii always give a passing edge before the last one is passed; any
-  // other radii end the search on the last edge of its direction, whose line is kept.
+  // With strictly increasing radii some edge always passes. With any other radii the search
+  // stops at the last edge in its direction and keeps that line: it never leaves the table.
   int i = m;
   do {
     i += candidate.step;
