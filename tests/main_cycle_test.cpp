@@ -66,9 +66,23 @@ std::string afterWorkedExample(std::string_view keys) {
   return std::string(kWorkedExample) + std::string(keys);
 }
 
-// What the last screen shows: a menu, the prompt, a results screen, or only not the menu that
-// was left nor the prompt.
-enum class Stands { SummaryMenu, ResultsMenu, ClientRefPrompt, ResultsScreen, NotResultsMenu };
+bool showsText(const Display& display, std::string_view utf8Text) {
+  return display.text().find(utf8Text) != std::string::npos;
+}
+
+constexpr std::string_view kParametersTitle =
+    "-* Evaluation de la Précision d'un Miroir Parabolique *-";
+constexpr std::string_view kReadingsTitle = "-* Valeur des relevés au foucaultage *-";
+
+// What the last screen shows.
+enum class Stands {
+  SummaryMenu,
+  ResultsMenu,
+  ClientRefPrompt,
+  ResultsScreen,
+  ParametersScreen,
+  ReadingsScreen,
+};
 
 struct MenuCase {
   std::string_view keys;
@@ -96,10 +110,18 @@ void expectStanding(const HeadlessRun& run, const MenuCase& c) {
       break;
     case Stands::ResultsScreen:
       EXPECT_FALSE(showsSummaryMenu(last));
-      [[fallthrough]];
-    case Stands::NotResultsMenu:
       EXPECT_FALSE(showsResultsMenu(last));
       EXPECT_FALSE(asksClientRef(last));
+      EXPECT_FALSE(showsText(last, kParametersTitle));
+      EXPECT_FALSE(showsText(last, kReadingsTitle));
+      break;
+    case Stands::ParametersScreen:
+      EXPECT_TRUE(showsText(last, kParametersTitle));
+      break;
+    case Stands::ReadingsScreen:
+      EXPECT_TRUE(showsText(last, kReadingsTitle));
+      EXPECT_FALSE(showsText(last, kParametersTitle));
+      EXPECT_FALSE(showsSummaryMenu(last));
       break;
   }
 }
@@ -122,6 +144,8 @@ TEST(MainCycle, SummaryMenuKeys) {
       {"i", Stands::ClientRefPrompt, 1, 1},
       {"V", Stands::ResultsScreen, 0, 0},
       {"v", Stands::ResultsScreen, 0, 0},
+      {"R", Stands::ReadingsScreen, 0, 0},
+      {"r", Stands::ReadingsScreen, 0, 0},
       // Two keys after "V" or after the table and graph of a printing: the results menu.
       {"Vab", Stands::ResultsMenu, 0, 0},
       {"iRéf 7\nab", Stands::ResultsMenu, 1, 1},
@@ -154,9 +178,9 @@ TEST(MainCycle, ResultsMenuKeys) {
       {"v", Stands::ResultsScreen, 0, 0},
       {"vab", Stands::ResultsMenu, 0, 0},
       {"Iref\nab", Stands::ResultsMenu, 1, 1},
-      // A new mirror: the parameters, readings and summary menu come again.
-      {"R", Stands::NotResultsMenu, 0, 0},
-      {"r", Stands::NotResultsMenu, 0, 0},
+      // A new mirror.
+      {"R", Stands::ParametersScreen, 0, 0},
+      {"r", Stands::ParametersScreen, 0, 0},
   };
   for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -194,8 +218,6 @@ TEST(MainCycle, VisualisingAfterAPrintingNeitherAsksNorPrints) {
   EXPECT_EQ(mirrorTest.clientRef, "ref1");
 }
 
-// The screens that read the parameters and the readings, and the report, are filled in by
-// their own work; until then the tests that need them are skipped.
 MirrorTest workedExampleRecord() {
   HeadlessRun run;
   runHeadless(run, kWorkedExample);
@@ -204,9 +226,6 @@ MirrorTest workedExampleRecord() {
 
 TEST(MainCycle, NewReadingsKeepTheMirrorAndItsZones) {
   const MirrorTest first = workedExampleRecord();
-  if (first.zoneTable.md1[1] == 0) {
-    GTEST_SKIP() << "the readings screen reads nothing yet";
-  }
   for (const std::string_view again : {"R", "r"}) {
     SCOPED_TRACE(again);
     HeadlessRun run;
@@ -225,9 +244,6 @@ TEST(MainCycle, NewReadingsKeepTheMirrorAndItsZones) {
 }
 
 TEST(MainCycle, ResultsMenuRAsksForANewMirror) {
-  if (workedExampleRecord().radius == 0) {
-    GTEST_SKIP() << "the parameters screen reads nothing yet";
-  }
   for (const std::string_view again : {"R", "r"}) {
     SCOPED_TRACE(again);
     HeadlessRun run;
@@ -247,9 +263,7 @@ TEST(MainCycle, PrinterFaultLeadsToTheResultsMenu) {
   HeadlessRun clean;
   runHeadless(clean, afterWorkedExample("Iref\na"));
   const std::size_t reportBytes = clean.printer.bytes.size();
-  if (reportBytes == 0) {
-    GTEST_SKIP() << "the report prints nothing yet";
-  }
+  ASSERT_GT(reportBytes, 20u);
   const MirrorTest kept = mirrorTest;
   struct Case {
     const char* where;
