@@ -3,8 +3,10 @@ JOBS ?= $(shell nproc)
 
 .PHONY: run test build deps configure clean
 
+# The program has no exit of its own: Ctrl+C, SIGTERM or closing the terminal is how a run ends,
+# not a failure to report.
 run: build
-	$(BUILD_DIR)/src/couteau
+	@$(BUILD_DIR)/src/couteau; status=$$?; case $$status in 0|129|130|143) ;; *) exit $$status ;; esac
 
 test: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
