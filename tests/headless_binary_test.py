@@ -74,8 +74,12 @@ def whole_run(program, folder):
               f"{dump.name} is not 25 lines of 80 characters")
         check(dump.with_suffix(".png").read_bytes().startswith(b"\x89PNG"),
               f"{dump.stem}.png is not a PNG picture")
-    check(check_record(record)["clientRef"] == "ref", "the client reference is not kept")
-    check(paper.exists(), "no paper written")
+    kept = check_record(record)
+    check(kept["diameter"] == 200 and kept["zoneCount"] == 4, "the mirror is not kept")
+    check(kept["clientRef"] == "ref", "the client reference is not kept")
+    printed = paper.read_text(encoding="utf-8")
+    check("BULLETIN DE CONTROLE" in printed and "12-31-2026" in printed,
+          "the paper has no report of the given date")
 
     # The same keys from standard input.
     status, errors = run(program, ["--keys", "-", "--record", str(record)], KEYS.encode())
