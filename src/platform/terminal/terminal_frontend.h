@@ -13,7 +13,8 @@ namespace couteau {
 class TerminalFrontend : public KeySource {
  public:
   virtual ~TerminalFrontend() = default;
-  // nullptr, with a message on standard error, when standard input is not a terminal.
+  // nullptr, with a one-line message on standard error, when standard input or output is not
+  // a terminal or the terminal type is unknown.
   static std::unique_ptr<TerminalFrontend> open(const Display& display);
 };
 
