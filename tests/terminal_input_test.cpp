@@ -26,6 +26,24 @@ std::string describe(const std::vector<Key>& keys) {
   return text;
 }
 
+// As the terminal's reads may cut the bytes anywhere: one byte at a time, the rest kept for the
+// next read, until the escape delay passes.
+std::vector<Key> decodedByteByByte(std::string_view bytes) {
+  std::vector<Key> keys;
+  std::string pending;
+  const auto take = [&](bool more) {
+    const TypedKeys typed = decodeTypedKeys(pending, more);
+    keys.insert(keys.end(), typed.keys.begin(), typed.keys.end());
+    pending.erase(0, typed.used);
+  };
+  for (const char byte : bytes) {
+    pending += byte;
+    take(true);
+  }
+  take(false);
+  return keys;
+}
+
 TEST(TerminalInput, KeysOfCompleteInput) {
   struct Case {
     std::string_view bytes;
@@ -65,6 +83,7 @@ TEST(TerminalInput, KeysOfCompleteInput) {
     EXPECT_EQ(describe(typed.keys), test.keys);
     EXPECT_EQ(typed.used, test.bytes.size());
     EXPECT_FALSE(typed.interrupted);
+    EXPECT_EQ(describe(decodedByteByByte(test.bytes)), test.keys);
   }
 }
 
