@@ -18,6 +18,22 @@ using testing::runScreen;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
+TEST(SummaryScreen, WorkedExampleUnderTheReadings) {
+  HeadlessRun run;
+  runHeadless(run, testing::kWorkedExample);
+  const Display& summary = run.last();
+  EXPECT_EQ(summary.rowText(19), rowWith({{28, "-* RESUME DES CALCULS *-"}}));
+  EXPECT_EQ(summary.rowText(20), rowWith({}));
+  EXPECT_EQ(summary.rowText(21), rowWith({{3, "P1: Lambda/ 41.7"},
+                                          {23, "P2: Lambda/ 83.4"},
+                                          {43, "P3: Lambda/ 92.7"},
+                                          {63, "P4: Lambda/110.6"}}));
+  EXPECT_EQ(summary.rowText(22), rowWith({}));
+  EXPECT_EQ(summary.rowText(23),
+            rowWith({{3, "Parabole de la meilleure de type 4  -> Precision:Lambda/110.6"}}));
+  EXPECT_EQ(summary.rowText(24), rowWith({}));
+}
+
 TEST(SummaryScreen, EachRatioAsAFractionAMultipleOrAMark) {
   struct Case {
     const char* name;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -39,6 +40,55 @@ std::string labelRow(int row,
   std::vector<std::pair<int, std::string_view>> texts = {{1, text}};
   texts.insert(texts.end(), values.begin(), values.end());
   return rowWith(texts);
+}
+
+TEST(TableScreen, WorkedExampleTable) {
+  const std::string rule = ruleFor(4);
+  const std::map<int, std::string> rows = {
+      {2, labelRow(2, 4, {{18, "1"}, {29, "2"}, {40, "3"}, {51, "4"}})},
+      {4, labelRow(4, 4, {{14, "  36.000"}, {25, "  66.000"}, {36, "  83.000"}, {47, " 100.000"}})},
+      {6, labelRow(6, 4, {{14, "  18.000"}, {25, "  51.000"}, {36, "  74.500"}, {47, "  91.500"}})},
+      {8, labelRow(8, 4, {{14, " 0.16200"}, {25, " 1.30050"}, {36, " 2.77513"}, {47, " 4.18612"}})},
+      {10,
+       labelRow(10, 4, {{14, " 0.00450"}, {25, " 0.01275"}, {36, " 0.01863"}, {47, " 0.02287"}})},
+      {12,
+       labelRow(12, 4, {{14, "  10.160"}, {25, "  11.310"}, {36, "  12.760"}, {47, "  14.200"}})},
+      {14,
+       labelRow(14, 4, {{14, "   0.159"}, {25, "   1.309"}, {36, "   2.759"}, {47, "   4.199"}})},
+      {16,
+       labelRow(16, 4, {{14, "  -0.003"}, {25, "   0.009"}, {36, "  -0.016"}, {47, "   0.013"}})},
+      {18,
+       labelRow(18, 4, {{14, "  -0.013"}, {25, "   0.110"}, {36, "  -0.298"}, {47, "   0.298"}})},
+      {20,
+       labelRow(20, 4, {{14, "  -0.004"}, {25, "   0.032"}, {36, "  -0.087"}, {47, "   0.087"}})},
+      {22,
+       labelRow(22, 4, {{14, "   0.013"}, {25, "  -0.110"}, {36, "   0.298"}, {47, "  -0.298"}})},
+  };
+  // The keys run out at the table's wait: whatever was printed, was printed before it.
+  for (const bool printing : {false, true}) {
+    SCOPED_TRACE(printing ? "printing" : "viewing");
+    HeadlessRun run;
+    runHeadless(run, std::string(testing::kWorkedExample) + (printing ? "IClient\n" : "V"));
+    const std::size_t table = run.find("Zones");
+    ASSERT_EQ(table, run.screens.size() - 2);
+    const Display& screen = run.screens[table];
+    EXPECT_EQ(screen.rowText(1), rowWith({{1, rule}}));
+    for (const auto& [row, text] : rows) {
+      SCOPED_TRACE(row);
+      EXPECT_EQ(screen.rowText(row), text);
+      EXPECT_EQ(screen.rowText(row + 1), rowWith({{1, rule}}));
+    }
+    EXPECT_EQ(screen.rowText(24), rowWith({}));
+    EXPECT_EQ(screen.rowText(25), rowWith({}));
+    EXPECT_EQ(screen.cursorRow(), 23);
+    const auto& paper = run.printer.paper.lines();
+    EXPECT_EQ(std::find(paper.begin(), paper.end(),
+                        "                           -* BULLETIN DE CONTROLE *-") != paper.end(),
+              printing);
+    EXPECT_EQ(mirrorTest.tableRule, ruleFor(4));
+    EXPECT_EQ(mirrorTest.tableCells, cp437("          │          │          │          │"));
+    EXPECT_EQ(mirrorTest.valueTemplate, "####.###");
+  }
 }
 
 // The record as a test sets it: zone i's columns hold i, scaled per column, unless the case
