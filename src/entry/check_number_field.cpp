@@ -52,11 +52,4 @@ void readNumberField(int row, int column, int blanks) {
   } while (mirrorTest.fieldError == 1);
 }
 
-void drawFrame(float left, float top, float right, float bottom) {
-  graphics().line(left, top, right, top);
-  graphics().line(right, top, right, bottom);
-  graphics().line(right, bottom, left, bottom);
-  graphics().line(left, bottom, left, top);
-}
-
 }  // namespace couteau

@@ -6,7 +6,4 @@ namespace couteau {
 // checkNumberField accepts it; the value is then in fieldValue.
 void readNumberField(int row, int column, int blanks);
 
-// Four solid lines around the rectangle from (left, top) to (right, bottom).
-void drawFrame(float left, float top, float right, float bottom);
-
 }  // namespace couteau

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "entry.h"
+#include "frame.h"
 #include "mirror_test.h"
 #include "number_field.h"
 #include "runtime.h"

@@ -1,4 +1,5 @@
 #include "entry.h"
+#include "frame.h"
 #include "mirror_test.h"
 #include "number_field.h"
 #include "runtime.h"
