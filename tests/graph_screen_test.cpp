@@ -129,6 +129,20 @@ TEST(GraphScreen, WorkedExample) {
   }
 }
 
+// One typed zone: every height comes out 0 and the candidates have no deviation at all.
+TEST(GraphScreen, OneTypedZoneLiesOnTheFrameBottom) {
+  HeadlessRun run;
+  runHeadless(run, "200\n2000\no\n1\n100\no10.15\n10.17\nVx");
+  const std::size_t graph = run.find("Demi Profil");
+  ASSERT_LT(graph, run.screens.size());
+  const Display& picture = run.screens[graph];
+  expectTexts(picture, {{1, 56, "H1"}, {17, 63, "   0.00 nm"}, {23, 66, "    ∞"}});
+  for (int x = 50; x <= 450; ++x) {
+    ASSERT_TRUE(picture.pixel(x, 138)) << "x = " << x;
+    ASSERT_EQ(picture.pixel(x, 12), x == 50 || x == 450) << "only the frame at x = " << x;
+  }
+}
+
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 TEST(GraphScreen, EdgeCases) {
