@@ -65,58 +65,43 @@ void expectShown(float value, const std::string& shown) {
   EXPECT_NEAR(value, std::stod(shown), 0.5 * std::pow(10.0, -decimals)) << shown;
 }
 
+// The zone table's columns, the arrays of the reduction and the heights of every candidate.
+std::vector<const std::array<float, 7>*> arraysBySevenEdges() {
+  const MirrorTest& test = mirrorTest;
+  const ZoneTable& zones = test.zoneTable;
+  std::vector<const std::array<float, 7>*> arrays{
+      &zones.hx,           &zones.hm,           &zones.hm2R,     &zones.hm4f,
+      &zones.md1,          &zones.md2,          &zones.md1d2,    &zones.mv,
+      &zones.deltaC,       &zones.lbf,          &zones.lbfp,     &zones.u6,
+      &test.readingExcess, &test.profileHeight, &test.deviation, &test.sortBuffer};
+  for (const auto& heights : test.parabolaHeight) {
+    arrays.push_back(&heights);
+  }
+  return arrays;
+}
+
 // Every number of the record, in a fixed order.
 std::vector<float> numbers() {
   const MirrorTest& test = mirrorTest;
-  const ZoneTable& zones = test.zoneTable;
   std::vector<float> all{test.diameter,      test.radius,        test.zoneCount, test.focal,
                          test.focalRatio,    test.airyRadius,    test.vOffset,   test.bestParabola,
                          test.highestHeight, test.lowestHeight,  test.maxEdge,   test.minEdge,
                          test.candidateFits, test.pairDeviation, test.pairHolds};
-  auto add = [&all](const auto& entries) { all.insert(all.end(), entries.begin(), entries.end()); };
-  for (const ZoneColumn* column :
-       {&zones.hx, &zones.hm, &zones.hm2R, &zones.hm4f, &zones.md1, &zones.md2, &zones.md1d2,
-        &zones.mv, &zones.deltaC, &zones.lbf, &zones.lbfp, &zones.u6, &test.readingExcess,
-        &test.profileHeight, &test.deviation, &test.sortBuffer}) {
-    add(*column);
+  for (const auto* entries : arraysBySevenEdges()) {
+    all.insert(all.end(), entries->begin(), entries->end());
   }
-  for (const auto& heights : test.parabolaHeight) {
-    add(heights);
+  for (const auto* entries :
+       {&test.parabolaA, &test.parabolaB, &test.largestDeviation, &test.lambdaRatio}) {
+    all.insert(all.end(), entries->begin(), entries->end());
   }
-  add(test.parabolaA);
-  add(test.parabolaB);
-  add(test.largestDeviation);
-  add(test.lambdaRatio);
   return all;
 }
 
 // Every entry of the rows above n, in a fixed order.
 std::vector<float> entriesAbove(int n) {
-  const MirrorTest& test = mirrorTest;
-  const ZoneTable& zones = test.zoneTable;
   std::vector<float> all;
-  for (const ZoneColumn* column : {&zones.hx,
-                                   &zones.hm,
-                                   &zones.hm2R,
-                                   &zones.hm4f,
-                                   &zones.md1,
-                                   &zones.md2,
-                                   &zones.md1d2,
-                                   &zones.mv,
-                                   &zones.deltaC,
-                                   &zones.lbf,
-                                   &zones.lbfp,
-                                   &zones.u6,
-                                   &test.readingExcess,
-                                   &test.profileHeight,
-                                   &test.deviation,
-                                   &test.sortBuffer,
-                                   &test.parabolaHeight[0],
-                                   &test.parabolaHeight[1],
-                                   &test.parabolaHeight[2],
-                                   &test.parabolaHeight[3],
-                                   &test.parabolaHeight[4]}) {
-    all.insert(all.end(), column->begin() + n + 1, column->end());
+  for (const auto* entries : arraysBySevenEdges()) {
+    all.insert(all.end(), entries->begin() + n + 1, entries->end());
   }
   return all;
 }
@@ -157,10 +142,6 @@ void expectBalancedAberrations() {
   EXPECT_NEAR(highest, -lowest, slack) << "V " << test.vOffset;
 }
 
-bool lessEqual(float a, float b, float tolerance) {
-  return a <= b + tolerance;
-}
-
 // Each tried candidate stays on its side of the profile and meets it at its anchor and at one
 // edge in its search direction; its deviation is the farthest profile point.
 void expectCandidatesOnOneSide() {
@@ -169,8 +150,8 @@ void expectCandidatesOnOneSide() {
   const int maxEdge = indexOf(test.maxEdge);
   const int minEdge = indexOf(test.minEdge);
   for (int i = 0; i <= n; ++i) {
-    EXPECT_TRUE(lessEqual(test.profileHeight[i], test.profileHeight[maxEdge], 0.00001f)) << i;
-    EXPECT_TRUE(lessEqual(test.profileHeight[minEdge], test.profileHeight[i], 0.00001f)) << i;
+    EXPECT_LE(test.profileHeight[i], test.profileHeight[maxEdge] + 0.00001f) << i;
+    EXPECT_GE(test.profileHeight[i], test.profileHeight[minEdge] - 0.00001f) << i;
   }
   constexpr float touching = 0.001f;
   for (int t = 1; t <= 4; ++t) {
