@@ -192,6 +192,36 @@ TEST_F(Report, ClosingLinesAfterAKey) {
   EXPECT_EQ(raw, expected);
 }
 
+// The program's own run of the worked example: the report from the record the reduction left,
+// printed once the client reference is asked, its closing lines after the graph.
+TEST(ReportRun, WorkedExampleThroughTheProgram) {
+  testing::HeadlessRun run;
+  testing::runHeadless(run, std::string(testing::kWorkedExample) + "I\nab");
+  const std::vector<std::string> raw = rawLines(run.printer.bytes);
+  ASSERT_EQ(raw.size(), 79u);
+  EXPECT_EQ(run.printer.passes, 1);
+
+  MemorySink again;
+  Display display;
+  std::vector<Display> screens;
+  testing::RecordingKeys keys{display, {}, screens};
+  FixedDate date{"12-31-2026"};
+  Runtime runtime{display, Devices{keys, again, date}};
+  const RuntimeScope scope{runtime};
+  printReport();
+  EXPECT_EQ(std::vector<std::string>(raw.begin(), raw.begin() + 71), rawLines(again.bytes));
+
+  const std::vector<std::string>& paper = run.printer.paper.lines();
+  EXPECT_EQ(paper[12], cp437("Référence: ") + std::string(41, ' ') + kDateLine);
+  EXPECT_EQ(paper[14],
+            cp437("Diamétre.:   200          focale..:  1000           V.......:  10.001"));
+  EXPECT_EQ(paper[24], rowOnPaper("│   Zones  │", {"1", "2", "3", "4"}));
+  EXPECT_EQ(paper[26],
+            rowOnPaper("│    Hx    │", {"  36.000", "  66.000", "  83.000", " 100.000"}));
+  EXPECT_EQ(paper[44],
+            rowOnPaper("│Lb*f*10^3µ│", {"  -0.013", "   0.110", "  -0.298", "   0.298"}));
+}
+
 // The document's page count, as its page tree states it.
 int pdfPageCount(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
