@@ -58,7 +58,7 @@ TEST(TerminalInput, KeysOfCompleteInput) {
       {"\xe2\x82\xac!", "!"},                           // € has no byte
       {"\xf0\x9f\x99\x82z", "z"},                       // an emoji neither
       {"\xff\xc3(q", "(q"},                             // broken UTF-8 is skipped
-      {"\x01\x04\x1a\x1c", ""},                         // other control keys
+      {"\x01\x04\x1c", ""},                             // other control keys
       {"\x1bOR", "{F3}"},
       {"\x1bOP\x1bOQ\x1bOS", "{F1}{F2}{F4}"},
       {"\x1b[A\x1b[B\x1b[C\x1b[D", "{Up}{Down}{Right}{Left}"},
@@ -82,7 +82,7 @@ TEST(TerminalInput, KeysOfCompleteInput) {
     const TypedKeys typed = decodeTypedKeys(test.bytes, false);
     EXPECT_EQ(describe(typed.keys), test.keys);
     EXPECT_EQ(typed.used, test.bytes.size());
-    EXPECT_FALSE(typed.interrupted);
+    EXPECT_FALSE(typed.interrupted || typed.suspended);
     EXPECT_EQ(describe(decodedByteByByte(test.bytes)), test.keys);
   }
 }
@@ -113,10 +113,14 @@ TEST(TerminalInput, RunawaySequenceIsDropped) {
   EXPECT_TRUE(typed.keys.empty());
 }
 
-TEST(TerminalInput, CtrlCInterruptsAtOnce) {
-  const TypedKeys typed = decodeTypedKeys("12\x03zz", true);
+TEST(TerminalInput, CtrlCAndCtrlZStopTheReading) {
+  TypedKeys typed = decodeTypedKeys("12\x03zz", true);
   EXPECT_TRUE(typed.interrupted);
   EXPECT_EQ(describe(typed.keys), "12");
+  typed = decodeTypedKeys("12\x1a\x1bOR", true);
+  EXPECT_TRUE(typed.suspended);
+  EXPECT_EQ(describe(typed.keys), "12");
+  EXPECT_EQ(typed.used, 3u);
 }
 
 }  // namespace

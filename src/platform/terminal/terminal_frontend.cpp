@@ -245,12 +245,20 @@ void CursesTerminal::readTyped() {
 }
 
 void CursesTerminal::decode(bool more) {
-  const TypedKeys typed = decodeTypedKeys(typed_, more);
-  if (typed.interrupted) {
-    throw OutsideStop{kInterruptStatus};
+  for (;;) {
+    const TypedKeys typed = decodeTypedKeys(typed_, more);
+    if (typed.interrupted) {
+      throw OutsideStop{kInterruptStatus};
+    }
+    keys_.insert(keys_.end(), typed.keys.begin(), typed.keys.end());
+    typed_.erase(0, typed.used);
+    if (!typed.suspended) {
+      return;
+    }
+    // Curses' own handler gives the terminal back, stops the program, and on its resumption
+    // takes the terminal again and repaints it.
+    raise(SIGTSTP);
   }
-  keys_.insert(keys_.end(), typed.keys.begin(), typed.keys.end());
-  typed_.erase(0, typed.used);
 }
 
 void CursesTerminal::takeWakes() {

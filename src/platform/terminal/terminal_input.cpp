@@ -10,6 +10,7 @@ namespace couteau {
 namespace {
 
 constexpr std::uint8_t kCtrlC = 0x03;
+constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::uint8_t kEsc = 0x1B;
 // Longer parameter runs are no key a terminal sends; they are dropped rather than waited on.
 constexpr std::size_t kLongestSequence = 32;
@@ -290,6 +291,11 @@ TypedKeys decodeTypedKeys(std::string_view bytes, bool more) {
     const std::string_view rest = bytes.substr(typed.used);
     if (at(rest, 0) == kCtrlC) {
       typed.interrupted = true;
+      break;
+    }
+    if (at(rest, 0) == kCtrlZ) {
+      typed.suspended = true;
+      ++typed.used;
       break;
     }
     Step step = oneKey(rest);

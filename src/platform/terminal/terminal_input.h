@@ -15,6 +15,8 @@ struct TypedKeys {
   std::size_t used = 0;
   // Ctrl+C was typed; nothing after it is read.
   bool interrupted = false;
+  // Ctrl+Z was typed; the bytes after it are read after the program is resumed.
+  bool suspended = false;
 };
 
 // Reads the keys out of bytes typed at a terminal in raw mode: UTF-8 characters that have a
