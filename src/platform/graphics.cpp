@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -75,6 +76,10 @@ bool clipToBox(long double& x1, long double& y1, long double& x2, long double& y
 // passes nowhere near the picture.
 std::optional<Segment> pixelSegment(float x1, float y1, float x2, float y2) {
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+#ifdef COUTEAU_FUZZ
+    // The screens keep their coordinates finite; under fuzzing one that is not is their fault.
+    std::abort();
+#endif
     return std::nullopt;
   }
   long double ends[] = {std::nearbyint(x1), std::nearbyint(y1), std::nearbyint(x2),

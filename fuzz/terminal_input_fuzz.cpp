@@ -1,0 +1,85 @@
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_keys.h"
+#include "terminal_input.h"
+
+using namespace couteau;
+using fuzzing::require;
+
+namespace {
+
+// A key sequence of this many bytes is dropped rather than waited on, so where the reads split
+// it changes what it gives.
+constexpr std::size_t kLongestSequence = 32;
+
+bool holdsLongSequence(std::string_view bytes) {
+  for (std::size_t at = bytes.find('\x1b'); at != std::string_view::npos;
+       at = bytes.find('\x1b', at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x3F) {
+      ++end;
+    }
+    if (end - at >= kLongestSequence - 2) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void requireSound(const TypedKeys& typed, std::string_view bytes, bool more) {
+  require(typed.used <= bytes.size(), "more bytes used than given");
+  if (!more && !typed.interrupted) {
+    require(typed.used == bytes.size(), "bytes left unread at the end of the input");
+  }
+  if (more && !typed.interrupted) {
+    require(bytes.size() - typed.used < kLongestSequence, "a long run of bytes waited on");
+  }
+  for (const Key& key : typed.keys) {
+    require(!key.isCharacter() || key.code >= 32, "a control character given as a key");
+  }
+}
+
+}  // namespace
+
+// The first byte splits the rest into reads of 1 to 16 bytes; whatever the split, the keys are
+// those of the bytes read at once.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) {
+    return 0;
+  }
+  const std::size_t readSize = data[0] % 16 + 1;
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  TypedKeys whole = decodeTypedKeys(bytes, true);
+  requireSound(whole, bytes, true);
+  if (!whole.interrupted) {
+    const TypedKeys tail = decodeTypedKeys(bytes.substr(whole.used), false);
+    requireSound(tail, bytes.substr(whole.used), false);
+    whole.keys.insert(whole.keys.end(), tail.keys.begin(), tail.keys.end());
+    whole.interrupted = tail.interrupted;
+  }
+
+  std::vector<Key> keys;
+  std::string pending;
+  bool interrupted = false;
+  for (std::size_t at = 0; at < bytes.size() && !interrupted; at += readSize) {
+    pending += bytes.substr(at, readSize);
+    const TypedKeys typed = decodeTypedKeys(pending, true);
+    requireSound(typed, pending, true);
+    keys.insert(keys.end(), typed.keys.begin(), typed.keys.end());
+    pending.erase(0, typed.used);
+    interrupted = typed.interrupted;
+  }
+  if (!interrupted) {
+    const TypedKeys typed = decodeTypedKeys(pending, false);
+    requireSound(typed, pending, false);
+    keys.insert(keys.end(), typed.keys.begin(), typed.keys.end());
+    interrupted = typed.interrupted;
+  }
+  if (!holdsLongSequence(bytes)) {
+    require(keys == whole.keys && interrupted == whole.interrupted,
+            "the keys depend on how the bytes were split into reads");
+  }
+  return 0;
+}
