@@ -12,9 +12,9 @@ using fuzzing::require;
 namespace {
 
 constexpr std::string_view kNames[] = {
-    "",   "Enter", "Esc",  "Backspace", "Tab", "Up", "Down", "Left", "Right",
-    "Home", "End", "PgUp", "PgDn",      "Ins", "Del", "F1",  "F2",   "F3",
-    "F4",   "F5",  "F6",   "F7",        "F8",  "F9",  "F10", "F11",  "F12",
+    "",     "Enter", "Esc",  "Backspace", "Tab", "Up",  "Down", "Left", "Right",
+    "Home", "End",   "PgUp", "PgDn",      "Ins", "Del", "F1",   "F2",   "F3",
+    "F4",   "F5",    "F6",   "F7",        "F8",  "F9",  "F10",  "F11",  "F12",
 };
 
 // The key file that types the keys, each character in its own UTF-8 form.

@@ -94,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string out = formatTemplate(tmpl, items);
   for (const char c : out) {
-    require(tmpl.find(c) != std::string::npos ||
-                std::strchr("0123456789-.% ?", c) != nullptr || c == kInfinity,
+    require(tmpl.find(c) != std::string::npos || std::strchr("0123456789-.% ?", c) != nullptr ||
+                c == kInfinity,
             "a template printed a byte of its own");
   }
   return 0;
