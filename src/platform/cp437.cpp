@@ -56,47 +56,6 @@ constexpr std::array<std::pair<char32_t, std::uint8_t>, 3> kAliases = {{
     {0x2126, 0xEA},  // Ω (ohm sign)
 }};
 
-// One character of UTF-8 from the front of text, or nothing for an invalid sequence; the
-// length consumed is at least one byte.
-std::optional<char32_t> decodeOne(std::string_view text, std::size_t& length) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  length = 1;
-  const std::uint8_t lead = byte(0);
-  if (lead < 0x80) {
-    return lead;
-  }
-  std::size_t count = 0;
-  char32_t value = 0;
-  char32_t least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    count = 1;
-    value = lead & 0x1Fu;
-    least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    count = 2;
-    value = lead & 0x0Fu;
-    least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    count = 3;
-    value = lead & 0x07u;
-    least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  for (std::size_t i = 1; i <= count; ++i) {
-    if (i >= text.size() || (byte(i) & 0xC0) != 0x80) {
-      length = i;
-      return std::nullopt;
-    }
-    value = (value << 6) | (byte(i) & 0x3Fu);
-  }
-  length = count + 1;
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 void appendUtf8(std::string& out, char32_t c) {
   const auto put = [&](char32_t bits) { out += static_cast<char>(bits); };
   if (c < 0x80) {
@@ -140,16 +99,54 @@ char32_t unicodeOf(std::uint8_t code) {
   return kUnicode[code];
 }
 
+Utf8Step decodeUtf8(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(0);
+  if (lead < 0x80) {
+    return {1, lead};
+  }
+  std::size_t count = 0;
+  char32_t value = 0;
+  char32_t least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    count = 1;
+    value = lead & 0x1Fu;
+    least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    count = 2;
+    value = lead & 0x0Fu;
+    least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    count = 3;
+    value = lead & 0x07u;
+    least = 0x10000;
+  } else {
+    return {1, std::nullopt};
+  }
+  for (std::size_t i = 1; i <= count; ++i) {
+    if (i >= text.size()) {
+      return {i, std::nullopt, true};
+    }
+    if ((byte(i) & 0xC0) != 0x80) {
+      return {i, std::nullopt};
+    }
+    value = (value << 6) | (byte(i) & 0x3Fu);
+  }
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return {count + 1, std::nullopt};
+  }
+  return {count + 1, value};
+}
+
 std::string cp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   while (!utf8.empty()) {
-    std::size_t length = 0;
-    const std::optional<char32_t> character = decodeOne(utf8, length);
+    const Utf8Step step = decodeUtf8(utf8);
     const std::optional<std::uint8_t> code =
-        character ? cp437Byte(*character) : std::optional<std::uint8_t>();
+        step.character ? cp437Byte(*step.character) : std::optional<std::uint8_t>();
     out += code ? static_cast<char>(*code) : '?';
-    utf8.remove_prefix(length);
+    utf8.remove_prefix(step.length);
   }
   return out;
 }

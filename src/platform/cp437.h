@@ -11,6 +11,16 @@ namespace couteau {
 // A character with no code page 437 byte becomes '?'.
 std::string cp437(std::string_view utf8);
 
+// One UTF-8 character from the front of a text. An invalid sequence gives no character; one
+// cut short by the end of the text is also marked incomplete, since more bytes may follow.
+// The length consumed is at least one byte.
+struct Utf8Step {
+  std::size_t length = 1;
+  std::optional<char32_t> character;
+  bool incomplete = false;
+};
+Utf8Step decodeUtf8(std::string_view text);
+
 // The code page 437 byte of one Unicode character, if it has one.
 std::optional<std::uint8_t> cp437Byte(char32_t character);
 

@@ -83,7 +83,7 @@ class KeyFileReader {
       column_ = 1;
       return U'\n';
     }
-    const char32_t character = decode(lead);
+    const char32_t character = decode();
     ++column_;
     return character;
   }
@@ -91,38 +91,13 @@ class KeyFileReader {
  private:
   // One UTF-8 sequence, refusing stray, truncated and overlong ones, surrogates and values
   // past U+10FFFF.
-  char32_t decode(unsigned char lead) {
-    int length = 1;
-    char32_t character = lead;
-    char32_t smallest = 0;
-    if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      character = lead & 0x07u;
-      smallest = 0x10000;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      character = lead & 0x0Fu;
-      smallest = 0x800;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      character = lead & 0x1Fu;
-      smallest = 0x80;
-    } else if (lead >= 0x80) {
+  char32_t decode() {
+    const Utf8Step step = decodeUtf8(text_.substr(next_));
+    if (!step.character) {
       invalid();
     }
-    for (int i = 1; i < length; ++i) {
-      const std::size_t at = next_ + static_cast<std::size_t>(i);
-      if (at == text_.size() || (static_cast<unsigned char>(text_[at]) & 0xC0u) != 0x80u) {
-        invalid();
-      }
-      character = (character << 6) | (static_cast<unsigned char>(text_[at]) & 0x3Fu);
-    }
-    if (character < smallest || character > 0x10FFFF ||
-        (character >= 0xD800 && character <= 0xDFFF)) {
-      invalid();
-    }
-    next_ += static_cast<std::size_t>(length);
-    return character;
+    next_ += step.length;
+    return *step.character;
   }
 
   [[noreturn]] void invalid() const {

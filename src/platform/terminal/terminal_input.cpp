@@ -226,36 +226,16 @@ Step escape(std::string_view bytes) {
 }
 
 Step utf8Character(std::string_view bytes) {
-  const std::uint8_t lead = at(bytes, 0);
-  std::size_t length = 0;
-  char32_t character = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    character = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    character = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    character = lead & 0x07u;
-  } else {
-    return nothing(1);
+  const Utf8Step step = decodeUtf8(bytes);
+  if (step.incomplete) {
+    return unfinished(step.length);
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == bytes.size()) {
-      return unfinished(i);
-    }
-    const std::uint8_t next = at(bytes, i);
-    if ((next & 0xC0u) != 0x80u) {
-      return nothing(i);
-    }
-    character = (character << 6) | (next & 0x3Fu);
-  }
-  const std::optional<std::uint8_t> code = cp437Byte(character);
+  const std::optional<std::uint8_t> code =
+      step.character ? cp437Byte(*step.character) : std::optional<std::uint8_t>();
   if (!code || *code < 0x20) {
-    return nothing(length);
+    return nothing(step.length);
   }
-  return Step{length, Key::character(*code), false};
+  return Step{step.length, Key::character(*code), false};
 }
 
 Step oneKey(std::string_view bytes) {

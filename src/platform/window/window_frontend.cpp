@@ -62,16 +62,12 @@ std::optional<SpecialKey> specialKey(SDL_Keycode key) {
 // The characters of a text input event (UTF-8); those without a code page 437 byte are
 // dropped, as the keyboard would drop them.
 void appendTypedText(std::string_view text, std::deque<Key>& keys) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto lead = static_cast<std::uint8_t>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t character = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (std::size_t i = 1; i < length && at + i < text.size(); ++i) {
-      character = (character << 6) | (static_cast<std::uint8_t>(text[at + i]) & 0x3F);
-    }
-    at += length;
-    if (const auto code = cp437Byte(character); code && *code >= 32) {
+  while (!text.empty()) {
+    const Utf8Step step = decodeUtf8(text);
+    text.remove_prefix(step.length);
+    const std::optional<std::uint8_t> code =
+        step.character ? cp437Byte(*step.character) : std::optional<std::uint8_t>();
+    if (code && *code >= 32) {
       keys.push_back(Key::character(*code));
     }
   }
