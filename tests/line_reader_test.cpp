@@ -104,11 +104,18 @@ TEST_F(LineReader, ACommaIsRefusedWithTheMessageThenThePromptAgain) {
 
 TEST_F(LineReader, ReadsNumbers) {
   const std::pair<const char*, float> cases[] = {
-      {"12.5", 12.5f}, {"-3e2", -300},
-      {"+.5", 0.5f},   {"5.", 5},
-      {"  7  ", 7},    {"", 0},
-      {"2E-1", 0.2f},  {"1e-50", 0},
-      {"0.1", 0.1f},   {"3.4028235e38", 3.4028235e38f},
+      {"12.5", 12.5f},
+      {"-3e2", -300},
+      {"+.5", 0.5f},
+      {"5.", 5},
+      {"  7  ", 7},
+      {"", 0},
+      {"2E-1", 0.2f},
+      {"1e-50", 0},
+      {"0.1", 0.1f},
+      {"3.4028235e38", 3.4028235e38f},
+      // Just above the half-way point between two floats: one rounding, not two.
+      {"16777217.00000000000001", 16777218},
   };
   for (const auto& [text, value] : cases) {
     SCOPED_TRACE(text);

@@ -61,10 +61,11 @@ bool readsAsNumber(std::string_view text) {
   return at == text.size();
 }
 
-// The point is the decimal point whatever locale a front end has set.
-long double decimalValue(const std::string& text) {
+// The float nearest the decimal, converted in one rounding; the point is the decimal point
+// whatever locale a front end has set.
+float nearestFloat(const std::string& text) {
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return strtold_l(text.c_str(), nullptr, cLocale);
+  return strtof_l(text.c_str(), nullptr, cLocale);
 }
 
 }  // namespace
@@ -132,7 +133,7 @@ float Keyboard::readNumber(std::string_view prompt) {
       return 0;
     }
     if (readsAsNumber(text)) {
-      const auto number = static_cast<float>(decimalValue(std::string(text)));
+      const float number = nearestFloat(std::string(text));
       if (std::isfinite(number)) {
         return number;
       }
