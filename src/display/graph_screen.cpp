@@ -1,9 +1,11 @@
 #include "results_screens.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "mirror_test.h"
 #include "runtime.h"
@@ -13,6 +15,13 @@ namespace couteau {
 namespace {
 
 using Wide = long double;
+
+// Readings that overflow the reduction leave values it could not work out (NaN, infinities); a
+// line or point with such a coordinate has no place on the graph and is left out.
+bool placed(std::initializer_list<float> coordinates) {
+  return std::all_of(coordinates.begin(), coordinates.end(),
+                     [](float c) { return std::isfinite(c); });
+}
 
 // Three rows of the tile: one lit pixel in eight along every third pixel row.
 constexpr std::array<std::uint8_t, 3> kFillTile = {0x10, 0x00, 0x00};
@@ -125,23 +134,34 @@ void drawProfile(int zones, const GraphScales& scales) {
   const ZoneTable& table = mirrorTest.zoneTable;
   for (int edge = 1; edge <= zones; ++edge) {
     const auto i = static_cast<std::size_t>(edge);
-    graphics().line(scales.x(table.hx[i]), scales.heightY(mirrorTest.profileHeight[i]),
-                    scales.x(table.hx[i - 1]), scales.heightY(mirrorTest.profileHeight[i - 1]));
+    const float x1 = scales.x(table.hx[i]), y1 = scales.heightY(mirrorTest.profileHeight[i]);
+    const float x2 = scales.x(table.hx[i - 1]);
+    const float y2 = scales.heightY(mirrorTest.profileHeight[i - 1]);
+    if (placed({x1, y1, x2, y2})) {
+      graphics().line(x1, y1, x2, y2);
+    }
   }
   graphics().fill(55, 139, kFillTile);
 }
 
-// Dots 0.7 mm of radius apart from the centre to the outermost edge.
+// Dots 0.7 mm of radius apart from the centre to the outermost edge; past a rim of some metres
+// they are spread out, so that the few hundred pixels of the radius axis never take more than
+// kMostDots of them.
 void drawParabola(int zones, std::size_t best, const GraphScales& scales) {
+  constexpr Wide kMostDots = 4096;
   const Wide a = mirrorTest.parabolaA[best];
   const Wide b = mirrorTest.parabolaB[best];
   const float rimMm = mirrorTest.zoneTable.hx[static_cast<std::size_t>(zones)];
+  const float step = std::max(0.7f, static_cast<float>(rimMm / kMostDots));
   for (float r = 0; r <= rimMm;) {
     const Wide radius = r;
     const float depth = static_cast<float>(scales.heightTop - (a * (radius * radius) + b));
-    graphics().point(scales.x(r), scales.y(depth));
-    const float next = static_cast<float>(radius + 0.7f);
-    // On a radius of kilometres the step no longer moves a float.
+    const float x = scales.x(r), y = scales.y(depth);
+    if (placed({x, y})) {
+      graphics().point(x, y);
+    }
+    const float next = static_cast<float>(radius + step);
+    // An infinite rim is never reached.
     if (next == r) {
       break;
     }
@@ -153,6 +173,9 @@ void drawParabola(int zones, std::size_t best, const GraphScales& scales) {
 void drawZoneMarks(int zones, const GraphScales& scales) {
   for (int zone = 1; zone <= zones; ++zone) {
     const float x = scales.x(mirrorTest.zoneTable.hx[static_cast<std::size_t>(zone)]);
+    if (!placed({x})) {
+      continue;
+    }
     graphics().line(x, 10, x, 7);
     screen().locate(1, static_cast<int>(std::floor(x / 8)));
     screen().print("H");
@@ -166,14 +189,18 @@ void drawAberrations(int zones, const GraphScales& scales) {
   const ZoneTable& table = mirrorTest.zoneTable;
   for (int zone = 2; zone <= zones; ++zone) {
     const auto i = static_cast<std::size_t>(zone);
-    graphics().line(scales.x(table.hm[i]), scales.aberrationY(table.lbf[i]),
-                    scales.x(table.hm[i - 1]), scales.aberrationY(table.lbf[i - 1]));
+    const float x1 = scales.x(table.hm[i]), y1 = scales.aberrationY(table.lbf[i]);
+    const float x2 = scales.x(table.hm[i - 1]), y2 = scales.aberrationY(table.lbf[i - 1]);
+    if (placed({x1, y1, x2, y2})) {
+      graphics().line(x1, y1, x2, y2);
+    }
   }
   const Wide p = mirrorTest.airyRadius;
-  const float below = scales.aberrationY(-p);
-  const float above = scales.aberrationY(p);
-  graphics().dottedLine(50, below, 450, below, 0x5555);
-  graphics().dottedLine(50, above, 450, above, 0x5555);
+  for (const float y : {scales.aberrationY(-p), scales.aberrationY(p)}) {
+    if (placed({y})) {
+      graphics().dottedLine(50, y, 450, y, 0x5555);
+    }
+  }
 }
 
 // The mirror is good to λ over the ratio: above 1 the λ stands over a fraction bar with the
