@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -30,11 +31,16 @@ void readPositiveField(int row, int blanks, float& target) {
   } while (!(target > 0));
 }
 
-// Blanks a typed zone field's row and leaves the cursor at its prompt.
-void blankZoneRow(int row) {
-  screen().locate(row, 1);
-  screen().print(std::string(78, ' '));
-  screen().locate(row, 1);
+// Blanks the rows a refused zone field took, from its prompt's row to the line end of the
+// number (the line reader's own refusals, when any, stand in between), and leaves the cursor
+// at the prompt.
+void blankZoneRows(int firstRow) {
+  const int lastRow = std::max(firstRow, screen().display().cursorRow() - 1);
+  for (int row = firstRow; row <= lastRow; ++row) {
+    screen().locate(row, 1);
+    screen().print(std::string(78, ' '));
+  }
+  screen().locate(firstRow, 1);
 }
 
 void setZones(std::initializer_list<float> radii) {
@@ -150,7 +156,7 @@ void zoneEntry() {
     if (mirrorTest.zoneCount >= 1) {
       break;
     }
-    blankZoneRow(14);
+    blankZoneRows(14);
   }
   if (mirrorTest.zoneCount > 6) {
     mirrorTest.zoneCount = 6;
@@ -168,7 +174,7 @@ void zoneEntry() {
       if (edgeRadius(zone) > inner) {
         break;
       }
-      blankZoneRow(row);
+      blankZoneRows(row);
     }
   }
 }
