@@ -29,14 +29,29 @@ bool holdsLongSequence(std::string_view bytes) {
 
 void requireSound(const TypedKeys& typed, std::string_view bytes, bool more) {
   require(typed.used <= bytes.size(), "more bytes used than given");
-  if (!more && !typed.interrupted) {
-    require(typed.used == bytes.size(), "bytes left unread at the end of the input");
-  }
-  if (more && !typed.interrupted) {
+  require(!typed.suspended || typed.used > 0, "a suspension that reads nothing");
+  if (!typed.interrupted && !typed.suspended) {
+    require(more || typed.used == bytes.size(), "bytes left unread at the end of the input");
     require(bytes.size() - typed.used < kLongestSequence, "a long run of bytes waited on");
   }
   for (const Key& key : typed.keys) {
     require(!key.isCharacter() || key.code >= 32, "a control character given as a key");
+  }
+}
+
+// Decodes as the terminal does: after a Ctrl+Z the rest is read once the program resumes.
+TypedKeys decodeResuming(std::string_view bytes, bool more) {
+  TypedKeys all;
+  for (;;) {
+    const std::string_view rest = bytes.substr(all.used);
+    const TypedKeys typed = decodeTypedKeys(rest, more);
+    requireSound(typed, rest, more);
+    all.keys.insert(all.keys.end(), typed.keys.begin(), typed.keys.end());
+    all.used += typed.used;
+    all.interrupted = typed.interrupted;
+    if (!typed.suspended) {
+      return all;
+    }
   }
 }
 
@@ -51,11 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t readSize = data[0] % 16 + 1;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  TypedKeys whole = decodeTypedKeys(bytes, true);
-  requireSound(whole, bytes, true);
+  TypedKeys whole = decodeResuming(bytes, true);
   if (!whole.interrupted) {
-    const TypedKeys tail = decodeTypedKeys(bytes.substr(whole.used), false);
-    requireSound(tail, bytes.substr(whole.used), false);
+    const TypedKeys tail = decodeResuming(bytes.substr(whole.used), false);
     whole.keys.insert(whole.keys.end(), tail.keys.begin(), tail.keys.end());
     whole.interrupted = tail.interrupted;
   }
@@ -65,15 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool interrupted = false;
   for (std::size_t at = 0; at < bytes.size() && !interrupted; at += readSize) {
     pending += bytes.substr(at, readSize);
-    const TypedKeys typed = decodeTypedKeys(pending, true);
-    requireSound(typed, pending, true);
+    const TypedKeys typed = decodeResuming(pending, true);
     keys.insert(keys.end(), typed.keys.begin(), typed.keys.end());
     pending.erase(0, typed.used);
     interrupted = typed.interrupted;
   }
   if (!interrupted) {
-    const TypedKeys typed = decodeTypedKeys(pending, false);
-    requireSound(typed, pending, false);
+    const TypedKeys typed = decodeResuming(pending, false);
     keys.insert(keys.end(), typed.keys.begin(), typed.keys.end());
     interrupted = typed.interrupted;
   }
