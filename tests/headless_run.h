@@ -19,6 +19,8 @@ namespace couteau::testing {
 struct HeadlessRun {
   std::vector<Display> screens;  // one per wait, then the final display
   MemorySink printer;
+  // When set, the printer's bytes go to this sink instead of `printer`.
+  PrinterSink* printerSink = nullptr;
   int exitStatus = -1;
 
   const Display& last() const { return screens.back(); }
@@ -62,7 +64,9 @@ inline void runHeadless(HeadlessRun& run,
   Display display;
   RecordingKeys keys(display, parseKeyFile(keyFileText), run.screens);
   FixedDate fixedDate(std::move(date));
-  Runtime runtime(display, Devices{keys, run.printer, fixedDate});
+  Runtime runtime(
+      display,
+      Devices{keys, run.printerSink != nullptr ? *run.printerSink : run.printer, fixedDate});
   const RuntimeScope scope(runtime);
   try {
     mainCycle();
