@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "display.h"
@@ -16,13 +17,17 @@ std::string glyphArt(std::uint8_t code) {
   return pictureArt(display, 0, 0, 8, 8);
 }
 
-TEST(Glyph, EveryCharacterButTheBlanksHasLitPixels) {
+// A glyph shared by two characters is one drawn as another (α as ß, ║ as │).
+TEST(Glyph, EveryCharacterButTheBlanksHasLitPixelsOfItsOwn) {
+  std::map<std::array<std::uint8_t, 8>, int> drawnFor;
   for (int code = 0; code < 256; ++code) {
     SCOPED_TRACE(code);
     const auto& rows = glyph(static_cast<std::uint8_t>(code));
     const bool blank = std::all_of(rows.begin(), rows.end(), [](std::uint8_t r) { return r == 0; });
     // 0xFF is the no-break space.
     EXPECT_EQ(blank, code == 0x00 || code == 0x20 || code == 0xFF);
+    const auto [first, own] = drawnFor.emplace(rows, code);
+    EXPECT_TRUE(own || blank) << "drawn as " << first->second;
   }
 }
 
