@@ -9,6 +9,7 @@ run at once with its status and give the terminal back as it was.
 """
 
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -271,6 +272,23 @@ def check_stops(binary, first_screen):
         check_given_back(terminal, status, how)
 
 
+def check_closed(binary, first_screen):
+    """A terminal closed under the run ends it at once, as a hang-up or as the end of its input,
+    whichever the program learns of first."""
+    terminal = Terminal(binary)
+    terminal.wait_until(lambda: shows(terminal.rows(), first_screen), "the first screen")
+    ended = os.pidfd_open(terminal.child.pid)
+    terminal.child.ptyproc.fileobj.close()
+    if not select.select([ended], [], [], TIMEOUT)[0]:
+        terminal.child.kill(signal.SIGKILL)
+        fail("the run went on after its terminal was closed")
+    os.close(ended)
+    terminal.child.isalive()
+    if terminal.child.exitstatus not in (0, 129):
+        fail("closing the terminal ended the run with status %s, signal %s" %
+             (terminal.child.exitstatus, terminal.child.signalstatus))
+
+
 def check_small_terminal(binary, work):
     """A terminal too small is told so; grown, it shows the display whole with the line being
     typed, a key typed while it was too small included."""
@@ -306,6 +324,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         check_worked_example(binary, work)
         check_stops(binary, headless_grid(binary, work, ""))
+        check_closed(binary, headless_grid(binary, work, ""))
         check_small_terminal(binary, work)
     check_not_a_terminal(binary)
 
