@@ -1,7 +1,5 @@
 #include <algorithm>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "entry.h"
@@ -15,12 +13,6 @@ namespace {
 
 bool isDigitOrPoint(char c) {
   return (c >= '0' && c <= '9') || c == '.';
-}
-
-// The point is the decimal point whatever locale a front end has set.
-float nearestFloat(const std::string& decimal) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return strtof_l(decimal.c_str(), nullptr, cLocale);
 }
 
 }  // namespace

@@ -61,14 +61,14 @@ bool readsAsNumber(std::string_view text) {
   return at == text.size();
 }
 
-// The float nearest the decimal, converted in one rounding; the point is the decimal point
-// whatever locale a front end has set.
-float nearestFloat(const std::string& text) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return strtof_l(text.c_str(), nullptr, cLocale);
-}
-
 }  // namespace
+
+// One rounding, straight to the float; the point is the decimal point whatever locale a front
+// end has set.
+float nearestFloat(const std::string& decimal) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return strtof_l(decimal.c_str(), nullptr, cLocale);
+}
 
 std::string Keyboard::pollKey() {
   keys_.waitStarts(WaitKind::Key);
