@@ -56,11 +56,12 @@ class RecordingKeys : public KeySource {
   std::vector<Display>& screens_;
 };
 
-// Runs the program on the keys; printerFailure, when set, makes the printer fail at that byte.
-inline void runHeadless(HeadlessRun& run,
-                        std::string_view keyFileText,
-                        std::string date = "12-31-2026") {
-  mirrorTest = MirrorTest{};
+// Runs one part of the program (the whole cycle, or a single screen) on the keys, over the
+// record as it stands, until the keys run out.
+inline void runPart(HeadlessRun& run,
+                    void (*part)(),
+                    std::string_view keyFileText,
+                    std::string date = "12-31-2026") {
   Display display;
   RecordingKeys keys(display, parseKeyFile(keyFileText), run.screens);
   FixedDate fixedDate(std::move(date));
@@ -69,11 +70,20 @@ inline void runHeadless(HeadlessRun& run,
       Devices{keys, run.printerSink != nullptr ? *run.printerSink : run.printer, fixedDate});
   const RuntimeScope scope(runtime);
   try {
-    mainCycle();
+    part();
   } catch (const OutsideStop& stop) {
     run.exitStatus = stop.exitStatus;
   }
   run.screens.push_back(display);
+}
+
+// Runs the program on the keys from a fresh record; run.printerSink, when set, takes the
+// printer's bytes instead of run.printer.
+inline void runHeadless(HeadlessRun& run,
+                        std::string_view keyFileText,
+                        std::string date = "12-31-2026") {
+  mirrorTest = MirrorTest{};
+  runPart(run, mainCycle, keyFileText, std::move(date));
 }
 
 // The worked example: D = 200, R = 2000, default zones, eight readings.

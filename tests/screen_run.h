@@ -14,17 +14,7 @@ namespace couteau::testing {
 inline void runScreen(HeadlessRun& run,
                       void (*screenFunction)(),
                       std::string_view keyFileText = "") {
-  Display display;
-  RecordingKeys keys(display, parseKeyFile(keyFileText), run.screens);
-  FixedDate fixedDate("12-31-2026");
-  Runtime runtime(display, Devices{keys, run.printer, fixedDate});
-  const RuntimeScope scope(runtime);
-  try {
-    screenFunction();
-  } catch (const OutsideStop& stop) {
-    run.exitStatus = stop.exitStatus;
-  }
-  run.screens.push_back(display);
+  runPart(run, screenFunction, keyFileText);
 }
 
 // An 80-column row of blanks with UTF-8 texts laid in at their columns (1 to 80), as
@@ -34,15 +24,7 @@ inline std::string rowWith(const std::vector<std::pair<int, std::string_view>>& 
   for (const auto& [column, text] : texts) {
     std::size_t cell = static_cast<std::size_t>(column - 1);
     for (std::size_t i = 0; i < text.size() && cell < cells.size(); ++cell) {
-      std::size_t length = 1;
-      const auto lead = static_cast<unsigned char>(text[i]);
-      if (lead >= 0xF0) {
-        length = 4;
-      } else if (lead >= 0xE0) {
-        length = 3;
-      } else if (lead >= 0xC0) {
-        length = 2;
-      }
+      const std::size_t length = decodeUtf8(text.substr(i)).length;
       cells[cell] = std::string(text.substr(i, length));
       i += length;
     }
