@@ -23,6 +23,7 @@ python3-pyte
 python3-pexpect
 xvfb
 xdotool
+imagemagick
 "
 
 missing=""
