@@ -22,8 +22,8 @@ bool isReportControl(std::uint8_t byte) {
 
 }  // namespace
 
-// The whole program on a stream of keys. A first byte of 128 or more makes the printer fail
-// with the fault of its low bits, at the byte given by the second (times 16; 0 is the opening);
+// The whole program on a stream of keys. A first byte of 128 or more makes the printer fail with
+// the fault it numbers (modulo 6), at the byte given by the second (times 16; 0 is the opening);
 // the keys follow.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) {
