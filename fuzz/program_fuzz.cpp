@@ -2,9 +2,11 @@
 #include <span>
 
 #include "fuzz_keys.h"
+#include "json_check.h"
 #include "main_cycle.h"
 #include "mirror_test.h"
 #include "printer_sinks.h"
+#include "record_json.h"
 #include "runtime.h"
 
 using namespace couteau;
@@ -58,5 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::uint8_t byte : printerSink.bytes) {
     require(byte >= 32 || isReportControl(byte), "a control byte sent to the printer");
   }
+  require(fuzzing::JsonCheck::wellFormed(recordJson(mirrorTest)), "the record as malformed JSON");
   return 0;
 }
