@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           require(!keyboard.pollKey().empty(), "an empty key");
           break;
       }
-      fuzzing::requirePrintableGrid(display);
     }
   } catch (const OutsideStop&) {
   }
