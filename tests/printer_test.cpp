@@ -332,7 +332,9 @@ TEST_F(FakeLp, EachPassIsAJobWithTheQueueAsOneArgument) {
   EXPECT_TRUE(contents(dir_ / "job.pdf").starts_with("%PDF-"));
 
   EXPECT_EQ(printPass(""), std::nullopt);
-  EXPECT_EQ(contents(dir_ / "args").find("-d"), std::string::npos);
+  // A whole argument: the job file's random name may itself hold "-d".
+  const std::string defaultQueueArgs = contents(dir_ / "args");
+  EXPECT_EQ(defaultQueueArgs.find("\n-d\n"), std::string::npos) << defaultQueueArgs;
 }
 
 TEST_F(FakeLp, RefusedOrMissingLp) {
