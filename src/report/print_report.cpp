@@ -4,6 +4,7 @@
 #include "mirror_test.h"
 #include "report.h"
 #include "runtime.h"
+#include "zone_table_rows.h"
 
 namespace couteau {
 
@@ -11,28 +12,6 @@ namespace {
 
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kCarriageReturn = 13;
-
-struct ReportRow {
-  const char* label;
-  ZoneColumn ZoneTable::*column;  // none for the zone numbers
-  const char* tmpl;               // none for valueTemplate
-};
-
-const ReportRow kRows[] = {
-    {"│   Zones  │", nullptr, "#"},
-    {"│    Hx    │", &ZoneTable::hx, nullptr},
-    {"│    Hm    │", &ZoneTable::hm, "####.###"},
-    {"│  Hm^2/R  │", &ZoneTable::hm2R, "##.#####"},
-    {"│   Hm/4f  │", &ZoneTable::hm4f, "##.#####"},
-    {"│   M D1   │", &ZoneTable::md1, "####.###"},
-    {"│   M D2   │", &ZoneTable::md2, "####.###"},
-    {"│  M D1 D2 │", &ZoneTable::md1d2, "####.###"},
-    {"│    M-V   │", &ZoneTable::mv, "####.###"},
-    {"│  Delta c │", &ZoneTable::deltaC, "####.###"},
-    {"│Lb*f*10^3µ│", &ZoneTable::lbf, "####.###"},
-    {"│  Lb f/p  │", &ZoneTable::lbfp, "####.###"},
-    {"│   û*10^6 │", &ZoneTable::u6, "####.###"},
-};
 
 void emptyLines(int count) {
   for (int i = 0; i < count; ++i) {
@@ -48,19 +27,16 @@ void backspaces(int count) {
 
 // The row goes out as its empty cells; the head then comes back over them and the values are
 // overprinted into the cells from the last zone to the first, one cell (11 columns) back each.
-void printTableRow(const ReportRow& row) {
+void printTableRow(const ZoneTableRow& row) {
   Printer& p = printer();
   const bool zoneNumbers = row.column == nullptr;
   p.print(cp437(row.label));
   p.print(mirrorTest.tableCells);
   backspaces(zoneNumbers ? 6 : 10);
-  const std::string tmpl = row.tmpl != nullptr ? std::string(row.tmpl) : mirrorTest.valueTemplate;
+  const std::string tmpl = rowTemplate(row);
   const int zones = std::min(indexOf(mirrorTest.zoneCount), 6);
   for (int k = zones; k >= 1; --k) {
-    const float value = zoneNumbers
-                            ? static_cast<float>(k)
-                            : (mirrorTest.zoneTable.*row.column)[static_cast<std::size_t>(k)];
-    p.printUsing(tmpl, {value});
+    p.printUsing(tmpl, {rowValue(row, k)});
     backspaces(zoneNumbers ? 12 : 19);
   }
   p.printChar(kCarriageReturn);
@@ -99,7 +75,7 @@ void printReport() {
                    {t.radius, t.focalRatio, t.airyRadius});
   emptyLines(6);
   p.printLine(t.tableRule);
-  for (const ReportRow& row : kRows) {
+  for (const ZoneTableRow& row : kZoneTableRows) {
     printTableRow(row);
   }
   emptyLines(11);
