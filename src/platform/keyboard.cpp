@@ -127,13 +127,13 @@ std::string Keyboard::readLine(std::string_view prompt) {
 
 float Keyboard::readNumber(std::string_view prompt) {
   for (;;) {
-    const std::string line = readRawLine(prompt);
-    const std::string_view text = trimmed(line);
+    // A comma is refused there, with the same message as any text that is no number.
+    const std::string text = readLine(prompt);
     if (text.empty()) {
       return 0;
     }
     if (readsAsNumber(text)) {
-      const float number = nearestFloat(std::string(text));
+      const float number = nearestFloat(text);
       if (std::isfinite(number)) {
         return number;
       }
