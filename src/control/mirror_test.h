@@ -10,39 +10,39 @@ namespace couteau {
 using ZoneColumn = std::array<float, 7>;
 
 struct ZoneTable {
-  ZoneColumn hx{};     // "Hx": outer edge radius of the zone, mm
-  ZoneColumn hm{};     // "Hm": mean radius of the zone, mm
-  ZoneColumn hm2R{};   // "Hm^2/R", mm
-  ZoneColumn hm4f{};   // "Hm/4f"
-  ZoneColumn md1{};    // "M D1": knife-edge reading, first series, mm
-  ZoneColumn md2{};    // "M D2": knife-edge reading, second series, mm
-  ZoneColumn md1d2{};  // "M D1 D2": mean of the two readings, mm
-  ZoneColumn mv{};     // "M-V", mm
+  ZoneColumn hx{};      // "Hx": outer edge radius of the zone, mm
+  ZoneColumn hm{};      // "Hm": mean radius of the zone, mm
+  ZoneColumn hm2R{};    // "Hm^2/R", mm
+  ZoneColumn hm4f{};    // "Hm/4f"
+  ZoneColumn md1{};     // "M D1": knife-edge reading, first series, mm
+  ZoneColumn md2{};     // "M D2": knife-edge reading, second series, mm
+  ZoneColumn md1d2{};   // "M D1 D2": mean of the two readings, mm
+  ZoneColumn mv{};      // "M-V", mm
   ZoneColumn deltaC{};  // "Delta c": longitudinal aberration, mm
-  ZoneColumn lbf{};    // "Lb*f*10^3µ": transverse aberration, µm
-  ZoneColumn lbfp{};   // "Lb f/p": transverse aberration in diffraction radii
-  ZoneColumn u6{};     // "û*10^6": slope error, µrad
+  ZoneColumn lbf{};     // "Lb*f*10^3µ": transverse aberration, µm
+  ZoneColumn lbfp{};    // "Lb f/p": transverse aberration in diffraction radii
+  ZoneColumn u6{};      // "û*10^6": slope error, µrad
 };
 
 // The one test record. Every number is a float, counts and flags included; every text holds
 // code page 437 bytes.
 struct MirrorTest {
-  float diameter = 0;    // mm
-  float radius = 0;      // radius of curvature, mm
-  float zoneCount = 0;   // N, 1 to 6
-  float focal = 0;       // mm
+  float diameter = 0;   // mm
+  float radius = 0;     // radius of curvature, mm
+  float zoneCount = 0;  // N, 1 to 6
+  float focal = 0;      // mm
   float focalRatio = 0;
   float airyRadius = 0;  // diffraction radius p, µm
   float vOffset = 0;     // reading origin V, mm
 
   ZoneTable zoneTable;
 
-  std::array<float, 7> readingExcess{};  // mm
-  std::array<float, 7> profileHeight{};  // nm, at zone edges 0 to N
-  std::array<float, 5> parabolaA{};      // nm per mm², candidates 1 to 4
-  std::array<float, 5> parabolaB{};      // nm
+  std::array<float, 7> readingExcess{};                  // mm
+  std::array<float, 7> profileHeight{};                  // nm, at zone edges 0 to N
+  std::array<float, 5> parabolaA{};                      // nm per mm², candidates 1 to 4
+  std::array<float, 5> parabolaB{};                      // nm
   std::array<std::array<float, 7>, 5> parabolaHeight{};  // nm, [candidate][edge]
-  std::array<float, 5> largestDeviation{};              // nm
+  std::array<float, 5> largestDeviation{};               // nm
   std::array<float, 5> lambdaRatio{};
   float bestParabola = 0;
 

@@ -21,7 +21,9 @@ struct Devices {
 class Runtime {
  public:
   Runtime(Display& display, Devices devices)
-      : display(display), keyboard(screen, devices.keys), printer(devices.printer),
+      : display(display),
+        keyboard(screen, devices.keys),
+        printer(devices.printer),
         date(devices.date) {}
 
   Display& display;
@@ -34,11 +36,21 @@ class Runtime {
 
 // The running program's services, as the screens reach them; set by a RuntimeScope.
 Runtime& runtime();
-inline TextScreen& screen() { return runtime().screen; }
-inline Graphics& graphics() { return runtime().graphics; }
-inline Keyboard& keyboard() { return runtime().keyboard; }
-inline Printer& printer() { return runtime().printer; }
-inline std::string systemDate() { return runtime().date.today(); }
+inline TextScreen& screen() {
+  return runtime().screen;
+}
+inline Graphics& graphics() {
+  return runtime().graphics;
+}
+inline Keyboard& keyboard() {
+  return runtime().keyboard;
+}
+inline Printer& printer() {
+  return runtime().printer;
+}
+inline std::string systemDate() {
+  return runtime().date.today();
+}
 
 class RuntimeScope {
  public:
