@@ -38,6 +38,10 @@ TEST(KeyFile, ReadsCharactersLineBreaksAndBraces) {
        {ch('D'), ch('i'), ch('a'), ch('m'), code(0x82), ch('t'), ch('r'), ch('e'), ch(' '),
         code(0xE6), code(0xB3)}},
       {"û", {code(0x96)}},
+      // Typographic characters typed as their nearest look-alikes.
+      {"A–B—C‘d’“e”…",
+       {ch('A'), ch('-'), ch('B'), ch('-'), ch('C'), ch('\''), ch('d'), ch('\''), ch('"'), ch('e'),
+        ch('"'), ch('.'), ch('.'), ch('.')}},
       // No code page 437 byte, control characters, a byte order mark: dropped.
       {"a€b😀c\x01\x7f\xEF\xBB\xBF", {ch('a'), ch('b'), ch('c')}},
   };

@@ -53,12 +53,13 @@ TEST(TerminalInput, KeysOfCompleteInput) {
       {"200\r", "200{Enter}"},
       {"a\nb", "a{Enter}b"},
       {"x\x7f\b\t", "x{Backspace}{Backspace}{Tab}"},
-      {"\xc3\xa9\xc3\xa0\xc3\xa7", "<130><133><135>"},  // é à ç
-      {"\xc2\xb5", "<230>"},                            // µ
-      {"\xe2\x82\xac!", "!"},                           // € has no byte
-      {"\xf0\x9f\x99\x82z", "z"},                       // an emoji neither
-      {"\xff\xc3(q", "(q"},                             // broken UTF-8 is skipped
-      {"\x01\x04\x1c", ""},                             // other control keys
+      {"\xc3\xa9\xc3\xa0\xc3\xa7", "<130><133><135>"},                     // é à ç
+      {"\xc2\xb5", "<230>"},                                               // µ
+      {"\xe2\x82\xac!", "!"},                                              // € has no byte
+      {"\xe2\x80\x93\xe2\x80\x9cx\xe2\x80\x9d\xe2\x80\xa6", "-\"x\"..."},  // – “ ” …
+      {"\xf0\x9f\x99\x82z", "z"},                                          // an emoji neither
+      {"\xff\xc3(q", "(q"},  // broken UTF-8 is skipped
+      {"\x01\x04\x1c", ""},  // other control keys
       {"\x1bOR", "{F3}"},
       {"\x1bOP\x1bOQ\x1bOS", "{F1}{F2}{F4}"},
       {"\x1b[A\x1b[B\x1b[C\x1b[D", "{Up}{Down}{Right}{Left}"},

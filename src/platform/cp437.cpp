@@ -56,6 +56,27 @@ constexpr std::array<std::pair<char32_t, std::uint8_t>, 3> kAliases = {{
     {0x2126, 0xEA},  // Ω (ohm sign)
 }};
 
+constexpr std::array<std::pair<char32_t, std::string_view>, 18> kTypographic = {{
+    {0x2010, "-"},    // hyphen
+    {0x2011, "-"},    // non-breaking hyphen
+    {0x2012, "-"},    // figure dash
+    {0x2013, "-"},    // en dash
+    {0x2014, "-"},    // em dash
+    {0x2015, "-"},    // horizontal bar
+    {0x2212, "-"},    // minus sign
+    {0x2018, "'"},    // left single quote
+    {0x2019, "'"},    // right single quote, apostrophe
+    {0x201A, "'"},    // low single quote
+    {0x2032, "'"},    // prime
+    {0x201C, "\""},   // left double quote
+    {0x201D, "\""},   // right double quote
+    {0x201E, "\""},   // low double quote
+    {0x2033, "\""},   // double prime
+    {0x2026, "..."},  // ellipsis
+    {0x2009, " "},    // thin space
+    {0x202F, " "},    // narrow no-break space
+}};
+
 void appendUtf8(std::string& out, char32_t c) {
   const auto put = [&](char32_t bits) { out += static_cast<char>(bits); };
   if (c < 0x80) {
@@ -93,6 +114,21 @@ std::optional<std::uint8_t> cp437Byte(char32_t character) {
     }
   }
   return std::nullopt;
+}
+
+std::string typedCp437(char32_t character) {
+  if (character < 0x20 || character == 0x7F) {
+    return {};
+  }
+  if (const std::optional<std::uint8_t> code = cp437Byte(character)) {
+    return std::string(1, static_cast<char>(*code));
+  }
+  for (const auto& [typographic, nearest] : kTypographic) {
+    if (typographic == character) {
+      return std::string(nearest);
+    }
+  }
+  return {};
 }
 
 char32_t unicodeOf(std::uint8_t code) {

@@ -24,6 +24,11 @@ Utf8Step decodeUtf8(std::string_view text);
 // The code page 437 byte of one Unicode character, if it has one.
 std::optional<std::uint8_t> cp437Byte(char32_t character);
 
+// What typing a character gives in code page 437: its own byte, or for a common typographic
+// character with none its nearest look-alike (dashes "-", curly quotes straight ones, the
+// ellipsis "..."); nothing for a control character or any other.
+std::string typedCp437(char32_t character);
+
 // The Unicode character a code page 437 byte stands for (0x00 to 0x1F as their graphic forms).
 char32_t unicodeOf(std::uint8_t code);
 

@@ -15,9 +15,10 @@ namespace couteau {
 // A key file: UTF-8 text in which a line break (LF, CR LF or a lone CR) is Enter, a tab is Tab,
 // "{Name}" a special key ({Enter} {Esc} {Backspace} {Tab} {Up} {Down} {Left} {Right} {Home}
 // {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12}, case-sensitive), "{{" a literal brace and a lone
-// "}" itself. Other control characters and characters with no code page 437 byte are dropped,
-// as a keyboard would drop them. Invalid UTF-8, an unknown name or a "{" not closed on its
-// line throws KeyFileError naming the line and column.
+// "}" itself. A typographic character with no code page 437 byte gives its nearest look-alike
+// (a dash "-", a curly quote a straight one, an ellipsis "..."); other control characters and
+// characters with no code page 437 byte are dropped, as a keyboard would drop them. Invalid UTF-8,
+// an unknown name or a "{" not closed on its line throws KeyFileError naming the line and column.
 struct KeyFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

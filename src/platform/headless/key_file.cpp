@@ -141,9 +141,9 @@ std::vector<Key> parseKeyFile(std::string_view text) {
         throw KeyFileError(KeyFileReader::where(braceAt) + ": unknown key {" + std::string(name) +
                            "} (write {{ for a brace)");
       }
-    } else if (character >= 0x20 && character != 0x7F) {
-      if (const auto code = cp437Byte(character)) {
-        keys.push_back(Key::character(*code));
+    } else {
+      for (const char code : typedCp437(character)) {
+        keys.push_back(Key::character(static_cast<std::uint8_t>(code)));
       }
     }
   }

@@ -15,24 +15,24 @@ constexpr std::uint8_t kEsc = 0x1B;
 // Longer parameter runs are no key a terminal sends; they are dropped rather than waited on.
 constexpr std::size_t kLongestSequence = 32;
 
-// One step of reading: `length` bytes give `key` (or nothing); `unfinished` when the bytes end
-// inside a sequence that more bytes could complete.
+// One step of reading: `length` bytes give `keys` (most often one, or none); `unfinished` when the
+// bytes end inside a sequence that more bytes could complete.
 struct Step {
   std::size_t length = 1;
-  std::optional<Key> key;
+  std::vector<Key> keys;
   bool unfinished = false;
 };
 
 Step named(std::size_t length, SpecialKey special) {
-  return Step{length, Key::named(special), false};
+  return Step{length, {Key::named(special)}, false};
 }
 
 Step nothing(std::size_t length) {
-  return Step{length, std::nullopt, false};
+  return Step{length, {}, false};
 }
 
 Step unfinished(std::size_t length) {
-  return Step{length, std::nullopt, true};
+  return Step{length, {}, true};
 }
 
 // The final letter common to CSI and SS3 sequences (xterm and most others):
@@ -203,7 +203,7 @@ Step singleShift(std::string_view bytes) {
     return named(end + 1, *special);
   }
   if (const std::optional<Key> key = keypadKey(last)) {
-    return Step{end + 1, key, false};
+    return Step{end + 1, {*key}, false};
   }
   return nothing(end + 1);
 }
@@ -230,12 +230,11 @@ Step utf8Character(std::string_view bytes) {
   if (step.incomplete) {
     return unfinished(step.length);
   }
-  const std::optional<std::uint8_t> code =
-      step.character ? cp437Byte(*step.character) : std::optional<std::uint8_t>();
-  if (!code || *code < 0x20) {
-    return nothing(step.length);
+  Step typed = nothing(step.length);
+  for (const char code : step.character ? typedCp437(*step.character) : std::string()) {
+    typed.keys.push_back(Key::character(static_cast<std::uint8_t>(code)));
   }
-  return Step{step.length, Key::character(*code), false};
+  return typed;
 }
 
 Step oneKey(std::string_view bytes) {
@@ -258,7 +257,7 @@ Step oneKey(std::string_view bytes) {
     return nothing(1);
   }
   if (byte < 0x80) {
-    return Step{1, Key::character(byte), false};
+    return Step{1, {Key::character(byte)}, false};
   }
   return utf8Character(bytes);
 }
@@ -286,9 +285,7 @@ TypedKeys decodeTypedKeys(std::string_view bytes, bool more) {
       step = at(rest, 0) == kEsc && rest.size() == 1 ? named(1, SpecialKey::Esc)
                                                      : nothing(step.length);
     }
-    if (step.key) {
-      typed.keys.push_back(*step.key);
-    }
+    typed.keys.insert(typed.keys.end(), step.keys.begin(), step.keys.end());
     typed.used += step.length;
   }
   return typed;

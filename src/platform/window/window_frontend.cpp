@@ -59,16 +59,13 @@ std::optional<SpecialKey> specialKey(SDL_Keycode key) {
   return std::nullopt;
 }
 
-// The characters of a text input event (UTF-8); those without a code page 437 byte are
-// dropped, as the keyboard would drop them.
+// The characters of a text input event (UTF-8) as typed in code page 437.
 void appendTypedText(std::string_view text, std::deque<Key>& keys) {
   while (!text.empty()) {
     const Utf8Step step = decodeUtf8(text);
     text.remove_prefix(step.length);
-    const std::optional<std::uint8_t> code =
-        step.character ? cp437Byte(*step.character) : std::optional<std::uint8_t>();
-    if (code && *code >= 32) {
-      keys.push_back(Key::character(*code));
+    for (const char code : step.character ? typedCp437(*step.character) : std::string()) {
+      keys.push_back(Key::character(static_cast<std::uint8_t>(code)));
     }
   }
 }
