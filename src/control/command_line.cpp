@@ -46,9 +46,8 @@ void takeValue(CommandLine& options, std::string_view name, std::string_view val
   } else if (name == "--printer") {
     options.printer = printerDestination(value);
   } else if (name == "--date") {
-    if (!isValidDate(std::string(value))) {
-      throw CommandLineError("--date " + std::string(value) +
-                             ": not a date of the form MM-DD-YYYY (for example 12-31-2026)");
+    if (const std::string problem = dateProblem(std::string(value)); !problem.empty()) {
+      throw CommandLineError("--date " + std::string(value) + ": " + problem);
     }
     options.date = std::string(value);
   }

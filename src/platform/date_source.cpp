@@ -15,9 +15,10 @@ std::string SystemDate::today() {
   return text;
 }
 
-bool isValidDate(const std::string& date) {
+std::string dateProblem(const std::string& date) {
+  const std::string notTheForm = "not a date of the form MM-DD-YYYY (for example 12-31-2026)";
   if (date.size() != 10 || date[2] != '-' || date[5] != '-') {
-    return false;
+    return notTheForm;
   }
   int fields[3] = {0, 0, 0};
   const int starts[3] = {0, 3, 6};
@@ -26,7 +27,7 @@ bool isValidDate(const std::string& date) {
     for (int i = 0; i < widths[f]; ++i) {
       const char c = date[static_cast<std::size_t>(starts[f] + i)];
       if (c < '0' || c > '9') {
-        return false;
+        return notTheForm;
       }
       fields[f] = fields[f] * 10 + (c - '0');
     }
@@ -34,12 +35,21 @@ bool isValidDate(const std::string& date) {
   const int month = fields[0];
   const int day = fields[1];
   const int year = fields[2];
-  if (month < 1 || month > 12 || day < 1) {
-    return false;
+  if (month < 1 || month > 12) {
+    return "the date does not exist: there is no month " + date.substr(0, 2);
   }
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   const int monthDays[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return day <= monthDays[month - 1];
+  const int days = monthDays[month - 1];
+  if (day < 1 || day > days) {
+    return "the date does not exist: month " + date.substr(0, 2) + " of " + date.substr(6) +
+           " has " + std::to_string(days) + " days";
+  }
+  return {};
+}
+
+bool isValidDate(const std::string& date) {
+  return dateProblem(date).empty();
 }
 
 }  // namespace couteau

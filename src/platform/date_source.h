@@ -26,6 +26,9 @@ class FixedDate : public DateSource {
   std::string date_;
 };
 
+// Why a text is not a valid "mm-dd-yyyy" date: not of that form, or a day that does not exist;
+// empty for a valid date.
+std::string dateProblem(const std::string& date);
 // Whether a text is a valid "mm-dd-yyyy" date.
 bool isValidDate(const std::string& date);
 
