@@ -44,8 +44,11 @@ std::unique_ptr<PrinterSink> makePrinterSink(const PrinterDestination& destinati
   return nullptr;
 }
 
+// Far above any real session: a stream that never ends is refused as soon as it passes it.
+constexpr std::size_t kLargestKeyFile = 16 << 20;
+
 // The whole key file, or false with errno set; a folder or an unreadable device is refused
-// rather than read as no keys.
+// rather than read as no keys, and a file larger than kLargestKeyFile with EFBIG.
 bool readWhole(const std::string& path, std::string& text) {
   std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
@@ -53,10 +56,15 @@ bool readWhole(const std::string& path, std::string& text) {
   }
   std::array<char, 4096> buffer{};
   std::size_t count = 0;
-  while ((count = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+  bool tooLarge = false;
+  while (!tooLarge && (count = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
     text.append(buffer.data(), count);
+    tooLarge = text.size() > kLargestKeyFile;
   }
-  const bool failed = std::ferror(file) != 0;
+  const bool failed = tooLarge || std::ferror(file) != 0;
+  if (tooLarge) {
+    errno = EFBIG;
+  }
   const int error = errno;
   if (file != stdin) {
     std::fclose(file);
@@ -100,7 +108,9 @@ int main(int argc, char** argv) {
     std::string text;
     if (!readWhole(*options.keysFile, text)) {
       std::cerr << "couteau: cannot read the key file " << *options.keysFile << ": "
-                << std::strerror(errno) << "\n";
+                << (errno == EFBIG ? "larger than 16 MB, more than any session types"
+                                   : std::strerror(errno))
+                << "\n";
       return kUsageError;
     }
     std::vector<Key> script;

@@ -98,6 +98,7 @@ def refusals(program, folder):
          "line 2, column 1: unknown key {Foo}"),
         (["--keys", str(folder / "absent.txt")], "cannot read the key file"),
         (["--keys", str(folder)], "cannot read the key file"),
+        (["--keys", "/dev/urandom"], "larger than 16 MB"),
         (["--keys", str(good), "--record", str(folder)], "cannot write the record"),
         (["--keys", "-", "--date", "31-12-2026"], "--date 31-12-2026"),
         (["--record", str(record)], "--record works only in a headless run"),
