@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "display.h"
+#include "headless.h"
 #include "keyboard.h"
 
 namespace couteau::fuzzing {
@@ -63,30 +65,19 @@ inline void requirePrintableGrid(const Display& display) {
 
 // The keys of the fuzz bytes, checking the display at every wait. Every wait takes at least one
 // key, so a run ends when they run out: a wait that starts again without taking one would loop.
-class FuzzKeys : public KeySource {
- public:
-  FuzzKeys(const Display& display, std::span<const std::uint8_t> bytes)
-      : display_(display), bytes_(bytes) {}
-
-  void waitStarts(WaitKind) override {
-    require(!waiting_, "a wait ended without taking a key");
-    waiting_ = true;
-    requirePrintableGrid(display_);
+inline ScriptedKeys fuzzKeys(const Display& display, std::span<const std::uint8_t> bytes) {
+  std::vector<Key> keys;
+  keys.reserve(bytes.size());
+  for (const std::uint8_t byte : bytes) {
+    keys.push_back(keyOfByte(byte));
   }
-
-  Key nextKey() override {
-    waiting_ = false;
-    if (next_ == bytes_.size()) {
-      throw OutsideStop{0};
-    }
-    return keyOfByte(bytes_[next_++]);
-  }
-
- private:
-  const Display& display_;
-  std::span<const std::uint8_t> bytes_;
-  std::size_t next_ = 0;
-  bool waiting_ = false;
-};
+  std::optional<std::size_t> lastWait;
+  return ScriptedKeys(
+      std::move(keys), [&display, lastWait](WaitKind, std::size_t keysTaken) mutable {
+        require(!lastWait || keysTaken > *lastWait, "a wait ended without taking a key");
+        lastWait = keysTaken;
+        requirePrintableGrid(display);
+      });
+}
 
 }  // namespace couteau::fuzzing

@@ -8,21 +8,25 @@
 
 using namespace couteau;
 using fuzzing::require;
+using fuzzing::violated;
 
 namespace {
 
-constexpr std::string_view kNames[] = {
-    "",     "Enter", "Esc",  "Backspace", "Tab", "Up",  "Down", "Left", "Right",
-    "Home", "End",   "PgUp", "PgDn",      "Ins", "Del", "F1",   "F2",   "F3",
-    "F4",   "F5",    "F6",   "F7",        "F8",  "F9",  "F10",  "F11",  "F12",
-};
+std::string_view nameOf(SpecialKey special) {
+  for (const auto& [name, key] : kKeyNames) {
+    if (key == special) {
+      return name;
+    }
+  }
+  violated("a special key with no name");
+}
 
 // The key file that types the keys, each character in its own UTF-8 form.
 std::string keyFileOf(const std::vector<Key>& keys) {
   std::string text;
   for (const Key& key : keys) {
     if (!key.isCharacter()) {
-      text += "{" + std::string(kNames[static_cast<std::size_t>(key.special)]) + "}";
+      text += "{" + std::string(nameOf(key.special)) + "}";
     } else if (key.code == '{') {
       text += "{{";
     } else {

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Display display;
   TextScreen screen(display);
-  fuzzing::FuzzKeys keys(display, keyBytes);
+  ScriptedKeys keys = fuzzing::fuzzKeys(display, keyBytes);
   Keyboard keyboard(screen, keys);
   try {
     for (std::size_t i = 0;; ++i) {

@@ -43,16 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   mirrorTest = MirrorTest{};
   Display display;
-  fuzzing::FuzzKeys keys(display, bytes);
+  ScriptedKeys keys = fuzzing::fuzzKeys(display, bytes);
   FixedDate date("12-31-2026");
-  Runtime runtime(display, Devices{keys, printerSink, date});
-  {
-    const RuntimeScope scope(runtime);
-    try {
-      mainCycle();
-    } catch (const OutsideStop&) {
-    }
-  }
+  runSession(display, Devices{keys, printerSink, date}, mainCycle);
   fuzzing::requirePrintableGrid(display);
   for (const char c : mirrorTest.clientRef) {
     require(static_cast<unsigned char>(c) >= 32, "a control byte in the client reference");

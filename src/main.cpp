@@ -30,20 +30,6 @@ namespace {
 constexpr int kRunFailure = 1;
 constexpr int kUsageError = 2;
 
-std::unique_ptr<PrinterSink> makePrinterSink(const PrinterDestination& destination) {
-  switch (destination.kind) {
-    case PrinterDestination::Kind::Device:
-      return makeDeviceSink(destination.target);
-    case PrinterDestination::Kind::Text:
-      return makeTextSink(destination.target);
-    case PrinterDestination::Kind::Pdf:
-      return makePdfSink(destination.target);
-    case PrinterDestination::Kind::Queue:
-      return makeQueueSink(destination.target);
-  }
-  return nullptr;
-}
-
 // Far above any real session: a stream that never ends is refused as soon as it passes it.
 constexpr std::size_t kLargestKeyFile = 16 << 20;
 
@@ -84,6 +70,119 @@ bool makeFolder(const std::string& path, std::string& error) {
   return !code;
 }
 
+// A front end and what the headless one writes at the end of the run.
+struct FrontEnd {
+  std::unique_ptr<KeySource> keys;
+  std::unique_ptr<ScreenDumper> dumper;
+  std::ofstream record;  // open when the record is to be written
+};
+
+// The headless front end on the key file, its folder and record made ready before any key;
+// false once what stops it is told.
+bool openHeadless(const CommandLine& options, const Display& display, FrontEnd& frontEnd) {
+  std::string text;
+  if (!readWhole(*options.keysFile, text)) {
+    std::cerr << "couteau: cannot read the key file " << *options.keysFile << ": "
+              << (errno == EFBIG ? "larger than 16 MB, more than any session types"
+                                 : std::strerror(errno))
+              << "\n";
+    return false;
+  }
+  std::vector<Key> script;
+  try {
+    script = parseKeyFile(text);
+  } catch (const KeyFileError& error) {
+    std::cerr << "couteau: " << *options.keysFile << ": " << error.what() << "\n";
+    return false;
+  }
+  ScriptedKeys::WaitHook dumpAtWait;
+  if (options.screensDir) {
+    std::string error;
+    if (!makeFolder(*options.screensDir, error)) {
+      std::cerr << "couteau: cannot make the screens folder " << *options.screensDir << ": "
+                << error << "\n";
+      return false;
+    }
+    frontEnd.dumper = std::make_unique<ScreenDumper>(*options.screensDir);
+    dumpAtWait = [&display, dumper = frontEnd.dumper.get()](WaitKind, std::size_t) {
+      dumper->dump(display);
+    };
+  }
+  frontEnd.keys = std::make_unique<ScriptedKeys>(std::move(script), std::move(dumpAtWait));
+  if (options.recordFile) {
+    frontEnd.record.open(*options.recordFile, std::ios::binary | std::ios::trunc);
+    if (!frontEnd.record) {
+      std::cerr << "couteau: cannot write the record to " << *options.recordFile << ": "
+                << std::strerror(errno) << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The front end the options choose; false once what stops it is told.
+bool openFrontEnd(const CommandLine& options, const Display& display, FrontEnd& frontEnd) {
+  if (options.keysFile) {
+    return openHeadless(options, display, frontEnd);
+  }
+  if (options.window) {
+#ifdef COUTEAU_HAVE_WINDOW
+    std::string error;
+    frontEnd.keys = WindowFrontend::open(display, error);
+    if (!frontEnd.keys) {
+      std::cerr << "couteau: " << error << "\n";
+    }
+#else
+    std::cerr << "couteau: the window front end is not built in (SDL2 was missing at build)\n";
+#endif
+  } else {
+    frontEnd.keys = TerminalFrontend::open(display);
+  }
+  return frontEnd.keys != nullptr;
+}
+
+// The main cycle until it is stopped; the front end is closed at the end, so that a failure
+// is told on the terminal as it was given back.
+int run(const CommandLine& options, Display& display, FrontEnd& frontEnd) {
+  const std::unique_ptr<PrinterSink> printerSink = makePrinterSink(options.printer);
+  SystemDate systemDate;
+  FixedDate fixedDate(options.date.value_or(""));
+  DateSource& date = options.date ? static_cast<DateSource&>(fixedDate) : systemDate;
+  int status = 0;
+  std::optional<std::string> failure;
+  try {
+    status =
+        runSession(display, Devices{*frontEnd.keys, *printerSink, date}, mainCycle).value_or(0);
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  frontEnd.keys.reset();
+  if (failure) {
+    std::cerr << "couteau: " << *failure << "\n";
+    status = kRunFailure;
+  }
+  return status;
+}
+
+// What the run left is written even after a failure, so that nothing typed is lost.
+int writeWhatTheRunLeft(const CommandLine& options,
+                        const Display& display,
+                        FrontEnd& frontEnd,
+                        int status) {
+  if (frontEnd.dumper) {
+    frontEnd.dumper->dump(display);
+  }
+  if (frontEnd.record.is_open()) {
+    frontEnd.record << recordJson(mirrorTest) << "\n";
+    frontEnd.record.close();
+    if (!frontEnd.record) {
+      std::cerr << "couteau: cannot write the record to " << *options.recordFile << "\n";
+      return kRunFailure;
+    }
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,99 +198,11 @@ int main(int argc, char** argv) {
     std::cout << usageText();
     return 0;
   }
-
   Display display;
-  std::unique_ptr<ScreenDumper> dumper;
-  std::unique_ptr<KeySource> keys;
-  std::ofstream record;
-  if (options.keysFile) {
-    std::string text;
-    if (!readWhole(*options.keysFile, text)) {
-      std::cerr << "couteau: cannot read the key file " << *options.keysFile << ": "
-                << (errno == EFBIG ? "larger than 16 MB, more than any session types"
-                                   : std::strerror(errno))
-                << "\n";
-      return kUsageError;
-    }
-    std::vector<Key> script;
-    try {
-      script = parseKeyFile(text);
-    } catch (const KeyFileError& error) {
-      std::cerr << "couteau: " << *options.keysFile << ": " << error.what() << "\n";
-      return kUsageError;
-    }
-    if (options.screensDir) {
-      std::string error;
-      if (!makeFolder(*options.screensDir, error)) {
-        std::cerr << "couteau: cannot make the screens folder " << *options.screensDir << ": "
-                  << error << "\n";
-        return kUsageError;
-      }
-      dumper = std::make_unique<ScreenDumper>(*options.screensDir);
-    }
-    keys = std::make_unique<ScriptedKeys>(display, std::move(script), dumper.get());
-    if (options.recordFile) {
-      record.open(*options.recordFile, std::ios::binary | std::ios::trunc);
-      if (!record) {
-        std::cerr << "couteau: cannot write the record to " << *options.recordFile << ": "
-                  << std::strerror(errno) << "\n";
-        return kUsageError;
-      }
-    }
-  } else if (options.window) {
-#ifdef COUTEAU_HAVE_WINDOW
-    std::string error;
-    keys = WindowFrontend::open(display, error);
-    if (!keys) {
-      std::cerr << "couteau: " << error << "\n";
-      return kUsageError;
-    }
-#else
-    std::cerr << "couteau: the window front end is not built in (SDL2 was missing at build)\n";
+  FrontEnd frontEnd;
+  if (!openFrontEnd(options, display, frontEnd)) {
     return kUsageError;
-#endif
-  } else {
-    keys = TerminalFrontend::open(display);
-    if (!keys) {
-      return kUsageError;
-    }
   }
-
-  const std::unique_ptr<PrinterSink> printerSink = makePrinterSink(options.printer);
-  SystemDate systemDate;
-  FixedDate fixedDate(options.date.value_or(""));
-  DateSource& date = options.date ? static_cast<DateSource&>(fixedDate) : systemDate;
-
-  Runtime runtime(display, Devices{*keys, *printerSink, date});
-  int status = 0;
-  std::optional<std::string> failure;
-  {
-    const RuntimeScope scope(runtime);
-    try {
-      mainCycle();
-    } catch (const OutsideStop& stop) {
-      status = stop.exitStatus;
-    } catch (const std::exception& error) {
-      failure = error.what();
-    }
-  }
-  keys.reset();  // gives the terminal back before anything more is written
-  if (failure) {
-    std::cerr << "couteau: " << *failure << "\n";
-    status = kRunFailure;
-  }
-
-  // What the run left is written even after a failure, so that nothing typed is lost.
-  if (dumper) {
-    dumper->dump(display);
-  }
-  if (record.is_open()) {
-    record << recordJson(mirrorTest) << "\n";
-    record.close();
-    if (!record) {
-      std::cerr << "couteau: cannot write the record to " << *options.recordFile << "\n";
-      status = kRunFailure;
-    }
-  }
-  return status;
+  const int status = run(options, display, frontEnd);
+  return writeWhatTheRunLeft(options, display, frontEnd, status);
 }

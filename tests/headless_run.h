@@ -21,7 +21,7 @@ struct HeadlessRun {
   MemorySink printer;
   // When set, the printer's bytes go to this sink instead of `printer`.
   PrinterSink* printerSink = nullptr;
-  int exitStatus = -1;
+  int exitStatus = -1;  // -1 when the part returned of itself
 
   const Display& last() const { return screens.back(); }
   // The row (1 to 25) of a screen, UTF-8, 80 characters.
@@ -37,25 +37,6 @@ struct HeadlessRun {
   }
 };
 
-class RecordingKeys : public KeySource {
- public:
-  RecordingKeys(const Display& display, std::vector<Key> keys, std::vector<Display>& screens)
-      : display_(display), keys_(std::move(keys)), screens_(screens) {}
-  void waitStarts(WaitKind) override { screens_.push_back(display_); }
-  Key nextKey() override {
-    if (next_ == keys_.size()) {
-      throw OutsideStop{0};
-    }
-    return keys_[next_++];
-  }
-
- private:
-  const Display& display_;
-  std::vector<Key> keys_;
-  std::size_t next_ = 0;
-  std::vector<Display>& screens_;
-};
-
 // Runs one part of the program (the whole cycle, or a single screen) on the keys, over the
 // record as it stands, until the keys run out.
 inline void runPart(HeadlessRun& run,
@@ -63,17 +44,11 @@ inline void runPart(HeadlessRun& run,
                     std::string_view keyFileText,
                     std::string date = "12-31-2026") {
   Display display;
-  RecordingKeys keys(display, parseKeyFile(keyFileText), run.screens);
+  ScriptedKeys keys(parseKeyFile(keyFileText),
+                    [&](WaitKind, std::size_t) { run.screens.push_back(display); });
   FixedDate fixedDate(std::move(date));
-  Runtime runtime(
-      display,
-      Devices{keys, run.printerSink != nullptr ? *run.printerSink : run.printer, fixedDate});
-  const RuntimeScope scope(runtime);
-  try {
-    part();
-  } catch (const OutsideStop& stop) {
-    run.exitStatus = stop.exitStatus;
-  }
+  PrinterSink& printer = run.printerSink != nullptr ? *run.printerSink : run.printer;
+  run.exitStatus = runSession(display, Devices{keys, printer, fixedDate}, part).value_or(-1);
   run.screens.push_back(display);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "headless.h"
@@ -51,39 +53,16 @@ TEST(KeyFile, ReadsCharactersLineBreaksAndBraces) {
   }
 }
 
+// The table the key file reads names every special key, each once.
 TEST(KeyFile, EveryKeyNameReadsAsItsKey) {
-  const std::pair<std::string_view, SpecialKey> names[] = {
-      {"{Enter}", SpecialKey::Enter},
-      {"{Esc}", SpecialKey::Esc},
-      {"{Backspace}", SpecialKey::Backspace},
-      {"{Tab}", SpecialKey::Tab},
-      {"{Up}", SpecialKey::Up},
-      {"{Down}", SpecialKey::Down},
-      {"{Left}", SpecialKey::Left},
-      {"{Right}", SpecialKey::Right},
-      {"{Home}", SpecialKey::Home},
-      {"{End}", SpecialKey::End},
-      {"{PgUp}", SpecialKey::PgUp},
-      {"{PgDn}", SpecialKey::PgDn},
-      {"{Ins}", SpecialKey::Ins},
-      {"{Del}", SpecialKey::Del},
-      {"{F1}", SpecialKey::F1},
-      {"{F2}", SpecialKey::F2},
-      {"{F3}", SpecialKey::F3},
-      {"{F4}", SpecialKey::F4},
-      {"{F5}", SpecialKey::F5},
-      {"{F6}", SpecialKey::F6},
-      {"{F7}", SpecialKey::F7},
-      {"{F8}", SpecialKey::F8},
-      {"{F9}", SpecialKey::F9},
-      {"{F10}", SpecialKey::F10},
-      {"{F11}", SpecialKey::F11},
-      {"{F12}", SpecialKey::F12},
-  };
-  for (const auto& [text, key] : names) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(parseKeyFile(text), std::vector<Key>{named(key)});
+  std::set<SpecialKey> seen;
+  for (const auto& [name, key] : kKeyNames) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(parseKeyFile("{" + std::string(name) + "}"), std::vector<Key>{named(key)});
+    seen.insert(key);
   }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(SpecialKey::F12));
+  EXPECT_FALSE(seen.contains(SpecialKey::None));
 }
 
 TEST(KeyFile, MalformedTextIsToldWithItsPlace) {

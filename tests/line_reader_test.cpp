@@ -4,6 +4,7 @@
 
 #include "cp437.h"
 #include "display.h"
+#include "headless.h"
 #include "keyboard.h"
 #include "text_screen.h"
 
@@ -25,28 +26,15 @@ std::vector<Key> typed(std::string_view text) {
   return keys;
 }
 
-class Script : public KeySource {
- public:
-  void waitStarts(WaitKind kind) override { waits.push_back(kind); }
-  Key nextKey() override {
-    if (next == keys.size()) {
-      throw OutsideStop{0};
-    }
-    return keys[next++];
-  }
-
-  std::vector<Key> keys;
-  std::size_t next = 0;
-  std::vector<WaitKind> waits;
-};
-
 class LineReader : public ::testing::Test {
  protected:
-  void type(std::string_view text) {
-    const std::vector<Key> more = typed(text);
-    script.keys.insert(script.keys.end(), more.begin(), more.end());
+  void type(std::string_view text) { script.add(typed(text)); }
+  void press(SpecialKey key) { script.add(std::vector<Key>{Key::named(key)}); }
+  // A script of no keys yet, its waits forgotten.
+  void restart() {
+    script = ScriptedKeys({}, keepWait);
+    waits.clear();
   }
-  void press(SpecialKey key) { script.keys.push_back(Key::named(key)); }
   ::testing::AssertionResult shows(int row, int column, std::string_view text) const {
     std::string cells;
     for (std::size_t i = 0; i < cp437(text).size(); ++i) {
@@ -65,7 +53,9 @@ class LineReader : public ::testing::Test {
 
   Display display;
   TextScreen screen{display};
-  Script script;
+  std::vector<WaitKind> waits;
+  ScriptedKeys::WaitHook keepWait = [this](WaitKind kind, std::size_t) { waits.push_back(kind); };
+  ScriptedKeys script{{}, keepWait};
   Keyboard keyboard{screen, script};
 };
 
@@ -75,7 +65,7 @@ TEST_F(LineReader, EchoesTheLineAfterThePromptAndDropsOuterBlanks) {
   EXPECT_EQ(keyboard.readLine("Nom: "), cp437("Miroir é"));
   EXPECT_TRUE(shows(5, 10, "Nom:   Miroir é   "));
   EXPECT_TRUE(cursorAt(6, 1));
-  EXPECT_EQ(script.waits, std::vector<WaitKind>{WaitKind::Line});
+  EXPECT_EQ(waits, std::vector<WaitKind>{WaitKind::Line});
 }
 
 TEST_F(LineReader, BackspaceErasesTheLastCharacterOnly) {
@@ -85,7 +75,7 @@ TEST_F(LineReader, BackspaceErasesTheLastCharacterOnly) {
   press(SpecialKey::F1);
   press(SpecialKey::Tab);
   press(SpecialKey::Esc);
-  script.keys.push_back(Key::character(7));
+  script.add(std::vector<Key>{Key::character(7)});
   type("abc\b\bx\n");
   EXPECT_EQ(keyboard.readLine("> "), "ax");
   EXPECT_TRUE(shows(3, 1, "> ax  "));
@@ -99,7 +89,7 @@ TEST_F(LineReader, ACommaIsRefusedWithTheMessageThenThePromptAgain) {
   EXPECT_TRUE(shows(11, 1, "Recommencer depuis le début "));
   EXPECT_TRUE(shows(12, 1, "Q? ok "));
   EXPECT_TRUE(cursorAt(13, 1));
-  EXPECT_EQ(script.waits, (std::vector<WaitKind>{WaitKind::Line, WaitKind::Line}));
+  EXPECT_EQ(waits, (std::vector<WaitKind>{WaitKind::Line, WaitKind::Line}));
 }
 
 TEST_F(LineReader, ReadsNumbers) {
@@ -119,10 +109,10 @@ TEST_F(LineReader, ReadsNumbers) {
   };
   for (const auto& [text, value] : cases) {
     SCOPED_TRACE(text);
-    script = Script{};
+    restart();
     type(std::string(text) + "\n");
     EXPECT_EQ(keyboard.readNumber(""), value);
-    EXPECT_EQ(script.waits.size(), 1u);
+    EXPECT_EQ(waits.size(), 1u);
   }
 }
 
@@ -132,12 +122,12 @@ TEST_F(LineReader, RefusesWhatDoesNotReadAsAFloat) {
   for (const char* text : cases) {
     SCOPED_TRACE(text);
     display.clear();
-    script = Script{};
+    restart();
     type(std::string(text) + "\n2\n");
     EXPECT_EQ(keyboard.readNumber("N: "), 2);
     EXPECT_TRUE(shows(2, 1, "Recommencer depuis le début"));
     EXPECT_TRUE(shows(3, 1, "N: 2 "));
-    EXPECT_EQ(script.waits.size(), 2u);
+    EXPECT_EQ(waits.size(), 2u);
   }
 }
 
@@ -148,7 +138,7 @@ TEST_F(LineReader, ALongLineWrapsOntoTheNextRowAndBackspaceFollowsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.startRow);
     display.clear();
-    script = Script{};
+    restart();
     screen.locate(c.startRow, 1);
     type(typedPart + "bc\b\bYZ\n");
     EXPECT_EQ(keyboard.readLine("Ref Client:"), typedPart + "YZ");
@@ -184,10 +174,10 @@ TEST_F(LineReader, PollKeyGivesEachKeyItsTextAndEchoesNothing) {
   const std::string before = display.text();
   for (const auto& [key, text] : cases) {
     SCOPED_TRACE(text);
-    script = Script{};
-    script.keys = {key};
+    restart();
+    script.add(std::vector<Key>{key});
     EXPECT_EQ(keyboard.pollKey(), text);
-    EXPECT_EQ(script.waits, std::vector<WaitKind>{WaitKind::Key});
+    EXPECT_EQ(waits, std::vector<WaitKind>{WaitKind::Key});
   }
   EXPECT_EQ(display.text(), before);
 }

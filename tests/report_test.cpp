@@ -77,8 +77,8 @@ class Report : public ::testing::Test {
   const std::vector<std::string>& paper() const { return sink.paper.lines(); }
 
   Display display;
-  std::vector<Display> screens;
-  testing::RecordingKeys keys{display, {Key::character('x')}, screens};
+  std::size_t waits = 0;
+  ScriptedKeys keys{{Key::character('x')}, [this](WaitKind, std::size_t) { ++waits; }};
   MemorySink sink;
   FixedDate date{"12-31-2026"};
   Runtime runtime{display, Devices{keys, sink, date}};
@@ -185,7 +185,7 @@ TEST_F(Report, ClientReferenceAndDate) {
 
 TEST_F(Report, ClosingLinesAfterAKey) {
   printReportTail();
-  EXPECT_EQ(screens.size(), 1u);  // it waited for the key first
+  EXPECT_EQ(waits, 1u);  // it waited for the key first
   const std::vector<std::string> raw = rawLines(sink.bytes);
   const std::vector<std::string> expected = {
       "", "", "", std::string(79, ' '), "", std::string(79, ' '), "", "", ""};
@@ -203,8 +203,7 @@ TEST(ReportRun, WorkedExampleThroughTheProgram) {
 
   MemorySink again;
   Display display;
-  std::vector<Display> screens;
-  testing::RecordingKeys keys{display, {}, screens};
+  ScriptedKeys keys;
   FixedDate date{"12-31-2026"};
   Runtime runtime{display, Devices{keys, again, date}};
   const RuntimeScope scope{runtime};
@@ -240,8 +239,7 @@ TEST(ReportPdf, OnePagePerPassTheFileCompleteAfterEachPass) {
   const std::filesystem::path path = std::filesystem::path(dir) / "bulletin.pdf";
   mirrorTest = workedExample();
   Display display;
-  std::vector<Display> screens;
-  testing::RecordingKeys keys{display, {Key::character('x'), Key::character('y')}, screens};
+  ScriptedKeys keys{{Key::character('x'), Key::character('y')}};
   FixedDate date{"12-31-2026"};
   {
     const std::unique_ptr<PrinterSink> sink = makePdfSink(path.string());

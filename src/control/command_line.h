@@ -6,19 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace couteau {
+#include "printer_sinks.h"
 
-struct PrinterDestination {
-  enum class Kind {
-    Device,  // a path: the code page 437 bytes as sent
-    Text,    // txt:PATH, the paper as UTF-8 text
-    Pdf,     // pdf:PATH
-    Queue,   // lp or lp:QUEUE, the system print queue
-  };
-  Kind kind = Kind::Device;
-  std::string target = "/dev/lp0";
-  bool operator==(const PrinterDestination&) const = default;
-};
+namespace couteau {
 
 struct CommandLine {
   std::optional<std::string> keysFile;    // --keys: run headless on these keys ("-": stdin)

@@ -21,4 +21,15 @@ RuntimeScope::~RuntimeScope() {
   current = previous_;
 }
 
+std::optional<int> runSession(Display& display, Devices devices, void (*part)()) {
+  Runtime session(display, devices);
+  const RuntimeScope scope(session);
+  try {
+    part();
+  } catch (const OutsideStop& stop) {
+    return stop.exitStatus;
+  }
+  return std::nullopt;
+}
+
 }  // namespace couteau

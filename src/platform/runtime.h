@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "cp437.h"
 #include "date_source.h"
 #include "display.h"
@@ -62,5 +64,11 @@ class RuntimeScope {
  private:
   Runtime* previous_;
 };
+
+// One session: the runtime built over the display and devices and made current, the part of
+// the program (the main cycle, or a single screen) run until a key source stops it from
+// outside. Gives the stop's exit status, or none when the part returned of itself; any other
+// exception goes on to the caller.
+std::optional<int> runSession(Display& display, Devices devices, void (*part)());
 
 }  // namespace couteau

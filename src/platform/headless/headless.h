@@ -1,16 +1,50 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "display.h"
 #include "keyboard.h"
 
 namespace couteau {
+
+// The special keys by their names in a key file.
+inline constexpr std::array<std::pair<std::string_view, SpecialKey>, 26> kKeyNames{{
+    {"Enter", SpecialKey::Enter},
+    {"Esc", SpecialKey::Esc},
+    {"Backspace", SpecialKey::Backspace},
+    {"Tab", SpecialKey::Tab},
+    {"Up", SpecialKey::Up},
+    {"Down", SpecialKey::Down},
+    {"Left", SpecialKey::Left},
+    {"Right", SpecialKey::Right},
+    {"Home", SpecialKey::Home},
+    {"End", SpecialKey::End},
+    {"PgUp", SpecialKey::PgUp},
+    {"PgDn", SpecialKey::PgDn},
+    {"Ins", SpecialKey::Ins},
+    {"Del", SpecialKey::Del},
+    {"F1", SpecialKey::F1},
+    {"F2", SpecialKey::F2},
+    {"F3", SpecialKey::F3},
+    {"F4", SpecialKey::F4},
+    {"F5", SpecialKey::F5},
+    {"F6", SpecialKey::F6},
+    {"F7", SpecialKey::F7},
+    {"F8", SpecialKey::F8},
+    {"F9", SpecialKey::F9},
+    {"F10", SpecialKey::F10},
+    {"F11", SpecialKey::F11},
+    {"F12", SpecialKey::F12},
+}};
 
 // A key file: UTF-8 text in which a line break (LF, CR LF or a lone CR) is Enter, a tab is Tab,
 // "{Name}" a special key ({Enter} {Esc} {Backspace} {Tab} {Up} {Down} {Left} {Right} {Home}
@@ -41,20 +75,24 @@ class ScreenDumper {
 // The picture as a PNG file (foreground white on black).
 std::string encodePng(const Display& display);
 
-// Keys from a script; when they run out the run ends as an outside stop, status 0. Dumps the
-// display at every wait when a dumper is given.
+// Keys from a script; when they run out the run ends as an outside stop, status 0. The hook,
+// when given, is called at every wait with its kind and the number of keys taken before it:
+// the headless front end dumps the display there, tests keep it, fuzz targets check it.
 class ScriptedKeys : public KeySource {
  public:
-  ScriptedKeys(const Display& display, std::vector<Key> keys, ScreenDumper* dumper = nullptr)
-      : display_(display), keys_(std::move(keys)), dumper_(dumper) {}
+  using WaitHook = std::function<void(WaitKind kind, std::size_t keysTaken)>;
+
+  explicit ScriptedKeys(std::vector<Key> keys = {}, WaitHook onWait = {})
+      : keys_(std::move(keys)), onWait_(std::move(onWait)) {}
   void waitStarts(WaitKind kind) override;
   Key nextKey() override;
+  // More keys after those given.
+  void add(std::span<const Key> keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
 
  private:
-  const Display& display_;
   std::vector<Key> keys_;
   std::size_t next_ = 0;
-  ScreenDumper* dumper_;
+  WaitHook onWait_;
 };
 
 }  // namespace couteau

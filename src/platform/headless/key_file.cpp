@@ -1,6 +1,4 @@
-#include <array>
 #include <optional>
-#include <utility>
 
 #include "cp437.h"
 #include "headless.h"
@@ -8,35 +6,6 @@
 namespace couteau {
 
 namespace {
-
-constexpr std::array<std::pair<std::string_view, SpecialKey>, 26> kKeyNames{{
-    {"Enter", SpecialKey::Enter},
-    {"Esc", SpecialKey::Esc},
-    {"Backspace", SpecialKey::Backspace},
-    {"Tab", SpecialKey::Tab},
-    {"Up", SpecialKey::Up},
-    {"Down", SpecialKey::Down},
-    {"Left", SpecialKey::Left},
-    {"Right", SpecialKey::Right},
-    {"Home", SpecialKey::Home},
-    {"End", SpecialKey::End},
-    {"PgUp", SpecialKey::PgUp},
-    {"PgDn", SpecialKey::PgDn},
-    {"Ins", SpecialKey::Ins},
-    {"Del", SpecialKey::Del},
-    {"F1", SpecialKey::F1},
-    {"F2", SpecialKey::F2},
-    {"F3", SpecialKey::F3},
-    {"F4", SpecialKey::F4},
-    {"F5", SpecialKey::F5},
-    {"F6", SpecialKey::F6},
-    {"F7", SpecialKey::F7},
-    {"F8", SpecialKey::F8},
-    {"F9", SpecialKey::F9},
-    {"F10", SpecialKey::F10},
-    {"F11", SpecialKey::F11},
-    {"F12", SpecialKey::F12},
-}};
 
 std::optional<SpecialKey> specialKeyNamed(std::string_view name) {
   for (const auto& [keyName, key] : kKeyNames) {

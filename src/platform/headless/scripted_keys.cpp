@@ -2,9 +2,9 @@
 
 namespace couteau {
 
-void ScriptedKeys::waitStarts(WaitKind) {
-  if (dumper_ != nullptr) {
-    dumper_->dump(display_);
+void ScriptedKeys::waitStarts(WaitKind kind) {
+  if (onWait_) {
+    onWait_(kind, next_);
   }
 }
 

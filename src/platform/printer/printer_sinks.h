@@ -11,6 +11,22 @@
 
 namespace couteau {
 
+// Where the printer's bytes go, as the user names it.
+struct PrinterDestination {
+  enum class Kind {
+    Device,  // a path: the code page 437 bytes as sent
+    Text,    // txt:PATH, the paper as UTF-8 text
+    Pdf,     // pdf:PATH
+    Queue,   // lp or lp:QUEUE, the system print queue
+  };
+  Kind kind = Kind::Device;
+  std::string target = "/dev/lp0";
+  bool operator==(const PrinterDestination&) const = default;
+};
+
+// The sink for the destination.
+std::unique_ptr<PrinterSink> makePrinterSink(const PrinterDestination& destination);
+
 // A device or a regular file, given the code page 437 bytes as sent (the default is the first
 // parallel port, /dev/lp0).
 std::unique_ptr<PrinterSink> makeDeviceSink(std::string path);
