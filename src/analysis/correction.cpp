@@ -1,0 +1,51 @@
+#include <cmath>
+
+#include "analysis.h"
+#include "last_zone.h"
+
+namespace couteau {
+
+std::vector<Reading> readingsOf(const MirrorTest& test) {
+  const ZoneTable& zones = test.zoneTable;
+  std::vector<Reading> readings;
+  for (std::size_t i = 1; i <= static_cast<std::size_t>(lastZone(test)); ++i) {
+    readings.push_back({zones.hm2R[i], zones.md1[i]});
+    readings.push_back({zones.hm2R[i], zones.md2[i]});
+  }
+  return readings;
+}
+
+Correction fitCorrection(std::span<const Reading> readings) {
+  Correction correction;
+  correction.readings = readings.size();
+  if (readings.size() < 3) {
+    return correction;
+  }
+  const auto count = static_cast<double>(readings.size());
+  double meanX = 0;
+  double meanY = 0;
+  for (const Reading& reading : readings) {
+    meanX += reading.xMm / count;
+    meanY += reading.readingMm / count;
+  }
+  double sxx = 0;
+  double sxy = 0;
+  for (const Reading& reading : readings) {
+    sxx += (reading.xMm - meanX) * (reading.xMm - meanX);
+    sxy += (reading.xMm - meanX) * (reading.readingMm - meanY);
+  }
+  if (!(sxx > 0)) {
+    return correction;
+  }
+  correction.given = true;
+  correction.slope = sxy / sxx;
+  double squares = 0;
+  for (const Reading& reading : readings) {
+    const double residual = reading.readingMm - meanY - correction.slope * (reading.xMm - meanX);
+    squares += residual * residual;
+  }
+  correction.standardError = std::sqrt(squares / (count - 2) / sxx);
+  return correction;
+}
+
+}  // namespace couteau
