@@ -28,7 +28,7 @@ inline void require(bool holds, const char* what) {
 // Fuzz bytes as keys, so that seeds read as key files and every key can be typed:
 //   '\n' '\r'  Enter        '\b'  Backspace     '\t'  Tab        0x1B  Esc
 //   1 to 26 otherwise       the special key of that number (Up is 5, F12 is 26)
-//   0, 28 to 31             the character of that code: a key source may give one
+//   0, 28 to 31             the character of that code: a front end may give one
 //   32 to 255               the character of that code page 437 byte
 inline Key keyOfByte(std::uint8_t byte) {
   switch (byte) {

@@ -71,15 +71,15 @@ bool makeFolder(const std::string& path, std::string& error) {
 }
 
 // A front end and what the headless one writes at the end of the run.
-struct FrontEnd {
-  std::unique_ptr<KeySource> keys;
+struct Session {
+  std::unique_ptr<FrontEnd> frontEnd;
   std::unique_ptr<ScreenDumper> dumper;
   std::ofstream record;  // open when the record is to be written
 };
 
 // The headless front end on the key file, its folder and record made ready before any key;
 // false once what stops it is told.
-bool openHeadless(const CommandLine& options, const Display& display, FrontEnd& frontEnd) {
+bool openHeadless(const CommandLine& options, const Display& display, Session& session) {
   std::string text;
   if (!readWhole(*options.keysFile, text)) {
     std::cerr << "couteau: cannot read the key file " << *options.keysFile << ": "
@@ -95,7 +95,7 @@ bool openHeadless(const CommandLine& options, const Display& display, FrontEnd& 
     std::cerr << "couteau: " << *options.keysFile << ": " << error.what() << "\n";
     return false;
   }
-  ScriptedKeys::WaitHook dumpAtWait;
+  ScriptedKeys::PresentHook dump;
   if (options.screensDir) {
     std::string error;
     if (!makeFolder(*options.screensDir, error)) {
@@ -103,15 +103,15 @@ bool openHeadless(const CommandLine& options, const Display& display, FrontEnd& 
                 << error << "\n";
       return false;
     }
-    frontEnd.dumper = std::make_unique<ScreenDumper>(*options.screensDir);
-    dumpAtWait = [&display, dumper = frontEnd.dumper.get()](WaitKind, std::size_t) {
+    session.dumper = std::make_unique<ScreenDumper>(*options.screensDir);
+    dump = [&display, dumper = session.dumper.get()](WaitKind, std::size_t) {
       dumper->dump(display);
     };
   }
-  frontEnd.keys = std::make_unique<ScriptedKeys>(std::move(script), std::move(dumpAtWait));
+  session.frontEnd = std::make_unique<ScriptedKeys>(std::move(script), std::move(dump));
   if (options.recordFile) {
-    frontEnd.record.open(*options.recordFile, std::ios::binary | std::ios::trunc);
-    if (!frontEnd.record) {
+    session.record.open(*options.recordFile, std::ios::binary | std::ios::trunc);
+    if (!session.record) {
       std::cerr << "couteau: cannot write the record to " << *options.recordFile << ": "
                 << std::strerror(errno) << "\n";
       return false;
@@ -121,29 +121,29 @@ bool openHeadless(const CommandLine& options, const Display& display, FrontEnd& 
 }
 
 // The front end the options choose; false once what stops it is told.
-bool openFrontEnd(const CommandLine& options, const Display& display, FrontEnd& frontEnd) {
+bool openFrontEnd(const CommandLine& options, const Display& display, Session& session) {
   if (options.keysFile) {
-    return openHeadless(options, display, frontEnd);
+    return openHeadless(options, display, session);
   }
   if (options.window) {
 #ifdef COUTEAU_HAVE_WINDOW
     std::string error;
-    frontEnd.keys = WindowFrontend::open(display, error);
-    if (!frontEnd.keys) {
+    session.frontEnd = WindowFrontend::open(display, error);
+    if (!session.frontEnd) {
       std::cerr << "couteau: " << error << "\n";
     }
 #else
     std::cerr << "couteau: the window front end is not built in (SDL2 was missing at build)\n";
 #endif
   } else {
-    frontEnd.keys = TerminalFrontend::open(display);
+    session.frontEnd = TerminalFrontend::open(display);
   }
-  return frontEnd.keys != nullptr;
+  return session.frontEnd != nullptr;
 }
 
 // The main cycle until it is stopped; the front end is closed at the end, so that a failure
 // is told on the terminal as it was given back.
-int run(const CommandLine& options, Display& display, FrontEnd& frontEnd) {
+int run(const CommandLine& options, Display& display, Session& session) {
   const std::unique_ptr<PrinterSink> printerSink = makePrinterSink(options.printer);
   SystemDate systemDate;
   FixedDate fixedDate(options.date.value_or(""));
@@ -152,11 +152,11 @@ int run(const CommandLine& options, Display& display, FrontEnd& frontEnd) {
   std::optional<std::string> failure;
   try {
     status =
-        runSession(display, Devices{*frontEnd.keys, *printerSink, date}, mainCycle).value_or(0);
+        runSession(display, Devices{*session.frontEnd, *printerSink, date}, mainCycle).value_or(0);
   } catch (const std::exception& error) {
     failure = error.what();
   }
-  frontEnd.keys.reset();
+  session.frontEnd.reset();  // gives the terminal back before anything more is written
   if (failure) {
     std::cerr << "couteau: " << *failure << "\n";
     status = kRunFailure;
@@ -167,15 +167,15 @@ int run(const CommandLine& options, Display& display, FrontEnd& frontEnd) {
 // What the run left is written even after a failure, so that nothing typed is lost.
 int writeWhatTheRunLeft(const CommandLine& options,
                         const Display& display,
-                        FrontEnd& frontEnd,
+                        Session& session,
                         int status) {
-  if (frontEnd.dumper) {
-    frontEnd.dumper->dump(display);
+  if (session.dumper) {
+    session.dumper->dump(display);
   }
-  if (frontEnd.record.is_open()) {
-    frontEnd.record << recordJson(mirrorTest) << "\n";
-    frontEnd.record.close();
-    if (!frontEnd.record) {
+  if (session.record.is_open()) {
+    session.record << recordJson(mirrorTest) << "\n";
+    session.record.close();
+    if (!session.record) {
       std::cerr << "couteau: cannot write the record to " << *options.recordFile << "\n";
       return kRunFailure;
     }
@@ -199,10 +199,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   Display display;
-  FrontEnd frontEnd;
-  if (!openFrontEnd(options, display, frontEnd)) {
+  Session session;
+  if (!openFrontEnd(options, display, session)) {
     return kUsageError;
   }
-  const int status = run(options, display, frontEnd);
-  return writeWhatTheRunLeft(options, display, frontEnd, status);
+  const int status = run(options, display, session);
+  return writeWhatTheRunLeft(options, display, session, status);
 }

@@ -54,7 +54,9 @@ class LineReader : public ::testing::Test {
   Display display;
   TextScreen screen{display};
   std::vector<WaitKind> waits;
-  ScriptedKeys::WaitHook keepWait = [this](WaitKind kind, std::size_t) { waits.push_back(kind); };
+  ScriptedKeys::PresentHook keepWait = [this](WaitKind kind, std::size_t) {
+    waits.push_back(kind);
+  };
   ScriptedKeys script{{}, keepWait};
   Keyboard keyboard{screen, script};
 };

@@ -184,7 +184,7 @@ TEST_F(Report, ClientReferenceAndDate) {
 }
 
 TEST_F(Report, ClosingLinesAfterAKey) {
-  printReportTail();
+  endPrintingPass();
   EXPECT_EQ(waits, 1u);  // it waited for the key first
   const std::vector<std::string> raw = rawLines(sink.bytes);
   const std::vector<std::string> expected = {
@@ -248,8 +248,7 @@ TEST(ReportPdf, OnePagePerPassTheFileCompleteAfterEachPass) {
     for (int pass = 1; pass <= 2; ++pass) {
       SCOPED_TRACE("pass " + std::to_string(pass));
       printReport();
-      printReportTail();
-      printer().endPass();
+      endPrintingPass();
       EXPECT_EQ(pdfPageCount(path), pass);
       EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
     }

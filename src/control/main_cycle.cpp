@@ -60,11 +60,10 @@ void resultsStage() {
       screen().locate(25, 1);
       mirrorTest.clientRef = keyboard().readLine("Ref Client:");
     }
-    tableScreen();
+    tableScreen();  // opens the printing pass when one is asked
     graphScreen();
     if (mirrorTest.printRequested == 1) {
-      printReportTail();
-      printer().endPass();
+      endPrintingPass();
     } else {
       pollIntoInputText();
     }

@@ -3,7 +3,7 @@
 namespace couteau {
 
 // The program's whole control flow: parameters, readings, reduction, summary and the two
-// menus, for ever. Only an outside stop (OutsideStop, thrown by the key source) ends it.
+// menus, for ever. Only an outside stop (OutsideStop, thrown by the front end) ends it.
 [[noreturn]] void mainCycle();
 
 }  // namespace couteau

@@ -63,7 +63,7 @@ void tableScreen() {
   printFrame();
   printValues(zones);
   if (mirrorTest.printRequested == 1) {
-    printReport();
+    printReport();  // the printing pass opens here; the main cycle ends it after the graph
   }
   keyboard().pollKey();
 }

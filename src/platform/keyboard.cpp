@@ -71,8 +71,8 @@ float nearestFloat(const std::string& decimal) {
 }
 
 std::string Keyboard::pollKey() {
-  keys_.waitStarts(WaitKind::Key);
-  const Key key = keys_.nextKey();
+  frontEnd_.present(WaitKind::Key);
+  const Key key = frontEnd_.nextKey();
   switch (key.special) {
     case SpecialKey::None:
       return std::string(1, static_cast<char>(key.code));
@@ -94,9 +94,9 @@ std::string Keyboard::pollKey() {
 std::string Keyboard::readRawLine(std::string_view prompt) {
   Display& display = screen_.display();
   screen_.print(prompt);
-  keys_.waitStarts(WaitKind::Line);
+  frontEnd_.present(WaitKind::Line);
   std::string line;
-  for (Key key = keys_.nextKey(); key.special != SpecialKey::Enter; key = keys_.nextKey()) {
+  for (Key key = frontEnd_.nextKey(); key.special != SpecialKey::Enter; key = frontEnd_.nextKey()) {
     if (key.isCharacter() && key.code >= ' ' && line.size() < kLongestLine) {
       line += static_cast<char>(key.code);
       display.putChar(key.code);

@@ -55,18 +55,19 @@ struct Key {
 
 enum class WaitKind { Line, Key };
 
-// Thrown by a key source when the run is stopped from outside (input ended, interrupt,
-// window closed); the program ends with this status.
+// Thrown by a front end when the run is stopped from outside (input ended, interrupt, window
+// closed); the program ends with this status.
 struct OutsideStop {
   int exitStatus = 0;
 };
 
-// Where the keys come from: one per front end.
-class KeySource {
+// What the user sees and types on: the terminal, the window, or a script when headless.
+class FrontEnd {
  public:
-  virtual ~KeySource() = default;
-  // Called when the program starts reading a line or polling for a key, before its first key.
-  virtual void waitStarts(WaitKind kind) = 0;
+  virtual ~FrontEnd() = default;
+  // Shows the display as it stands: called when the program starts reading a line or polling
+  // for a key, before its first key, which is when a screen is complete.
+  virtual void present(WaitKind kind) = 0;
   // Blocks until the next key; throws OutsideStop when the run is stopped from outside.
   virtual Key nextKey() = 0;
 };
@@ -74,7 +75,7 @@ class KeySource {
 // The keyboard services of the screens: a polled key and the line reader.
 class Keyboard {
  public:
-  Keyboard(TextScreen& screen, KeySource& keys) : screen_(screen), keys_(keys) {}
+  Keyboard(TextScreen& screen, FrontEnd& frontEnd) : screen_(screen), frontEnd_(frontEnd) {}
 
   // Waits for one key and gives its text: the character, "\r" for Enter, "\b" for Backspace,
   // "\t" for Tab, "\x1b" for Esc, and NUL followed by a code for any other special key, so
@@ -94,7 +95,7 @@ class Keyboard {
   std::string readRawLine(std::string_view prompt);
 
   TextScreen& screen_;
-  KeySource& keys_;
+  FrontEnd& frontEnd_;
 };
 
 }  // namespace couteau

@@ -41,7 +41,8 @@ class PrinterSink {
   virtual void open() = 0;
   // Called for every byte at once, as it is printed; throws PrinterError on a fault.
   virtual void send(std::uint8_t byte) = 0;
-  // Called when a printing pass ends (the report with its closing lines, or a fault).
+  // Called when a printing pass ends with the report's closing lines; a pass stopped by a
+  // fault does not end here.
   virtual void passEnds() {}
 };
 

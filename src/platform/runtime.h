@@ -14,7 +14,7 @@ namespace couteau {
 
 // The devices of one run, chosen by the front end.
 struct Devices {
-  KeySource& keys;
+  FrontEnd& frontEnd;
   PrinterSink& printer;
   DateSource& date;
 };
@@ -24,7 +24,7 @@ class Runtime {
  public:
   Runtime(Display& display, Devices devices)
       : display(display),
-        keyboard(screen, devices.keys),
+        keyboard(screen, devices.frontEnd),
         printer(devices.printer),
         date(devices.date) {}
 
@@ -66,7 +66,7 @@ class RuntimeScope {
 };
 
 // One session: the runtime built over the display and devices and made current, the part of
-// the program (the main cycle, or a single screen) run until a key source stops it from
+// the program (the main cycle, or a single screen) run until the front end stops it from
 // outside. Gives the stop's exit status, or none when the part returned of itself; any other
 // exception goes on to the caller.
 std::optional<int> runSession(Display& display, Devices devices, void (*part)());

@@ -83,11 +83,12 @@ void printReport() {
   emptyLines(6);
 }
 
-void printReportTail() {
+void endPrintingPass() {
   keyboard().pollKey();
   emptyLines(3);
   printBlankFields();
   emptyLines(2);
+  printer().endPass();
 }
 
 }  // namespace couteau

@@ -75,16 +75,17 @@ class ScreenDumper {
 // The picture as a PNG file (foreground white on black).
 std::string encodePng(const Display& display);
 
-// Keys from a script; when they run out the run ends as an outside stop, status 0. The hook,
-// when given, is called at every wait with its kind and the number of keys taken before it:
-// the headless front end dumps the display there, tests keep it, fuzz targets check it.
-class ScriptedKeys : public KeySource {
+// The headless front end: keys from a script; when they run out the run ends as an outside
+// stop, status 0. Presenting calls the hook, when given, with the wait's kind and the number of
+// keys taken before it: the program dumps the display there, tests keep it, fuzz targets
+// check it.
+class ScriptedKeys : public FrontEnd {
  public:
-  using WaitHook = std::function<void(WaitKind kind, std::size_t keysTaken)>;
+  using PresentHook = std::function<void(WaitKind kind, std::size_t keysTaken)>;
 
-  explicit ScriptedKeys(std::vector<Key> keys = {}, WaitHook onWait = {})
-      : keys_(std::move(keys)), onWait_(std::move(onWait)) {}
-  void waitStarts(WaitKind kind) override;
+  explicit ScriptedKeys(std::vector<Key> keys = {}, PresentHook onPresent = {})
+      : keys_(std::move(keys)), onPresent_(std::move(onPresent)) {}
+  void present(WaitKind kind) override;
   Key nextKey() override;
   // More keys after those given.
   void add(std::span<const Key> keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
@@ -92,7 +93,7 @@ class ScriptedKeys : public KeySource {
  private:
   std::vector<Key> keys_;
   std::size_t next_ = 0;
-  WaitHook onWait_;
+  PresentHook onPresent_;
 };
 
 }  // namespace couteau

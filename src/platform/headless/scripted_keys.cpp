@@ -2,9 +2,9 @@
 
 namespace couteau {
 
-void ScriptedKeys::waitStarts(WaitKind kind) {
-  if (onWait_) {
-    onWait_(kind, next_);
+void ScriptedKeys::present(WaitKind kind) {
+  if (onPresent_) {
+    onPresent_(kind, next_);
   }
 }
 

@@ -131,11 +131,11 @@ class CursesTerminal final : public TerminalFrontend {
       : display_(display), screen_(screen), wakeReadFd_(wakeReadFd) {}
   ~CursesTerminal() override;
 
-  void waitStarts(WaitKind kind) override;
+  void present(WaitKind kind) override;
   Key nextKey() override;
 
  private:
-  void present();
+  void show();
   void readTyped();
   void decode(bool more);
   void takeWakes();
@@ -162,15 +162,15 @@ CursesTerminal::~CursesTerminal() {
   close(wakeReadFd_);
 }
 
-void CursesTerminal::waitStarts(WaitKind kind) {
+void CursesTerminal::present(WaitKind kind) {
   if (kind != kind_) {
     kind_ = kind;
     stale_ = true;
   }
-  present();
+  show();
 }
 
-void CursesTerminal::present() {
+void CursesTerminal::show() {
   if (!stale_ && shownVersion_ == display_.version() && shownRow_ == display_.cursorRow() &&
       shownColumn_ == display_.cursorColumn()) {
     return;
@@ -211,7 +211,7 @@ Key CursesTerminal::nextKey() {
       keys_.pop_front();
       return key;
     }
-    present();
+    show();
     std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {wakeReadFd_, POLLIN, 0}}};
     const int ready = poll(watched.data(), watched.size(), typed_.empty() ? -1 : kEscapeDelayMs);
     if (ready < 0) {
@@ -289,7 +289,7 @@ void CursesTerminal::resize() {
   }
   clearok(curscr, TRUE);
   stale_ = true;
-  present();
+  show();
 }
 
 }  // namespace

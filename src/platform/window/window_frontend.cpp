@@ -88,7 +88,7 @@ class SdlWindow final : public WindowFrontend {
     SDL_Quit();
   }
 
-  void waitStarts(WaitKind kind) override {
+  void present(WaitKind kind) override {
     if (kind != waitKind_) {
       waitKind_ = kind;
       exposed_ = true;

@@ -10,7 +10,7 @@ namespace couteau {
 
 // The exact 640x200 picture in a resizable window, and the keys typed there. Closing the
 // window stops the run.
-class WindowFrontend : public KeySource {
+class WindowFrontend : public FrontEnd {
  public:
   virtual ~WindowFrontend() = default;
   // nullptr, with the reason in error, when no display can be opened.
