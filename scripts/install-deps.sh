@@ -12,6 +12,7 @@ make
 pkg-config
 zlib1g-dev
 libgtest-dev
+libcli11-dev
 libbenchmark-dev
 libncurses-dev
 libsdl2-dev

@@ -18,6 +18,7 @@
 #include "printer_sinks.h"
 #include "record_json.h"
 #include "runtime.h"
+#include "subcommands.h"
 #include "terminal_frontend.h"
 #ifdef COUTEAU_HAVE_WINDOW
 #include "window_frontend.h"
@@ -187,17 +188,22 @@ int writeWhatTheRunLeft(const CommandLine& options,
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  CommandLine options;
+  Invocation invocation;
   try {
-    options = parseCommandLine(args);
+    invocation = parseInvocation(args, subcommands());
   } catch (const CommandLineError& error) {
     std::cerr << "couteau: " << error.what() << "\nTry 'couteau --help'.\n";
     return kUsageError;
   }
-  if (options.help) {
-    std::cout << usageText();
+  if (!invocation.help.empty()) {
+    std::cout << invocation.help;
     return 0;
   }
+  if (invocation.subcommand) {
+    return invocation.subcommand();
+  }
+  const CommandLine& options = invocation.program;
+
   Display display;
   Session session;
   if (!openFrontEnd(options, display, session)) {

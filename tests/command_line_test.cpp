@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <CLI/CLI.hpp>
 #include <vector>
 
 #include "command_line.h"
@@ -79,21 +80,21 @@ TEST(CommandLine, RefusedWithAMessage) {
       {{"-k"}, "unknown option '-k'"},
       {{"keys.txt"}, "unexpected argument 'keys.txt'"},
       {{"--keys", "a", "b"}, "unexpected argument 'b'"},
-      {{"--keys"}, "--keys needs a value"},
+      {{"--keys"}, "--keys: 1 required FILE missing"},
       {{"--keys", "--window"}, "--keys needs a value"},
-      {{"--keys="}, "--keys needs a value that is not empty"},
+      {{"--keys="}, "--keys: 1 required FILE missing"},
       {{"--record", ""}, "--record needs a value that is not empty"},
       {{"--keys", "a", "--keys=b"}, "--keys is given more than once"},
       {{"--window", "--window"}, "--window is given more than once"},
       {{"-h", "--help"}, "--help is given more than once"},
-      {{"--window=yes"}, "--window takes no value"},
+      {{"--window=yes"}, "window was given a disallowed flag override"},
       {{"--screens", "out"}, "--screens works only in a headless run (--keys)"},
       {{"--record", "r.json"}, "--record works only in a headless run (--keys)"},
       {{"--keys", "a", "--window"}, "--keys and --window"},
       {{"--printer", "txt:"}, "--printer txt:: the file name is missing"},
       {{"--printer", "pdf:"}, "--printer pdf:: the file name is missing"},
       {{"--printer", "lp:"}, "--printer lp:: the queue name is missing"},
-      {{"--printer="}, "--printer needs a value that is not empty"},
+      {{"--printer="}, "--printer: 1 required DEST missing"},
       {{"--date", "2026-12-31"}, "--date 2026-12-31: not a date of the form MM-DD-YYYY"},
       {{"--date", "13-01-2026"},
        "--date 13-01-2026: the date does not exist: there is no month 13"},
@@ -127,6 +128,94 @@ TEST(CommandLine, UsageHasALinePerOption) {
        {"\n  --keys FILE ", "\n  --screens DIR ", "\n  --record FILE ", "\n  --printer DEST ",
         "\n  --date MM-DD-YYYY ", "\n  --window ", "\n  -h, --help "}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+// Two commands beside the program; each run gives back the value of its option as its status.
+const Subcommand kCommands[] = {
+    {"first", "the first command",
+     [](CLI::App& command) -> std::function<int()> {
+       auto value = std::make_shared<int>(0);
+       command.add_option("--value", *value, "a number")->type_name("N");
+       return [value] { return *value; };
+     }},
+    {"second", "the second command",
+     [](CLI::App& command) -> std::function<int()> {
+       auto on = std::make_shared<bool>(false);
+       command.add_flag("--on", *on, "a flag");
+       return [on] { return *on ? 7 : 0; };
+     }},
+};
+
+Invocation invoke(std::vector<std::string_view> args) {
+  return parseInvocation(args, kCommands);
+}
+
+TEST(CommandLine, SubcommandsRunWithTheirOwnOptions) {
+  struct Case {
+    std::vector<std::string_view> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"first"}, 0},
+      {{"first", "--value", "5"}, 5},
+      {{"first", "--value=6"}, 6},
+      {{"second", "--on"}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.args.back()));
+    const Invocation invocation = invoke(c.args);
+    ASSERT_TRUE(invocation.subcommand);
+    EXPECT_EQ(invocation.subcommand(), c.status);
+    EXPECT_EQ(invocation.program, CommandLine{});
+  }
+  const Invocation program = invoke({"--window"});
+  EXPECT_FALSE(program.subcommand);
+  EXPECT_TRUE(program.program.window);
+}
+
+TEST(CommandLine, EachCommandHasItsOwnHelp) {
+  const std::string programHelp = invoke({"--help"}).help;
+  EXPECT_NE(programHelp.find("\n  --keys FILE "), std::string::npos) << programHelp;
+  EXPECT_NE(programHelp.find("\n  first "), std::string::npos) << programHelp;
+  EXPECT_NE(programHelp.find("the second command"), std::string::npos) << programHelp;
+  for (const std::string_view name : {"first", "second"}) {
+    const Invocation invocation = invoke({name, "--help"});
+    EXPECT_FALSE(invocation.subcommand);
+    EXPECT_NE(invocation.help.find("couteau " + std::string(name)), std::string::npos)
+        << invocation.help;
+    EXPECT_EQ(invocation.help.find("--keys"), std::string::npos) << invocation.help;
+  }
+  EXPECT_NE(invoke({"first", "-h"}).help.find("\n  --value N "), std::string::npos);
+}
+
+TEST(CommandLine, SubcommandsRefusedWithAMessage) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {{"first", "--on"}, "unknown option '--on'"},
+      {{"first", "extra"}, "unexpected argument 'extra'"},
+      {{"first", "--value", "1", "--value", "2"}, "--value is given more than once"},
+      {{"first", "--value", "x"}, "--value"},
+      {{"first", "--keys", "a"}, "unknown option '--keys'"},
+      {{"--keys", "a", "first"}, "--keys is an option of the program, not of first"},
+      {{"third"}, "unexpected argument 'third'"},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string_view arg : c.args) {
+      label += std::string(arg) + " ";
+    }
+    SCOPED_TRACE(label);
+    try {
+      invoke(c.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const CommandLineError& error) {
+      EXPECT_NE(std::string_view(error.what()).find(c.message), std::string_view::npos)
+          << error.what();
+    }
   }
 }
 

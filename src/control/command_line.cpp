@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include <set>
+#include <CLI/CLI.hpp>
 
 #include "date_source.h"
 
@@ -32,71 +32,58 @@ PrinterDestination printerDestination(std::string_view value) {
   return {Kind::Device, std::string(value)};
 }
 
-// Stores one option's value into the command line.
-void takeValue(CommandLine& options, std::string_view name, std::string_view value) {
-  if (value.empty()) {
-    throw CommandLineError(std::string(name) + " needs a value that is not empty");
-  }
-  if (name == "--keys") {
-    options.keysFile = std::string(value);
-  } else if (name == "--screens") {
-    options.screensDir = std::string(value);
-  } else if (name == "--record") {
-    options.recordFile = std::string(value);
-  } else if (name == "--printer") {
-    options.printer = printerDestination(value);
-  } else if (name == "--date") {
-    if (const std::string problem = dateProblem(std::string(value)); !problem.empty()) {
-      throw CommandLineError("--date " + std::string(value) + ": " + problem);
+// Option names as the help of other commands shows them, "-h, --help".
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    std::string name = CLI::Formatter::make_option_name(option, positional);
+    for (std::size_t comma = name.find(','); comma != std::string::npos;
+         comma = name.find(',', comma + 2)) {
+      name.insert(comma + 1, " ");
     }
-    options.date = std::string(value);
+    return name;
   }
+};
+
+// The program's options; the values are checked once the whole line is read.
+struct ProgramValues {
+  std::optional<std::string> printer;
+};
+
+void defineProgram(CLI::App& app, CommandLine& options, ProgramValues& values) {
+  app.add_option("--keys", options.keysFile,
+                 "run headless, the keystrokes read from FILE ('-': standard input)")
+      ->type_name("FILE");
+  app.add_option("--screens", options.screensDir,
+                 "headless: write every screen as DIR/NNN.txt and DIR/NNN.png")
+      ->type_name("DIR");
+  app.add_option("--record", options.recordFile,
+                 "headless: write the whole test record as JSON at the end")
+      ->type_name("FILE");
+  app.add_option("--printer", values.printer,
+                 "PATH (default /dev/lp0), txt:PATH, pdf:PATH, lp or lp:QUEUE")
+      ->type_name("DEST");
+  app.add_option("--date", options.date, "the date the program reads instead of the system date")
+      ->type_name("MM-DD-YYYY");
+  app.add_flag("--window", options.window, "show the display in a window instead of the terminal");
+  app.add_flag("-h,--help", options.help, "show these options and stop");
 }
 
-}  // namespace
-
-CommandLine parseCommandLine(std::span<const std::string_view> args) {
-  static const std::set<std::string_view> kValueOptions{"--keys", "--screens", "--record",
-                                                        "--printer", "--date"};
-  static const std::set<std::string_view> kFlags{"--window", "--help"};
-  CommandLine options;
-  std::set<std::string_view> seen;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (!arg.starts_with("-") || arg == "-") {
-      throw CommandLineError("unexpected argument '" + std::string(arg) + "'");
-    }
-    const std::size_t equals = arg.find('=');
-    std::string_view name = arg.substr(0, equals);
-    if (name == "-h") {
-      name = "--help";
-    }
-    const bool takesValue = kValueOptions.contains(name);
-    if (!takesValue && !kFlags.contains(name)) {
-      throw CommandLineError("unknown option '" + std::string(name) + "'");
-    }
-    if (!seen.insert(name).second) {
-      throw CommandLineError(std::string(name) + " is given more than once");
-    }
-    if (!takesValue) {
-      if (equals != std::string_view::npos) {
-        throw CommandLineError(std::string(name) + " takes no value");
-      }
-      (name == "--help" ? options.help : options.window) = true;
-    } else if (equals != std::string_view::npos) {
-      takeValue(options, name, arg.substr(equals + 1));
-    } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
-      takeValue(options, name, args[++i]);
-    } else {
-      throw CommandLineError(std::string(name) + " needs a value");
+void checkProgram(const CLI::App& app, CommandLine& options, const ProgramValues& values) {
+  if (values.printer) {
+    options.printer = printerDestination(*values.printer);
+  }
+  if (options.date) {
+    if (const std::string problem = dateProblem(*options.date); !problem.empty()) {
+      throw CommandLineError("--date " + *options.date + ": " + problem);
     }
   }
   if (options.help) {
-    return options;
+    return;
   }
   if (!options.keysFile) {
-    for (const std::string_view headlessOnly : {"--screens", "--record"}) {
-      if (seen.contains(headlessOnly)) {
+    for (const char* headlessOnly : {"--screens", "--record"}) {
+      if (app.count(headlessOnly) > 0) {
         throw CommandLineError(std::string(headlessOnly) +
                                " works only in a headless run (--keys)");
       }
@@ -104,19 +91,106 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
   } else if (options.window) {
     throw CommandLineError("--keys and --window choose two different front ends; give one");
   }
-  return options;
 }
 
-std::string usageText() {
-  return "usage: couteau [options]\n"
-         "Reduces the readings of a Foucault test of a parabolic mirror.\n"
-         "  --keys FILE        run headless, the keystrokes read from FILE ('-': standard input)\n"
-         "  --screens DIR      headless: write every screen as DIR/NNN.txt and DIR/NNN.png\n"
-         "  --record FILE      headless: write the whole test record as JSON at the end\n"
-         "  --printer DEST     PATH (default /dev/lp0), txt:PATH, pdf:PATH, lp or lp:QUEUE\n"
-         "  --date MM-DD-YYYY  the date the program reads instead of the system date\n"
-         "  --window           show the display in a window instead of the terminal\n"
-         "  -h, --help         show these options and stop\n";
+// What holds for every option of the program and of the subcommands alike: known, given once,
+// its value not empty nor the next option.
+void checkArguments(const CLI::App& app) {
+  const std::vector<std::string> extras = app.remaining();
+  if (!extras.empty()) {
+    const std::string& first = extras.front();
+    if (first.starts_with("-") && first != "-") {
+      throw CommandLineError("unknown option '" + first.substr(0, first.find('=')) + "'");
+    }
+    throw CommandLineError("unexpected argument '" + first + "'");
+  }
+  for (const CLI::Option* option : app.get_options()) {
+    const std::string name = option->get_name();
+    if (option->count() > 1) {
+      throw CommandLineError(name + " is given more than once");
+    }
+    if (option->get_type_size() == 0) {
+      continue;
+    }
+    for (const std::string& value : option->results()) {
+      if (value.empty()) {
+        throw CommandLineError(name + " needs a value that is not empty");
+      }
+      if (value.starts_with("--")) {
+        throw CommandLineError(name + " needs a value");
+      }
+    }
+  }
+}
+
+// The whole command line, the parts that store what it reads kept beside it.
+struct Parser {
+  CLI::App app{"Reduces the readings of a Foucault test of a parabolic mirror.", "couteau"};
+  CommandLine options;
+  ProgramValues values;
+  std::vector<std::pair<CLI::App*, std::function<int()>>> commands;
+
+  explicit Parser(std::span<const Subcommand> subcommands) {
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.set_help_flag();
+    app.allow_extras();
+    // Given twice is told by checkArguments, naming the option.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.option_defaults()->disable_flag_override();
+    defineProgram(app, options, values);
+    for (const Subcommand& subcommand : subcommands) {
+      CLI::App* command =
+          app.add_subcommand(std::string(subcommand.name), std::string(subcommand.summary));
+      command->set_help_flag("-h,--help", "show these options and stop");
+      commands.emplace_back(command, subcommand.define(*command));
+    }
+  }
+};
+
+}  // namespace
+
+Invocation parseInvocation(std::span<const std::string_view> args,
+                           std::span<const Subcommand> subcommands) {
+  Parser parser(subcommands);
+  Invocation invocation;
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    parser.app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    invocation.help = parser.app.help();
+    return invocation;
+  } catch (const CLI::ParseError& error) {
+    throw CommandLineError(error.what());
+  }
+  checkArguments(parser.app);
+  for (const auto& [command, run] : parser.commands) {
+    if (command->parsed()) {
+      checkArguments(*command);
+      for (const CLI::Option* option : parser.app.get_options()) {
+        if (option->count() > 0) {
+          throw CommandLineError(option->get_name() + " is an option of the program, not of " +
+                                 command->get_name());
+        }
+      }
+      invocation.subcommand = run;
+      return invocation;
+    }
+  }
+  checkProgram(parser.app, parser.options, parser.values);
+  invocation.program = parser.options;
+  if (invocation.program.help) {
+    invocation.help = parser.app.help();
+  }
+  return invocation;
+}
+
+CommandLine parseCommandLine(std::span<const std::string_view> args) {
+  return parseInvocation(args, {}).program;
+}
+
+std::string usageText(std::span<const Subcommand> subcommands) {
+  return Parser(subcommands).app.help();
 }
 
 }  // namespace couteau

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -7,6 +8,10 @@
 #include <string_view>
 
 #include "printer_sinks.h"
+
+namespace CLI {
+class App;
+}
 
 namespace couteau {
 
@@ -25,9 +30,28 @@ struct CommandLineError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A command beside the program (`couteau NAME ...`): define adds its options to its own part of
+// the command line and gives back what runs it, with its exit status, once the line is read.
+struct Subcommand {
+  std::string_view name;
+  std::string_view summary;  // its line in the program's help
+  std::function<int()> (*define)(CLI::App& command);
+};
+
+// What the arguments ask for: the program itself, or one of the subcommands.
+struct Invocation {
+  CommandLine program;
+  std::function<int()> subcommand;  // empty: the program itself
+  std::string help;                 // not empty: this help was asked for, shown instead of a run
+};
+
 // The arguments after the program name; throws CommandLineError with a message for the user.
+Invocation parseInvocation(std::span<const std::string_view> args,
+                           std::span<const Subcommand> subcommands);
+
+// The program's own options alone.
 CommandLine parseCommandLine(std::span<const std::string_view> args);
 
-std::string usageText();
+std::string usageText(std::span<const Subcommand> subcommands = {});
 
 }  // namespace couteau
