@@ -231,8 +231,12 @@ Step utf8Character(std::string_view bytes) {
     return unfinished(step.length);
   }
   Step typed = nothing(step.length);
+  // A character whose byte is below 32 (the faces, the card suits) is dropped, as the control
+  // code it shares its byte with.
   for (const char code : step.character ? typedCp437(*step.character) : std::string()) {
-    typed.keys.push_back(Key::character(static_cast<std::uint8_t>(code)));
+    if (static_cast<std::uint8_t>(code) >= 0x20) {
+      typed.keys.push_back(Key::character(static_cast<std::uint8_t>(code)));
+    }
   }
   return typed;
 }
