@@ -47,10 +47,9 @@ void setSixZones() {
   test.zoneCount = 6;
   for (std::size_t i = 1; i <= 6; ++i) {
     zones.hx[i] = edges[i - 1];
-    zones.hm[i] =
-        i == 1 ? edges[0] / 2
-               : static_cast<float>((static_cast<long double>(edges[i - 1]) - edges[i - 2]) / 2 +
-                                    edges[i - 2]);
+    zones.hm[i] = i == 1 ? edges[0] / 2
+                         : static_cast<float>((couteau::Extended{edges[i - 1]} - edges[i - 2]) / 2 +
+                                              edges[i - 2]);
     zones.md1[i] = md1[i - 1];
     zones.md2[i] = md2[i - 1];
   }

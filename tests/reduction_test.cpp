@@ -18,7 +18,6 @@
 namespace couteau {
 namespace {
 
-using Extended = long double;
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
 // The typed fields as the entry leaves them: the edge radii as given, each mean radius half-way

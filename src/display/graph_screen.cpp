@@ -14,8 +14,6 @@ namespace couteau {
 
 namespace {
 
-using Wide = long double;
-
 // Readings that overflow the reduction leave values it could not work out (NaN, infinities); a
 // line or point with such a coordinate has no place on the graph and is left out.
 bool placed(std::initializer_list<float> coordinates) {
@@ -75,17 +73,17 @@ struct GraphScales {
   float aberrationScale = 0;    // pixels per µm
 
   float x(float radiusMm) const {
-    return static_cast<float>(static_cast<Wide>(radiusMm) * radiusScale + 50);
+    return static_cast<float>(Extended{radiusMm} * radiusScale + 50);
   }
   // A profile with no height range lies on the frame bottom, where a lowest height of 0 stands.
-  float y(Wide depthNm) const {
+  float y(Extended depthNm) const {
     if (heightScale == 0) {
       return 138;
     }
     return static_cast<float>(depthNm * heightScale + 12);
   }
-  float heightY(float heightNm) const { return y(static_cast<Wide>(heightTop) - heightNm); }
-  float aberrationY(Wide aberrationUm) const {
+  float heightY(float heightNm) const { return y(Extended{heightTop} - heightNm); }
+  float aberrationY(Extended aberrationUm) const {
     return static_cast<float>(175 - aberrationUm * aberrationScale);
   }
 };
@@ -111,10 +109,10 @@ GraphScales scalesOf(int zones, const std::array<float, 7>& parabolaHeight) {
     }
   }
   scales.radiusScale =
-      static_cast<float>(400 / static_cast<Wide>(table.hx[static_cast<std::size_t>(zones)]));
+      static_cast<float>(400 / Extended{table.hx[static_cast<std::size_t>(zones)]});
   if (scales.heightTop != scales.heightBottom) {
-    const float heightScale = static_cast<float>(
-        126 / std::fabs(static_cast<Wide>(scales.heightTop) - scales.heightBottom));
+    const float heightScale =
+        static_cast<float>(126 / std::fabs(Extended{scales.heightTop} - scales.heightBottom));
     // A range too small for a float factor is drawn as no range at all.
     scales.heightScale = std::isfinite(heightScale) ? heightScale : 0;
   }
@@ -126,7 +124,7 @@ GraphScales scalesOf(int zones, const std::array<float, 7>& parabolaHeight) {
   }
   const float p = mirrorTest.airyRadius;
   scales.aberrationScale = static_cast<float>(
-      19 / static_cast<Wide>(scales.largestAberration > p ? scales.largestAberration : p));
+      19 / Extended{scales.largestAberration > p ? scales.largestAberration : p});
   return scales;
 }
 
@@ -148,13 +146,13 @@ void drawProfile(int zones, const GraphScales& scales) {
 // they are spread out, so that the few hundred pixels of the radius axis never take more than
 // kMostDots of them.
 void drawParabola(int zones, std::size_t best, const GraphScales& scales) {
-  constexpr Wide kMostDots = 4096;
-  const Wide a = mirrorTest.parabolaA[best];
-  const Wide b = mirrorTest.parabolaB[best];
+  constexpr Extended kMostDots = 4096;
+  const Extended a = mirrorTest.parabolaA[best];
+  const Extended b = mirrorTest.parabolaB[best];
   const float rimMm = mirrorTest.zoneTable.hx[static_cast<std::size_t>(zones)];
   const float step = std::max(0.7f, static_cast<float>(rimMm / kMostDots));
   for (float r = 0; r <= rimMm;) {
-    const Wide radius = r;
+    const Extended radius = r;
     const float depth = static_cast<float>(scales.heightTop - (a * (radius * radius) + b));
     const float x = scales.x(r), y = scales.y(depth);
     if (placed({x, y})) {
@@ -195,7 +193,7 @@ void drawAberrations(int zones, const GraphScales& scales) {
       graphics().line(x1, y1, x2, y2);
     }
   }
-  const Wide p = mirrorTest.airyRadius;
+  const Extended p = mirrorTest.airyRadius;
   for (const float y : {scales.aberrationY(-p), scales.aberrationY(p)}) {
     if (placed({y})) {
       graphics().dottedLine(50, y, 450, y, 0x5555);
@@ -220,7 +218,7 @@ void printPrecision(float lambdaRatio) {
     draw.line(566, 174, 570, 170);
     draw.line(574, 174, 566, 166);
     text.locate(22, 63);
-    text.printUsingLine("##.## x", {static_cast<float>(1 / static_cast<Wide>(lambdaRatio))});
+    text.printUsingLine("##.## x", {static_cast<float>(1 / Extended{lambdaRatio})});
   } else {
     text.locate(22, 63);
     text.printLine("-----");

@@ -15,8 +15,7 @@ void printPrecision(float lambdaRatio, std::string_view multipleTemplate) {
   if (lambdaRatio > 1) {
     screen().printUsingLine("Lambda/###.#", {lambdaRatio});
   } else if (lambdaRatio > 0) {
-    screen().printUsingLine(multipleTemplate,
-                            {static_cast<float>(1.0L / static_cast<long double>(lambdaRatio))});
+    screen().printUsingLine(multipleTemplate, {static_cast<float>(1 / Extended{lambdaRatio})});
   } else {
     screen().printLine("-----");
   }

@@ -53,10 +53,9 @@ void setZones(std::initializer_list<float> radii) {
 
 // The base set drawn for a mirror of baseDiameter, brought to the diameter.
 void scaleZones(float baseDiameter) {
-  const auto scale =
-      static_cast<float>(static_cast<long double>(mirrorTest.diameter) / baseDiameter);
+  const auto scale = static_cast<float>(Extended{mirrorTest.diameter} / baseDiameter);
   for (int zone = 1; zone <= indexOf(mirrorTest.zoneCount); ++zone) {
-    edgeRadius(zone) = static_cast<float>(static_cast<long double>(edgeRadius(zone)) * scale);
+    edgeRadius(zone) = static_cast<float>(Extended{edgeRadius(zone)} * scale);
   }
 }
 
@@ -95,9 +94,9 @@ void chooseZones() {
 }
 
 void computeMeanRadii() {
-  meanRadius(1) = static_cast<float>(static_cast<long double>(edgeRadius(1)) / 2);
+  meanRadius(1) = static_cast<float>(Extended{edgeRadius(1)} / 2);
   for (int zone = 2; zone <= indexOf(mirrorTest.zoneCount); ++zone) {
-    const long double inner = edgeRadius(zone - 1);
+    const Extended inner = edgeRadius(zone - 1);
     meanRadius(zone) = static_cast<float>((edgeRadius(zone) - inner) / 2 + inner);
   }
 }

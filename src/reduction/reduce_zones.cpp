@@ -10,8 +10,6 @@ namespace couteau {
 
 namespace {
 
-using Extended = long double;
-
 void computeMirrorConstants() {
   MirrorTest& test = mirrorTest;
   test.focal = static_cast<float>(Extended{test.radius} / 2);

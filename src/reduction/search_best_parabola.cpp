@@ -13,8 +13,6 @@ namespace couteau {
 
 namespace {
 
-using Extended = long double;
-
 // The key is the value rounded down to five decimals, towards minus infinity for negative values
 // too: floor(x × 100000) / 100000. The division by 100000 keeps the order of the floors, so the
 // floor alone is compared. A float times 100000 is exact in extended precision, so the key rounds

@@ -5,6 +5,10 @@
 
 namespace couteau {
 
+// Every formula is worked out in this precision from the stored floats, and rounded to float
+// when its result is stored.
+using Extended = long double;
+
 // Rows 0 (the mirror centre) to 6 of each column; row i, 1 to zoneCount, is zone i from the
 // centre outwards.
 using ZoneColumn = std::array<float, 7>;
