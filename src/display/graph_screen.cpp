@@ -48,7 +48,7 @@ void printTitles() {
 
 // The profile frame, and the aberration axis with an arrowhead at each end; the two axes leave
 // pixel rows 141 to 151 free for the aberration title.
-void drawFrame() {
+void drawAxes() {
   Graphics& draw = graphics();
   draw.line(50, 140, 450, 140);
   draw.line(450, 140, 450, 10);
@@ -203,7 +203,7 @@ void drawAberrations(int zones, const GraphScales& scales) {
 
 // The mirror is good to λ over the ratio: above 1 the λ stands over a fraction bar with the
 // ratio under it, otherwise the inverse is written as a multiple of λ.
-void printPrecision(float lambdaRatio) {
+void printLambdaFraction(float lambdaRatio) {
   Graphics& draw = graphics();
   TextScreen& text = screen();
   text.locate(20, 59);
@@ -232,7 +232,7 @@ void graphScreen() {
   const auto best = static_cast<std::size_t>(indexOf(mirrorTest.bestParabola));
   screen().clear();
   printTitles();
-  drawFrame();
+  drawAxes();
   const GraphScales scales = scalesOf(zones, mirrorTest.parabolaHeight[best]);
   drawProfile(zones, scales);
   drawParabola(zones, best, scales);
@@ -242,7 +242,7 @@ void graphScreen() {
   screen().print("Plus grand écart:"_cp);
   screen().locate(17, 63);
   screen().printUsingLine("####.## nm", {mirrorTest.largestDeviation[best]});
-  printPrecision(mirrorTest.lambdaRatio[best]);
+  printLambdaFraction(mirrorTest.lambdaRatio[best]);
 }
 
 }  // namespace couteau

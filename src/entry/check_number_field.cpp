@@ -4,6 +4,7 @@
 
 #include "entry.h"
 #include "mirror_test.h"
+#include "nearest_float.h"
 #include "number_field.h"
 #include "runtime.h"
 

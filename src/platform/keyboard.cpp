@@ -1,11 +1,10 @@
 #include "keyboard.h"
 
 #include <array>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 
 #include "cp437.h"
+#include "nearest_float.h"
 
 namespace couteau {
 
@@ -62,13 +61,6 @@ bool readsAsNumber(std::string_view text) {
 }
 
 }  // namespace
-
-// One rounding, straight to the float; the point is the decimal point whatever locale a front
-// end has set.
-float nearestFloat(const std::string& decimal) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return strtof_l(decimal.c_str(), nullptr, cLocale);
-}
 
 std::string Keyboard::pollKey() {
   frontEnd_.present(WaitKind::Key);

@@ -38,10 +38,6 @@ enum class SpecialKey : std::uint8_t {
   F12,
 };
 
-// The float nearest the number the text begins with (C syntax: sign, digits, point, exponent);
-// 0 when it begins with none, an infinity when it is too large.
-float nearestFloat(const std::string& decimal);
-
 // One key: a code page 437 character, or a named special key.
 struct Key {
   std::uint8_t code = 0;

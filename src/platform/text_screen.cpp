@@ -27,10 +27,6 @@ void TextScreen::printNumber(float value) {
   print(formatPlainNumber(value));
 }
 
-void TextScreen::printNumberLine(float value) {
-  printLine(formatPlainNumber(value));
-}
-
 void TextScreen::printUsing(std::string_view tmpl, std::initializer_list<float> items) {
   print(formatTemplate(tmpl, items));
 }

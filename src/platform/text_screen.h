@@ -23,7 +23,6 @@ class TextScreen {
 
   // Without template: " 4 " for 4.
   void printNumber(float value);
-  void printNumberLine(float value);
 
   void printUsing(std::string_view tmpl, std::initializer_list<float> items);
   void printUsingLine(std::string_view tmpl, std::initializer_list<float> items);

@@ -1,6 +1,5 @@
 #include <zlib.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -10,24 +9,10 @@ namespace couteau {
 
 namespace {
 
-// The CRC-32 of PNG chunks (polynomial 0xEDB88320, reflected).
+// The CRC-32 of PNG chunks is zlib's.
 std::uint32_t crc32Of(const std::string& bytes, std::size_t from) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> entries{};
-    for (std::uint32_t n = 0; n < entries.size(); ++n) {
-      std::uint32_t c = n;
-      for (int bit = 0; bit < 8; ++bit) {
-        c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      }
-      entries[n] = c;
-    }
-    return entries;
-  }();
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = from; i < bytes.size(); ++i) {
-    crc = table[(crc ^ static_cast<std::uint8_t>(bytes[i])) & 0xFF] ^ (crc >> 8);
-  }
-  return crc ^ 0xFFFFFFFFu;
+  return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + from),
+                                          static_cast<uInt>(bytes.size() - from)));
 }
 
 void appendBigEndian(std::string& out, std::uint32_t value) {
