@@ -18,6 +18,8 @@ class Paper {
   const std::vector<std::string>& lines() const { return lines_; }
   // Lines the paper has advanced past.
   std::size_t finishedLines() const { return lines_.size() - 1; }
+  // Drops the lines the paper has advanced past: nothing can print on them any more.
+  void forgetFinished() { lines_.erase(lines_.begin(), lines_.end() - 1); }
 
  private:
   std::vector<std::string> lines_{std::string()};

@@ -8,7 +8,7 @@ namespace couteau {
 namespace {
 
 // Each line is written once the paper has advanced past it, when nothing can print on it any
-// more.
+// more, and forgotten.
 class TextSink : public PrinterSink {
  public:
   explicit TextSink(std::string path) : path_(std::move(path)) {}
@@ -28,17 +28,16 @@ class TextSink : public PrinterSink {
 
   void send(std::uint8_t byte) override {
     paper_.feed(byte);
-    while (written_ < paper_.finishedLines()) {
-      file_.write(utf8(paper_.lines()[written_]) + "\n");
-      ++written_;
+    if (paper_.finishedLines() > 0) {
+      file_.write(utf8(paper_.lines().front()) + "\n");
+      paper_.forgetFinished();
     }
   }
 
  private:
   std::string path_;
   OutputFile file_;
-  Paper paper_;
-  std::size_t written_ = 0;
+  Paper paper_;  // only the line the head is on: the paper moves on past the others
 };
 
 }  // namespace
