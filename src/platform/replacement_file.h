@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace couteau {
+
+// The file a path names once its symbolic links are followed, even a link to a file not there
+// yet; throws std::system_error (ELOOP) on a loop.
+std::filesystem::path linkTarget(const std::filesystem::path& path);
+
+// How an output file is written: replaced whole (a ReplacementFile, which only a regular file
+// can be), or streamed into (which a device or a pipe can also take).
+enum class OutputKind { Replaced, Streamed };
+
+// Why an output file cannot be made at the path: its folder is missing, not a folder or cannot
+// be written; the path is a folder, cannot be written, or is not a regular file where one is
+// replaced. Empty when it can be made; nothing is made.
+std::string outputFileProblem(const std::filesystem::path& path, OutputKind kind);
+
+// A file's next contents, written beside it and put in its place whole, so that a run stopped
+// at any moment leaves the old file or the new one and nothing else: the contents are written
+// to an unnamed file of the same folder, given a name and renamed over the file only when
+// complete. A symbolic link is followed once, when made: the link stays and its target is
+// replaced. Every failure throws std::system_error.
+class ReplacementFile {
+ public:
+  // With `grows`, each new version starts as a copy of the one last put in place, so that
+  // only what is added need be written.
+  explicit ReplacementFile(const std::filesystem::path& path, bool grows = false);
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  void write(std::string_view bytes);
+  // Puts the version written in the file's place.
+  void commit();
+  // Drops the version being written; the file keeps the one last put in place.
+  void discard();
+
+  const std::filesystem::path& target() const { return target_; }
+
+ private:
+  void start();
+
+  std::filesystem::path target_;
+  bool grows_;
+  int fd_ = -1;         // the version being written
+  int committed_ = -1;  // with `grows`, the version last put in place
+  std::string named_;   // without unnamed files, the temporary name the version is written under
+};
+
+// Writes a whole file as a ReplacementFile; false when it could not be written.
+bool replaceFile(const std::filesystem::path& path, std::string_view contents);
+
+}  // namespace couteau
