@@ -129,7 +129,7 @@ TEST_F(PrinterFaultFiles, EachFileFaultShowsItsMessageAndTheTestIsKept) {
   const Case cases[] = {
       {"/dev/full", PrinterFault::OutOfPaper},
       {(dir_ / "missing" / "lp").string(), PrinterFault::NotAvailable},
-      {dir_.string(), PrinterFault::OtherFault},  // a folder
+      {dir_.string(), PrinterFault::NotAvailable},  // a folder
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

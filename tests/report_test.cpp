@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "headless_run.h"
+#include "pdf_pages.h"
 #include "report.h"
 
 namespace couteau {
@@ -221,16 +224,25 @@ TEST(ReportRun, WorkedExampleThroughTheProgram) {
             rowOnPaper("│Lb*f*10^3µ│", {"  -0.013", "   0.110", "  -0.298", "   0.298"}));
 }
 
-// The document's page count, as its page tree states it.
+// The document's page count, as its last page tree states it.
 int pdfPageCount(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   const std::string pdf(std::istreambuf_iterator<char>(file), {});
-  const std::size_t pages = pdf.find("/Type /Pages");
+  const std::size_t pages = pdf.rfind("/Type /Pages");
   const std::size_t count = pdf.find("/Count ", pages);
   if (!pdf.starts_with("%PDF-") || pages == std::string::npos || count == std::string::npos) {
     return -1;
   }
   return std::stoi(pdf.substr(count + 7));
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 TEST(ReportPdf, OnePagePerPassTheFileCompleteAfterEachPass) {
@@ -250,10 +262,74 @@ TEST(ReportPdf, OnePagePerPassTheFileCompleteAfterEachPass) {
       printReport();
       endPrintingPass();
       EXPECT_EQ(pdfPageCount(path), pass);
-      EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+      EXPECT_EQ(filesIn(dir), std::vector<std::string>{"bulletin.pdf"});
     }
   }
   EXPECT_EQ(pdfPageCount(path), 2);
+  std::filesystem::remove_all(dir);
+}
+
+// What a PDF reader makes of the document: its page count and its text.
+struct ReadPdf {
+  int pages = -1;
+  std::string text;
+};
+
+std::string outputOf(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  for (std::size_t count = 0;
+       pipe != nullptr && (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    output.append(buffer, count);
+  }
+  if (pipe != nullptr && pclose(pipe) != 0) {
+    return "failed: " + command;
+  }
+  return output;
+}
+
+ReadPdf readPdf(const std::filesystem::path& path) {
+  ReadPdf read;
+  const std::string info = outputOf("pdfinfo '" + path.string() + "' 2>&1");
+  const std::size_t pages = info.find("\nPages:");
+  if (pages != std::string::npos && info.find("Error") == std::string::npos) {
+    read.pages = std::stoi(info.substr(pages + 8));
+  }
+  read.text = outputOf("pdftotext '" + path.string() + "' - 2>&1");
+  return read;
+}
+
+// A long key file: each printing is rendered once, whatever the number before it, and the
+// document holds every one of them.
+TEST(ReportPdf, EachPrintingRendersOnlyItsOwnPage) {
+  char dir[] = "/tmp/couteau-pdf-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::filesystem::path path = std::filesystem::path(dir) / "bulletin.pdf";
+  constexpr int kPrintings = 40;
+  std::string keys = std::string(testing::kWorkedExample) + "Iref\nab";
+  for (int printing = 2; printing <= kPrintings; ++printing) {
+    keys += "Iab";
+  }
+  const std::size_t renderedBefore = pagesRendered();
+  {
+    const std::unique_ptr<PrinterSink> sink = makePdfSink(path.string());
+    testing::HeadlessRun run;
+    run.printerSink = sink.get();
+    testing::runHeadless(run, keys);
+  }
+  EXPECT_EQ(pagesRendered() - renderedBefore, std::size_t{kPrintings});
+  const ReadPdf read = readPdf(path);
+  EXPECT_EQ(read.pages, kPrintings);
+  std::size_t reports = 0;
+  for (std::size_t at = read.text.find("BULLETIN DE CONTROLE"); at != std::string::npos;
+       at = read.text.find("BULLETIN DE CONTROLE", at + 1)) {
+    ++reports;
+  }
+  EXPECT_EQ(reports, std::size_t{kPrintings});
+  EXPECT_NE(read.text.find("Lb*f*10^3µ"), std::string::npos);
+  EXPECT_EQ(read.text.find("Syntax"), std::string::npos);
+  EXPECT_EQ(filesIn(dir), std::vector<std::string>{"bulletin.pdf"});
   std::filesystem::remove_all(dir);
 }
 

@@ -45,6 +45,7 @@ PrinterFault faultFromErrno(int error) {
     case ENOENT:
     case ENXIO:
     case ENODEV:
+    case EISDIR:
       return PrinterFault::NotAvailable;
     case ENOSPC:
       return PrinterFault::OutOfPaper;

@@ -20,7 +20,8 @@ enum class PrinterFault {
 std::string_view faultMessage(PrinterFault fault);
 
 // errno to fault:
-//   ENOENT, ENXIO, ENODEV     NotAvailable
+//   ENOENT, ENXIO, ENODEV,    NotAvailable
+//   EISDIR (a folder)
 //   ENOSPC                    OutOfPaper
 //   EAGAIN, EBUSY, ETIMEDOUT  TimedOut
 //   EIO                       WriteFault

@@ -46,6 +46,8 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
   return CAIRO_STATUS_SUCCESS;
 }
 
+std::size_t renderedCount = 0;
+
 std::string utf8Of(std::uint8_t code) {
   const char c = static_cast<char>(code);
   return utf8(std::string_view(&c, 1));
@@ -105,6 +107,7 @@ std::string renderPdf(const std::vector<PaperPage>& pages) {
     cairo_pdf_surface_set_size(surface, kPageWidthPt, heightPt);
     drawPage(cr, page, cell.x_advance, font.ascent);
     cairo_show_page(cr);
+    ++renderedCount;
   }
   cairo_destroy(cr);
   cairo_surface_finish(surface);
@@ -114,6 +117,10 @@ std::string renderPdf(const std::vector<PaperPage>& pages) {
     throw PrinterError{PrinterFault::OtherFault};
   }
   return pdf;
+}
+
+std::size_t pagesRendered() {
+  return renderedCount;
 }
 
 }  // namespace couteau

@@ -1,71 +1,63 @@
-#include <cerrno>
-#include <cstdio>
+#include <stdexcept>
+#include <system_error>
 
-#include "output_file.h"
+#include "pdf_document.h"
 #include "pdf_pages.h"
 #include "printer_sinks.h"
+#include "replacement_file.h"
 
 namespace couteau {
 
 namespace {
 
-// Every pass so far is kept and the whole document written again when a pass ends: written
-// aside first and then put in place, the file always holds a complete document.
+// Each pass is rendered once, as a page added to the document; the document is written beside
+// the file and put in its place whole when the pass ends, so that the file is always a
+// complete document, the one before the pass or the one after it.
 class PdfSink : public PrinterSink {
  public:
-  explicit PdfSink(std::string path) : path_(std::move(path)) {}
+  explicit PdfSink(const std::string& path) : file_(path, true) {}
 
   ~PdfSink() override {
-    if (!pass_.empty()) {
-      try {
-        passEnds();
-      } catch (const PrinterError&) {
-        // The run is over: there is no one left to tell.
-      }
+    try {
+      passEnds();
+    } catch (const PrinterError&) {
+      // The run is over: there is no one left to tell.
     }
   }
 
-  // Finds out at the first byte, as a printer would, whether the file can be written at all.
-  void open() override {
-    OutputFile file;
-    file.open(path_);
-  }
+  // Nothing is made before a pass is complete: the folder was checked at start.
+  void open() override {}
 
   void send(std::uint8_t byte) override { pass_.feed(byte); }
 
   void passEnds() override {
-    if (!pass_.empty()) {
-      pages_.push_back(pass_.take());
-    }
-    if (pages_.empty()) {
+    if (pass_.empty()) {
       return;
     }
-    const std::string aside = path_ + ".part";
+    const std::vector<PaperPage> page = {pass_.take()};
+    const PdfDocument before = document_;
     try {
-      {
-        OutputFile file;
-        file.open(aside);
-        file.write(renderPdf(pages_));
-      }
-      if (std::rename(aside.c_str(), path_.c_str()) != 0) {
-        throw PrinterError{faultFromErrno(errno)};
-      }
-    } catch (const PrinterError&) {
-      std::remove(aside.c_str());
-      throw;
+      file_.write(document_.add(renderPdf(page)));
+      file_.commit();
+    } catch (const std::system_error& error) {
+      document_ = before;
+      throw PrinterError{faultFromErrno(error.code().value())};
+    } catch (const std::runtime_error&) {
+      document_ = before;
+      throw PrinterError{PrinterFault::OtherFault};
     }
   }
 
  private:
-  std::string path_;
+  ReplacementFile file_;
+  PdfDocument document_;
   PassPaper pass_;
-  std::vector<PaperPage> pages_;
 };
 
 }  // namespace
 
 std::unique_ptr<PrinterSink> makePdfSink(std::string path) {
-  return std::make_unique<PdfSink>(std::move(path));
+  return std::make_unique<PdfSink>(path);
 }
 
 }  // namespace couteau

@@ -34,8 +34,8 @@ std::unique_ptr<PrinterSink> makeDeviceSink(std::string path);
 // The paper model written as UTF-8 text, line by line as the paper advances.
 std::unique_ptr<PrinterSink> makeTextSink(std::string path);
 
-// The paper model rendered as a PDF, one page per printing pass, the file rewritten whole at
-// the end of every pass.
+// The paper model rendered as a PDF, one page per printing pass, put in place whole at the end
+// of every pass; a symbolic link is followed once, here, and its target replaced.
 std::unique_ptr<PrinterSink> makePdfSink(std::string path);
 
 // Each pass rendered as a PDF page and handed to the system print queue with lp; an empty
