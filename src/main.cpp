@@ -4,7 +4,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "mirror_test.h"
 #include "printer_sinks.h"
 #include "record_json.h"
+#include "replacement_file.h"
 #include "runtime.h"
 #include "subcommands.h"
 #include "terminal_frontend.h"
@@ -75,8 +75,24 @@ bool makeFolder(const std::string& path, std::string& error) {
 struct Session {
   std::unique_ptr<FrontEnd> frontEnd;
   std::unique_ptr<ScreenDumper> dumper;
-  std::ofstream record;  // open when the record is to be written
 };
+
+// A file the printer writes is checked before anything runs; a device is only tried at print
+// time, since a printer may be switched on later. False once what is wrong is told.
+bool printerFileUsable(const PrinterDestination& printer) {
+  if (printer.kind != PrinterDestination::Kind::Text &&
+      printer.kind != PrinterDestination::Kind::Pdf) {
+    return true;
+  }
+  const bool pdf = printer.kind == PrinterDestination::Kind::Pdf;
+  const std::string problem =
+      outputFileProblem(printer.target, pdf ? OutputKind::Replaced : OutputKind::Streamed);
+  if (!problem.empty()) {
+    std::cerr << "couteau: cannot print to " << (pdf ? "pdf:" : "txt:") << printer.target << ": "
+              << problem << "\n";
+  }
+  return problem.empty();
+}
 
 // The headless front end on the key file, its folder and record made ready before any key;
 // false once what stops it is told.
@@ -111,10 +127,10 @@ bool openHeadless(const CommandLine& options, const Display& display, Session& s
   }
   session.frontEnd = std::make_unique<ScriptedKeys>(std::move(script), std::move(dump));
   if (options.recordFile) {
-    session.record.open(*options.recordFile, std::ios::binary | std::ios::trunc);
-    if (!session.record) {
-      std::cerr << "couteau: cannot write the record to " << *options.recordFile << ": "
-                << std::strerror(errno) << "\n";
+    const std::string problem = outputFileProblem(*options.recordFile, OutputKind::Replaced);
+    if (!problem.empty()) {
+      std::cerr << "couteau: cannot write the record to " << *options.recordFile << ": " << problem
+                << "\n";
       return false;
     }
   }
@@ -173,13 +189,9 @@ int writeWhatTheRunLeft(const CommandLine& options,
   if (session.dumper) {
     session.dumper->dump(display);
   }
-  if (session.record.is_open()) {
-    session.record << recordJson(mirrorTest) << "\n";
-    session.record.close();
-    if (!session.record) {
-      std::cerr << "couteau: cannot write the record to " << *options.recordFile << "\n";
-      return kRunFailure;
-    }
+  if (options.recordFile && !replaceFile(*options.recordFile, recordJson(mirrorTest) + "\n")) {
+    std::cerr << "couteau: cannot write the record to " << *options.recordFile << "\n";
+    return kRunFailure;
   }
   return status;
 }
@@ -206,7 +218,7 @@ int main(int argc, char** argv) {
 
   Display display;
   Session session;
-  if (!openFrontEnd(options, display, session)) {
+  if (!printerFileUsable(options.printer) || !openFrontEnd(options, display, session)) {
     return kUsageError;
   }
   const int status = run(options, display, session);

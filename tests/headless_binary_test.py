@@ -2,7 +2,9 @@
 """Runs the couteau program itself headless: a whole run with every output, and refusals."""
 
 import json
+import os
 import pathlib
+import re
 import subprocess
 import sys
 import tempfile
@@ -111,10 +113,138 @@ def refusals(program, folder):
     check(not record.exists() and not screens.exists(), "a refused run wrote its outputs")
 
 
+def outputs_checked(program, folder):
+    """A printer file or record that cannot be made is told before anything runs."""
+    keys = folder / "keys.txt"
+    keys.write_text(KEYS, encoding="utf-8")
+    plain = folder / "plain"
+    plain.write_text("kept", encoding="utf-8")
+    missing = folder / "missing"
+    cases = [
+        ([f"--printer=pdf:{missing}/x.pdf"], f"pdf:{missing}/x.pdf: the folder {missing} does not exist"),
+        ([f"--printer=txt:{missing}/x.txt"], f"txt:{missing}/x.txt: the folder {missing} does not exist"),
+        ([f"--printer=pdf:{plain}/x.pdf"], f"{plain} is not a folder"),
+        ([f"--printer=txt:{folder}"], f"txt:{folder}: it is a folder"),
+        (["--printer=pdf:/dev/null"], "pdf:/dev/null: it is not a regular file"),
+        (["--record", f"{missing}/r.json"], f"the folder {missing} does not exist"),
+        (["--record", "/dev/null"], "it is not a regular file"),
+    ]
+    if os.getuid() != 0:
+        locked = folder / "locked"
+        locked.mkdir(mode=0o555)
+        cases.append(([f"--printer=pdf:{locked}/x.pdf"], f"cannot write in the folder {locked}"))
+    for args, message in cases:
+        status, errors = run(program, ["--keys", str(keys)] + args)
+        check(status == 2, f"{args}: exit status {status}")
+        check(message in errors and errors.count("\n") == 1, f"{args}: message {errors!r}")
+    check(not missing.exists(), "a missing folder was made")
+    check(plain.read_text(encoding="utf-8") == "kept", "a file in the way was changed")
+
+    # A printer path that is a folder is a device that cannot be opened, told at print time.
+    screens = folder / "screens"
+    status, errors = run(program, ["--keys", str(keys), "--printer", str(folder),
+                                   "--screens", str(screens)])
+    check(status == 0, f"printer on a folder: exit status {status}: {errors}")
+    shown = [dump.read_text(encoding="utf-8").split("\n")[24] for dump in sorted(screens.glob("*.txt"))]
+    check(any(row.startswith("Périphérique non disponible") for row in shown),
+          f"printer on a folder: no message on row 25: {shown}")
+
+
+def pdf_pages(path):
+    info = subprocess.run(["pdfinfo", str(path)], capture_output=True, text=True)
+    check(info.returncode == 0 and not info.stderr, f"{path}: not a whole PDF: {info.stderr}")
+    return int(re.search(r"^Pages:\s+(\d+)", info.stdout, re.M).group(1))
+
+
+def outputs_kept(program, folder):
+    """What was there before stays whole until the new file replaces it whole."""
+    keys = folder / "keys.txt"
+    keys.write_text(KEYS, encoding="utf-8")
+    viewed = folder / "viewed.txt"
+    viewed.write_text(KEYS.replace("Iref\nab", "Vab"), encoding="utf-8")
+
+    # A link to a PDF: the target is replaced when the printing is complete, the link kept.
+    (folder / "real").mkdir()
+    target = folder / "real" / "bulletin.pdf"
+    target.write_bytes(b"an earlier bulletin")
+    link = folder / "link.pdf"
+    link.symlink_to(pathlib.Path("real") / "bulletin.pdf")
+    status, errors = run(program, ["--keys", str(viewed), f"--printer=pdf:{link}"])
+    check(status == 0, f"no printing: exit status {status}: {errors}")
+    check(target.read_bytes() == b"an earlier bulletin", "a run that never printed touched the PDF")
+    status, errors = run(program, ["--keys", str(keys), f"--printer=pdf:{link}"])
+    check(status == 0, f"printing through a link: exit status {status}: {errors}")
+    check(link.is_symlink(), "the link was replaced")
+    check(pdf_pages(target) == 1, "the link's target is not the new PDF")
+    check(sorted(p.name for p in folder.iterdir()) == ["keys.txt", "link.pdf", "real", "viewed.txt"]
+          and [p.name for p in (folder / "real").iterdir()] == ["bulletin.pdf"],
+          f"files left beside the outputs: {sorted(map(str, folder.rglob('*')))}")
+
+    # A run killed while its printer (a FIFO that is read slowly) waits leaves the earlier
+    # record and screens whole, and nothing else. Twenty printings are more than the pipe holds.
+    keys.write_text(KEYS + "Iab" * 20, encoding="utf-8")
+    fifo = folder / "paper.fifo"
+    os.mkfifo(fifo)
+    record, screens = folder / "record.json", folder / "screens"
+    record.write_text('{"earlier": true}\n', encoding="utf-8")
+    screens.mkdir()
+    earlier_screen = "earlier screen\n"
+    (screens / "001.txt").write_text(earlier_screen, encoding="utf-8")
+    child = subprocess.Popen([program, "--keys", str(keys), "--record", str(record),
+                              "--screens", str(screens), f"--printer=txt:{fifo}"],
+                             stderr=subprocess.PIPE)
+    with open(fifo, "rb", buffering=0) as paper:
+        check(paper.read(1), "nothing printed")
+        check(json.loads(record.read_text(encoding="utf-8")) == {"earlier": True},
+              "the earlier record was lost while the run went on")
+        child.kill()
+        child.wait(timeout=30)
+    check(json.loads(record.read_text(encoding="utf-8")) == {"earlier": True},
+          "the earlier record was lost to a killed run")
+    for dump in screens.iterdir():
+        text = dump.read_bytes()
+        whole = (dump.suffix == ".txt" and (text == earlier_screen.encode() or
+                                            len(text.decode("utf-8").split("\n")[:25]) == 25)
+                 or dump.suffix == ".png" and text.startswith(b"\x89PNG") and text.endswith(b"IEND\xaeB`\x82"))
+        check(whole, f"{dump.name} is not a whole screen")
+    check(sorted(p.name for p in folder.iterdir()) ==
+          ["keys.txt", "link.pdf", "paper.fifo", "real", "record.json", "screens", "viewed.txt"],
+          f"files left beside the outputs: {sorted(p.name for p in folder.iterdir())}")
+
+    # A whole run replaces them.
+    status, errors = run(program, ["--keys", str(keys), "--record", str(record),
+                                   "--screens", str(screens)])
+    check(status == 0, f"exit status {status}: {errors}")
+    check_record(record)
+    check((screens / "001.txt").read_text(encoding="utf-8") != earlier_screen, "screen not replaced")
+
+
+def peak_memory_kb(program, args):
+    """The run's peak resident memory, as the kernel counts it for that one child."""
+    child = subprocess.Popen([program] + args, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(child.pid, 0)
+    check(os.waitstatus_to_exitcode(status) == 0, f"{args}: {child.stderr.read()!r}")
+    return usage.ru_maxrss
+
+
+def long_run(program, folder):
+    """The text printer holds only the line the head is on, however long the run."""
+    peaks = {}
+    for printings in (100, 2000):
+        keys, paper = folder / f"keys{printings}.txt", folder / f"paper{printings}.txt"
+        keys.write_text(KEYS + "Iab" * (printings - 1), encoding="utf-8")
+        peaks[printings] = peak_memory_kb(program, ["--keys", str(keys), f"--printer=txt:{paper}"])
+        check(paper.read_text(encoding="utf-8").count("BULLETIN DE CONTROLE") == printings,
+              f"{printings} printings are not all on the paper")
+    # Each printing's 80 lines kept would add about 5 KB: 9 MB over the longer run.
+    check(peaks[2000] - peaks[100] < 2048, f"peak memory grows with the printings: {peaks} KB")
+
+
 def main():
     mode, program = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="couteau-") as folder:
-        {"whole-run": whole_run, "refusals": refusals}[mode](program, pathlib.Path(folder))
+        {"whole-run": whole_run, "refusals": refusals, "outputs-checked": outputs_checked,
+         "outputs-kept": outputs_kept, "long-run": long_run}[mode](program, pathlib.Path(folder))
     print("ok")
 
 

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "headless_run.h"
-#include "pdf_pages.h"
 #include "report.h"
 
 namespace couteau {
@@ -311,14 +310,14 @@ TEST(ReportPdf, EachPrintingRendersOnlyItsOwnPage) {
   for (int printing = 2; printing <= kPrintings; ++printing) {
     keys += "Iab";
   }
-  const std::size_t renderedBefore = pagesRendered();
+  const std::size_t renderedBefore = pdfPagesRendered();
   {
     const std::unique_ptr<PrinterSink> sink = makePdfSink(path.string());
     testing::HeadlessRun run;
     run.printerSink = sink.get();
     testing::runHeadless(run, keys);
   }
-  EXPECT_EQ(pagesRendered() - renderedBefore, std::size_t{kPrintings});
+  EXPECT_EQ(pdfPagesRendered() - renderedBefore, std::size_t{kPrintings});
   const ReadPdf read = readPdf(path);
   EXPECT_EQ(read.pages, kPrintings);
   std::size_t reports = 0;

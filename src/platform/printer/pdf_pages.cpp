@@ -10,6 +10,7 @@
 
 #include "cp437.h"
 #include "printer.h"
+#include "printer_sinks.h"
 
 namespace couteau {
 
@@ -119,7 +120,7 @@ std::string renderPdf(const std::vector<PaperPage>& pages) {
   return pdf;
 }
 
-std::size_t pagesRendered() {
+std::size_t pdfPagesRendered() {
   return renderedCount;
 }
 

@@ -38,6 +38,10 @@ std::unique_ptr<PrinterSink> makeTextSink(std::string path);
 // of every pass; a symbolic link is followed once, here, and its target replaced.
 std::unique_ptr<PrinterSink> makePdfSink(std::string path);
 
+// The PDF pages laid out in the run so far, by the PDF printer and the print queue: the
+// measure of what printing costs.
+std::size_t pdfPagesRendered();
+
 // Each pass rendered as a PDF page and handed to the system print queue with lp; an empty
 // queue name is the default queue.
 std::unique_ptr<PrinterSink> makeQueueSink(std::string queue);

@@ -30,7 +30,4 @@ class PassPaper {
 // monospace font.
 std::string renderPdf(const std::vector<PaperPage>& pages);
 
-// The pages renderPdf has laid out in the run so far: the measure of what printing costs.
-std::size_t pagesRendered();
-
 }  // namespace couteau
