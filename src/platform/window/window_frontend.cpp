@@ -64,8 +64,12 @@ void appendTypedText(std::string_view text, std::deque<Key>& keys) {
   while (!text.empty()) {
     const Utf8Step step = decodeUtf8(text);
     text.remove_prefix(step.length);
+    // A character whose byte is below 32 (the faces, the card suits) is dropped, as the
+    // control code it shares its byte with.
     for (const char code : step.character ? typedCp437(*step.character) : std::string()) {
-      keys.push_back(Key::character(static_cast<std::uint8_t>(code)));
+      if (static_cast<std::uint8_t>(code) >= 0x20) {
+        keys.push_back(Key::character(static_cast<std::uint8_t>(code)));
+      }
     }
   }
 }
