@@ -1,0 +1,287 @@
+#include "mask.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "entry.h"
+#include "mirror_test.h"
+#include "whole_file.h"
+
+namespace couteau {
+
+namespace {
+
+constexpr double kMarginMm = 10;       // kept blank by most printers
+constexpr double kLegendMm = 34;       // title, radii and scale bar above the mirror
+constexpr double kAroundMirrorMm = 12;  // room for the radii written outside the openings
+constexpr double kOverlapMm = 15;      // shared by neighbouring pages, where their marks meet
+constexpr int kSteps = 48;             // straight pieces along each curved edge of an opening
+
+struct Paper {
+  const char* name;
+  double widthMm;
+  double heightMm;
+};
+constexpr Paper kA4{"A4", 210, 297};
+constexpr Paper kA3{"A3", 297, 420};
+
+std::string millimetres(double value) {
+  std::ostringstream text;
+  text.setf(std::ios::fixed);
+  text.precision(2);
+  text << value;
+  return text.str();
+}
+
+// To the hundredth, without trailing zeros: 26.25, 55.8, 75.
+std::string shortMillimetres(double value) {
+  std::string text = millimetres(value);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') {
+    text.pop_back();
+  }
+  return text;
+}
+
+// One opening right of the centre and above the diameter, in mm from the mirror's centre
+// with y upwards: between the zone's two circles, the vertical web of half width web at the
+// centre and the horizontal web of the same half width along the diameter, up to height top.
+std::vector<SheetPoint> openingAboveRight(double inner, double outer, double web, double top) {
+  const double highest = std::min(top, std::sqrt(outer * outer - web * web));
+  std::vector<double> heights;
+  for (int k = 0; k <= kSteps; ++k) {
+    heights.push_back(web + (highest - web) * k / kSteps);
+  }
+  // Where the inner circle meets the vertical web the edge turns a corner.
+  if (inner > web && std::sqrt(inner * inner - web * web) < highest) {
+    heights.push_back(std::sqrt(inner * inner - web * web));
+    std::sort(heights.begin(), heights.end());
+  }
+  std::vector<SheetPoint> outline;
+  for (const double y : heights) {
+    outline.push_back({std::sqrt(std::max(0.0, outer * outer - y * y)), y});
+  }
+  for (auto y = heights.rbegin(); y != heights.rend(); ++y) {
+    outline.push_back({std::max(web, std::sqrt(std::max(0.0, inner * inner - *y * *y))), *y});
+  }
+  return outline;
+}
+
+void addScaleBar(MaskSheet& sheet, SheetPoint start) {
+  sheet.lines.push_back({start, {start.xMm + 100, start.yMm}});
+  for (int mm = 0; mm <= 100; mm += 10) {
+    const double tick = mm % 50 == 0 ? 3 : 1.5;
+    const double x = start.xMm + mm;
+    sheet.lines.push_back({{x, start.yMm - tick}, {x, start.yMm}});
+  }
+  sheet.texts.push_back({{start.xMm, start.yMm + 4}, 2.5, "0"});
+  sheet.texts.push_back({{start.xMm + 50, start.yMm + 4}, 2.5, "50"});
+  sheet.texts.push_back({{start.xMm + 100, start.yMm + 4}, 2.5, "100 mm"});
+}
+
+void layOutPages(MaskSheet& sheet, double widthMm, double heightMm) {
+  for (const Paper& paper : {kA4, kA3}) {
+    if (widthMm <= paper.widthMm && heightMm <= paper.heightMm) {
+      sheet.pages.push_back({paper.widthMm,
+                             paper.heightMm,
+                             {(widthMm - paper.widthMm) / 2, (heightMm - paper.heightMm) / 2},
+                             kMarginMm,
+                             {},
+                             {}});
+      return;
+    }
+  }
+  // A4 pages, each showing its printable part of the sheet, overlapping their neighbours.
+  const double stepX = kA4.widthMm - 2 * kMarginMm - kOverlapMm;
+  const double stepY = kA4.heightMm - 2 * kMarginMm - kOverlapMm;
+  const int columns = 1 + static_cast<int>(std::ceil((widthMm - kA4.widthMm) / stepX));
+  const int rows = 1 + static_cast<int>(std::ceil((heightMm - kA4.heightMm) / stepY));
+  const double near = kMarginMm + kOverlapMm / 2;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      SheetPage page{
+          kA4.widthMm, kA4.heightMm, {column * stepX, row * stepY}, kMarginMm, {}, {}};
+      for (const double x : {near, kA4.widthMm - near}) {
+        for (const double y : {near, kA4.heightMm - near}) {
+          page.alignmentMarks.push_back({page.origin.xMm + x, page.origin.yMm + y});
+        }
+      }
+      page.caption = "Feuille " + std::to_string(row * columns + column + 1) + "/" +
+                     std::to_string(rows * columns) + " : rangée " + std::to_string(row + 1) +
+                     ", colonne " + std::to_string(column + 1) +
+                     " ; poser les croix sur celles des feuilles voisines";
+      sheet.pages.push_back(page);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<double> defaultMaskEdges(float diameterMm) {
+  // The entry's own choice, made on the record and then undone.
+  const MirrorTest saved = mirrorTest;
+  mirrorTest.diameter = diameterMm;
+  defaultZoneSet();
+  std::vector<double> edges;
+  for (int i = 1; i <= indexOf(mirrorTest.zoneCount); ++i) {
+    edges.push_back(mirrorTest.zoneTable.hx[static_cast<std::size_t>(i)]);
+  }
+  mirrorTest = saved;
+  return edges;
+}
+
+std::vector<double> equalAreaEdges(double diameterMm, int zones) {
+  std::vector<double> edges;
+  for (int i = 1; i <= zones; ++i) {
+    edges.push_back(diameterMm / 2 * std::sqrt(static_cast<double>(i) / zones));
+  }
+  return edges;
+}
+
+MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm) {
+  const double radius = diameterMm / 2;
+  if (edgesMm.empty()) {
+    throw std::invalid_argument("no zone");
+  }
+  double inner = 0;
+  for (const double edge : edgesMm) {
+    if (!(edge > inner)) {
+      throw std::invalid_argument("the zone radii must increase from the centre outwards");
+    }
+    inner = edge;
+  }
+  if (edgesMm.back() > radius) {
+    throw std::invalid_argument("the last zone radius " + millimetres(edgesMm.back()) +
+                                " mm is beyond the mirror's edge, " + millimetres(radius) +
+                                " mm");
+  }
+  const double web = std::max(1.5, 0.015 * diameterMm);
+  if (edgesMm.front() <= web * std::sqrt(2.0)) {
+    throw std::invalid_argument("zone 1 is too narrow for an opening beside the centre webs");
+  }
+
+  MaskSheet sheet;
+  sheet.title = "Masque de Couder, miroir D " + shortMillimetres(diameterMm) + " mm";
+  const double width = std::max(diameterMm + 2 * kAroundMirrorMm, 120.0) + 2 * kMarginMm;
+  const double height = kMarginMm + kLegendMm + diameterMm + 2 * kAroundMirrorMm + kMarginMm;
+  sheet.centre = {width / 2, kMarginMm + kLegendMm + kAroundMirrorMm + radius};
+  sheet.mirrorRadiusMm = radius;
+  const SheetPoint centre = sheet.centre;
+
+  const double top = web + 0.3 * radius;
+  inner = 0;
+  for (std::size_t zone = 0; zone < edgesMm.size(); ++zone) {
+    const double outer = edgesMm[zone];
+    const double up = zone % 2 == 0 ? 1 : -1;
+    const std::vector<SheetPoint> opening = openingAboveRight(inner, outer, web, top);
+    for (const double side : {1.0, -1.0}) {
+      std::vector<SheetPoint> outline;
+      for (const SheetPoint& point : opening) {
+        outline.push_back({centre.xMm + side * point.xMm, centre.yMm - up * point.yMm});
+      }
+      sheet.openings.push_back(outline);
+      const double sizeMm = std::clamp((outer - inner) / 6.5, 1.2, 2.8);
+      const double labelY = centre.yMm - up * (top + 2) + (up > 0 ? 0 : sizeMm);
+      sheet.texts.push_back({{centre.xMm + side * (inner + outer) / 2, labelY},
+                             sizeMm,
+                             shortMillimetres(inner) + " - " + shortMillimetres(outer)});
+    }
+    inner = outer;
+  }
+  const double arm = web + 4;
+  sheet.lines.push_back({{centre.xMm - arm, centre.yMm}, {centre.xMm + arm, centre.yMm}});
+  sheet.lines.push_back({{centre.xMm, centre.yMm - arm}, {centre.xMm, centre.yMm + arm}});
+
+  // On the first page whatever the number of pages.
+  const double middle = std::min(width / 2, kA4.widthMm / 2);
+  const auto legend = [&](double y, double sizeMm, const std::string& text) {
+    sheet.texts.push_back({{middle, kMarginMm + y}, sizeMm, text});
+  };
+  legend(6, 4.5,
+         sheet.title + ", " + std::to_string(edgesMm.size()) +
+             (edgesMm.size() > 1 ? " zones" : " zone"));
+  std::string radii = "Bords des zones (mm) :";
+  for (const double edge : edgesMm) {
+    radii += " " + shortMillimetres(edge);
+  }
+  legend(12, 3, radii);
+  legend(17, 3, "Imprimer à 100 %, sans ajustement à la page : la barre mesure 100 mm.");
+  addScaleBar(sheet, {middle - 50, kMarginMm + 26});
+  layOutPages(sheet, width, height);
+  return sheet;
+}
+
+std::string maskRadiiText(std::span<const double> edgesMm, const MaskSheet& sheet) {
+  std::ostringstream text;
+  text << sheet.title << ", " << edgesMm.size() << (edgesMm.size() > 1 ? " zones" : " zone")
+       << "\nZone  Rayon intérieur  Rayon extérieur (mm)\n";
+  double inner = 0;
+  for (std::size_t zone = 0; zone < edgesMm.size(); ++zone) {
+    std::array<char, 64> line{};
+    std::snprintf(line.data(), line.size(), "%4zu  %15s  %15s\n", zone + 1,
+                  millimetres(inner).c_str(), millimetres(edgesMm[zone]).c_str());
+    text << line.data();
+    inner = edgesMm[zone];
+  }
+  const SheetPage& page = sheet.pages.front();
+  const bool a3 = sheet.pages.size() == 1 && page.widthMm == kA3.widthMm;
+  text << "Papier : " << (a3 ? "A3" : "A4");
+  if (sheet.pages.size() > 1) {
+    text << ", " << sheet.pages.size() << " feuilles à assembler";
+  }
+  text << ", à imprimer à 100 %\n";
+  return text.str();
+}
+
+std::function<int()> defineMask(CLI::App& command) {
+  struct Values {
+    double diameter = 0;
+    int zones = 0;
+    std::vector<double> radii;
+    std::string pdf;
+  };
+  auto values = std::make_shared<Values>();
+  command.add_option("--diameter", values->diameter, "the mirror's diameter")
+      ->type_name("MM")
+      ->required();
+  CLI::Option* zones =
+      command.add_option("--zones", values->zones, "N zones of equal area")->type_name("N");
+  command.add_option("--radii", values->radii, "the zones' outer edge radii, from the centre")
+      ->type_name("R1,R2,...")
+      ->delimiter(',')
+      ->excludes(zones);
+  command.add_option("--pdf", values->pdf, "the mask as a PDF to print at 100 %")
+      ->type_name("FILE")
+      ->required();
+  return [values, zones] {
+    try {
+      if (!(values->diameter > 0 && std::isfinite(values->diameter))) {
+        throw std::invalid_argument("--diameter must be a positive number of mm");
+      }
+      std::vector<double> edges = values->radii;
+      if (zones->count() > 0) {
+        if (values->zones < 1 || values->zones > 50) {
+          throw std::invalid_argument("--zones must be 1 to 50");
+        }
+        edges = equalAreaEdges(values->diameter, values->zones);
+      } else if (edges.empty()) {
+        edges = defaultMaskEdges(static_cast<float>(values->diameter));
+      }
+      const MaskSheet sheet = maskSheet(values->diameter, edges);
+      writeWholeFile(values->pdf, maskPdf(sheet));
+      std::cout << maskRadiiText(edges, sheet);
+      return 0;
+    } catch (const std::exception& error) {
+      std::cerr << "couteau mask: " << error.what() << "\n";
+      return 2;
+    }
+  };
+}
+
+}  // namespace couteau

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "mask_drawing.h"
+
+namespace CLI {
+class App;
+}
+
+namespace couteau {
+
+// The outer edge radii of the zones the program proposes for the diameter.
+std::vector<double> defaultMaskEdges(float diameterMm);
+// N zones of equal area.
+std::vector<double> equalAreaEdges(double diameterMm, int zones);
+
+// Two openings per zone between its inner and outer radii, left and right of the centre, the
+// zones alternately above and below the horizontal diameter; with the mirror's outline, the
+// centre cross, the radii and a 100 mm scale bar, on A4, A3 or several A4 pages. Throws
+// std::invalid_argument for edges that make no mask.
+MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm);
+
+// The zones' radii as the command prints them.
+std::string maskRadiiText(std::span<const double> edgesMm, const MaskSheet& sheet);
+
+// `couteau mask`: its options, and what runs it.
+std::function<int()> defineMask(CLI::App& command);
+
+}  // namespace couteau
