@@ -25,6 +25,7 @@ python3-pexpect
 xvfb
 xdotool
 imagemagick
+poppler-utils
 "
 
 missing=""

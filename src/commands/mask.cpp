@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -17,11 +18,11 @@ namespace couteau {
 
 namespace {
 
-constexpr double kMarginMm = 10;       // kept blank by most printers
-constexpr double kLegendMm = 34;       // title, radii and scale bar above the mirror
+constexpr double kMarginMm = 10;        // kept blank by most printers
+constexpr double kLegendMm = 34;        // title, radii and scale bar above the mirror
 constexpr double kAroundMirrorMm = 12;  // room for the radii written outside the openings
-constexpr double kOverlapMm = 15;      // shared by neighbouring pages, where their marks meet
-constexpr int kSteps = 48;             // straight pieces along each curved edge of an opening
+constexpr double kOverlapMm = 15;       // shared by neighbouring pages, where their marks meet
+constexpr int kSteps = 48;              // straight pieces along each curved edge of an opening
 
 struct Paper {
   const char* name;
@@ -105,8 +106,7 @@ void layOutPages(MaskSheet& sheet, double widthMm, double heightMm) {
   const double near = kMarginMm + kOverlapMm / 2;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
-      SheetPage page{
-          kA4.widthMm, kA4.heightMm, {column * stepX, row * stepY}, kMarginMm, {}, {}};
+      SheetPage page{kA4.widthMm, kA4.heightMm, {column * stepX, row * stepY}, kMarginMm, {}, {}};
       for (const double x : {near, kA4.widthMm - near}) {
         for (const double y : {near, kA4.heightMm - near}) {
           page.alignmentMarks.push_back({page.origin.xMm + x, page.origin.yMm + y});
@@ -158,8 +158,7 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm) {
   }
   if (edgesMm.back() > radius) {
     throw std::invalid_argument("the last zone radius " + millimetres(edgesMm.back()) +
-                                " mm is beyond the mirror's edge, " + millimetres(radius) +
-                                " mm");
+                                " mm is beyond the mirror's edge, " + millimetres(radius) + " mm");
   }
   const double web = std::max(1.5, 0.015 * diameterMm);
   if (edgesMm.front() <= web * std::sqrt(2.0)) {
@@ -239,38 +238,66 @@ std::string maskRadiiText(std::span<const double> edgesMm, const MaskSheet& shee
   return text.str();
 }
 
+namespace {
+
+// "36,66,83,100": every item a whole number of mm.
+std::vector<double> readRadii(const std::string& text) {
+  std::vector<double> radii;
+  std::istringstream items(text);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    std::size_t used = 0;
+    double value = 0;
+    try {
+      value = std::stod(item, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (item.empty() || used != item.size() || !std::isfinite(value)) {
+      throw std::invalid_argument("--radii " + text + ": '" + item + "' is not a radius in mm");
+    }
+    radii.push_back(value);
+  }
+  return radii;
+}
+
+}  // namespace
+
 std::function<int()> defineMask(CLI::App& command) {
   struct Values {
     double diameter = 0;
-    int zones = 0;
-    std::vector<double> radii;
+    std::optional<int> zones;
+    std::optional<std::string> radii;
     std::string pdf;
   };
   auto values = std::make_shared<Values>();
   command.add_option("--diameter", values->diameter, "the mirror's diameter")
       ->type_name("MM")
       ->required();
-  CLI::Option* zones =
-      command.add_option("--zones", values->zones, "N zones of equal area")->type_name("N");
+  command.add_option("--zones", values->zones, "N zones of equal area (default: the program's)")
+      ->type_name("N");
   command.add_option("--radii", values->radii, "the zones' outer edge radii, from the centre")
-      ->type_name("R1,R2,...")
-      ->delimiter(',')
-      ->excludes(zones);
+      ->type_name("R1,R2,...");
   command.add_option("--pdf", values->pdf, "the mask as a PDF to print at 100 %")
       ->type_name("FILE")
       ->required();
-  return [values, zones] {
+  return [values] {
     try {
       if (!(values->diameter > 0 && std::isfinite(values->diameter))) {
         throw std::invalid_argument("--diameter must be a positive number of mm");
       }
-      std::vector<double> edges = values->radii;
-      if (zones->count() > 0) {
-        if (values->zones < 1 || values->zones > 50) {
+      std::vector<double> edges;
+      if (values->zones && values->radii) {
+        throw std::invalid_argument("--zones and --radii both give the zones; give one");
+      }
+      if (values->zones) {
+        if (*values->zones < 1 || *values->zones > 50) {
           throw std::invalid_argument("--zones must be 1 to 50");
         }
-        edges = equalAreaEdges(values->diameter, values->zones);
-      } else if (edges.empty()) {
+        edges = equalAreaEdges(values->diameter, *values->zones);
+      } else if (values->radii) {
+        edges = readRadii(*values->radii);
+      } else {
         edges = defaultMaskEdges(static_cast<float>(values->diameter));
       }
       const MaskSheet sheet = maskSheet(values->diameter, edges);

@@ -20,7 +20,9 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
 
 }  // namespace
 
-CairoDocument::CairoDocument(DocumentKind kind, double widthMm, double heightMm,
+CairoDocument::CairoDocument(DocumentKind kind,
+                             double widthMm,
+                             double heightMm,
                              std::string_view title)
     : kind_(kind) {
   double scale = kPointsPerMm;
@@ -76,13 +78,16 @@ std::string CairoDocument::finish() {
   cairo_surface_finish(surface_);
   const cairo_status_t status = cairo_surface_status(surface_);
   if (status != CAIRO_STATUS_SUCCESS || cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(std::string("the drawing failed: ") +
-                             cairo_status_to_string(status));
+    throw std::runtime_error(std::string("the drawing failed: ") + cairo_status_to_string(status));
   }
   return std::move(bytes_);
 }
 
-void drawText(cairo_t* cr, double xMm, double yMm, double sizeMm, std::string_view text,
+void drawText(cairo_t* cr,
+              double xMm,
+              double yMm,
+              double sizeMm,
+              std::string_view text,
               int align) {
   const std::string copy(text);
   cairo_set_font_size(cr, sizeMm);

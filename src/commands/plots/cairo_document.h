@@ -35,7 +35,11 @@ class CairoDocument {
 
 // Text in the sans-serif face, sizeMm high, its baseline's left end, middle or right end at
 // (xMm, yMm) as align is -1, 0 or 1.
-void drawText(cairo_t* cr, double xMm, double yMm, double sizeMm, std::string_view text,
+void drawText(cairo_t* cr,
+              double xMm,
+              double yMm,
+              double sizeMm,
+              std::string_view text,
               int align = 0);
 
 }  // namespace couteau

@@ -28,8 +28,7 @@ void drawSheet(cairo_t* cr, const MaskSheet& sheet) {
     cairo_stroke(cr);
   }
   cairo_new_path(cr);
-  cairo_arc(cr, sheet.centre.xMm, sheet.centre.yMm, sheet.mirrorRadiusMm, 0,
-            2 * std::numbers::pi);
+  cairo_arc(cr, sheet.centre.xMm, sheet.centre.yMm, sheet.mirrorRadiusMm, 0, 2 * std::numbers::pi);
   cairo_stroke(cr);
   for (const SheetLine& line : sheet.lines) {
     cairo_move_to(cr, line.from.xMm, line.from.yMm);
