@@ -21,6 +21,8 @@ struct HeadlessRun {
   MemorySink printer;
   // When set, the printer's bytes go to this sink instead of `printer`.
   PrinterSink* printerSink = nullptr;
+  // When set, told of the tests typed.
+  TestLog* log = nullptr;
   int exitStatus = -1;  // -1 when the part returned of itself
 
   const Display& last() const { return screens.back(); }
@@ -48,7 +50,8 @@ inline void runPart(HeadlessRun& run,
                     [&](WaitKind, std::size_t) { run.screens.push_back(display); });
   FixedDate fixedDate(std::move(date));
   PrinterSink& printer = run.printerSink != nullptr ? *run.printerSink : run.printer;
-  run.exitStatus = runSession(display, Devices{keys, printer, fixedDate}, part).value_or(-1);
+  run.exitStatus =
+      runSession(display, Devices{keys, printer, fixedDate, run.log}, part).value_or(-1);
   run.screens.push_back(display);
 }
 

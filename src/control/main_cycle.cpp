@@ -59,6 +59,7 @@ void resultsStage() {
       screen().print(std::string(79, ' '));
       screen().locate(25, 1);
       mirrorTest.clientRef = keyboard().readLine("Ref Client:");
+      testLog().clientRefTyped();
     }
     tableScreen();  // opens the printing pass when one is asked
     graphScreen();
@@ -110,6 +111,7 @@ void mainCycle() {
         readingsScreen();
         reduceZones();
         mirrorTest.clientRef.clear();
+        testLog().reduced();
         summaryScreen();
         step = summaryMenu();
         break;

@@ -24,11 +24,12 @@ float& meanRadius(int zone) {
 }
 
 // Reads the field on the row until it holds a number above 0.
-void readPositiveField(int row, int blanks, float& target) {
+void readPositiveField(int row, int blanks, float& target, TypedField field) {
   do {
     readNumberField(row, kFieldColumn, blanks);
     target = mirrorTest.fieldValue;
   } while (!(target > 0));
+  testLog().fieldAccepted(field, keyboard().lastLine());
 }
 
 // Blanks the rows a refused zone field took, from its prompt's row to the line end of the
@@ -73,14 +74,15 @@ void titleAndFields() {
   screen().locate(12, 4);
   screen().printLine("Rayon de courbure en mm.:"_cp);
   // Row 10 is blanked to column 80, row 12 to column 79.
-  readPositiveField(10, 51, mirrorTest.diameter);
-  readPositiveField(12, 50, mirrorTest.radius);
+  readPositiveField(10, 51, mirrorTest.diameter, TypedField::Diameter);
+  readPositiveField(12, 50, mirrorTest.radius, TypedField::Radius);
 }
 
 void chooseZones() {
   screen().locate(14, 4);
   screen().print("Entrer vos Hx  Oui/Non ?: ");
   mirrorTest.inputText = keyboard().readLine("");
+  testLog().fieldAccepted(TypedField::ZonesAnswer, keyboard().lastLine());
   const std::string& answer = mirrorTest.inputText;
   if (answer == "o" || answer == "O" || answer == "OUI" || answer == "oui") {
     zoneEntry();
@@ -138,6 +140,7 @@ bool validated() {
 
 void parametersScreen() {
   do {
+    testLog().mirrorStarted();
     titleAndFields();
     chooseZones();
     computeMeanRadii();
@@ -153,6 +156,7 @@ void zoneEntry() {
     screen().locate(14, 1);
     mirrorTest.zoneCount = std::floor(keyboard().readNumber("   Nombre de zones (1-6)   : "));
     if (mirrorTest.zoneCount >= 1) {
+      testLog().fieldAccepted(TypedField::ZoneCount, keyboard().lastLine());
       break;
     }
     blankZoneRows(14);
@@ -171,6 +175,7 @@ void zoneEntry() {
       screen().print(" = ");
       edgeRadius(zone) = keyboard().readNumber("");
       if (edgeRadius(zone) > inner) {
+        testLog().fieldAccepted(TypedField::ZoneRadius, keyboard().lastLine());
         break;
       }
       blankZoneRows(row);

@@ -16,6 +16,7 @@ void readSeries(int firstRow, ZoneColumn& readings, int zones) {
   for (int i = 1; i <= zones; ++i) {
     readNumberField(firstRow + i - 1, kReadingColumn, kReadingBlanks);
     readings[static_cast<std::size_t>(i)] = mirrorTest.fieldValue;
+    testLog().fieldAccepted(TypedField::Reading, keyboard().lastLine());
   }
 }
 
@@ -23,6 +24,7 @@ void readSeries(int firstRow, ZoneColumn& readings, int zones) {
 
 void readingsScreen() {
   const int zones = indexOf(mirrorTest.zoneCount);
+  testLog().readingsStarted();
   screen().clear();
   screen().locate(2, 20);
   screen().printLine("-* Valeur des relevés au foucaultage *-"_cp);

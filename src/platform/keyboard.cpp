@@ -104,6 +104,7 @@ std::string Keyboard::readRawLine(std::string_view prompt) {
     }
   }
   display.newLine();
+  lastLine_ = line;
   return line;
 }
 

@@ -87,11 +87,15 @@ class Keyboard {
   // exponent); an empty line gives 0.
   float readNumber(std::string_view prompt);
 
+  // The last line read, as typed: before its blanks are dropped.
+  const std::string& lastLine() const { return lastLine_; }
+
  private:
   std::string readRawLine(std::string_view prompt);
 
   TextScreen& screen_;
   FrontEnd& frontEnd_;
+  std::string lastLine_;
 };
 
 }  // namespace couteau

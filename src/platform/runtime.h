@@ -8,6 +8,7 @@
 #include "graphics.h"
 #include "keyboard.h"
 #include "printer.h"
+#include "test_log.h"
 #include "text_screen.h"
 
 namespace couteau {
@@ -17,6 +18,7 @@ struct Devices {
   FrontEnd& frontEnd;
   PrinterSink& printer;
   DateSource& date;
+  TestLog* log = nullptr;  // none: the run keeps nothing of its tests
 };
 
 // The run-time services of one run, over one display model.
@@ -26,7 +28,8 @@ class Runtime {
       : display(display),
         keyboard(screen, devices.frontEnd),
         printer(devices.printer),
-        date(devices.date) {}
+        date(devices.date),
+        log(devices.log != nullptr ? *devices.log : noLog) {}
 
   Display& display;
   TextScreen screen{display};
@@ -34,6 +37,8 @@ class Runtime {
   Keyboard keyboard;
   Printer printer;
   DateSource& date;
+  NoTestLog noLog;
+  TestLog& log;
 };
 
 // The running program's services, as the screens reach them; set by a RuntimeScope.
@@ -49,6 +54,9 @@ inline Keyboard& keyboard() {
 }
 inline Printer& printer() {
   return runtime().printer;
+}
+inline TestLog& testLog() {
+  return runtime().log;
 }
 inline std::string systemDate() {
   return runtime().date.today();
