@@ -13,6 +13,7 @@ pkg-config
 zlib1g-dev
 libgtest-dev
 libcli11-dev
+nlohmann-json3-dev
 libbenchmark-dev
 libncurses-dev
 libsdl2-dev

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "cp437.h"
+#include "headless_run.h"
 #include "record_json.h"
 
 namespace couteau {
@@ -147,6 +149,64 @@ TEST(RecordJson, HoldsEveryFieldWithItsWholeRange) {
                                       "tableCells"}) {
     EXPECT_NE(memberText(json, name), "(missing)") << name;
   }
+}
+
+// The record read back from its JSON is the same record: written again it gives the same text,
+// and its floats have the same bits.
+TEST(RecordJson, ReadsBackBitForBit) {
+  testing::HeadlessRun run;
+  testing::runHeadless(run, std::string(testing::kWorkedExample) + "iRéf. \"12\"\na");
+  MirrorTest test = mirrorTest;
+  test.lambdaRatio = {0, std::numeric_limits<float>::infinity(), -0.0f,
+                      std::numeric_limits<float>::quiet_NaN(),
+                      std::numeric_limits<float>::denorm_min()};
+  test.inputText = "\r\x1b";
+  const std::string json = recordJson(test);
+  const MirrorTest back = recordFromJson(nlohmann::json::parse(json));
+  EXPECT_EQ(recordJson(back), json);
+  EXPECT_EQ(back.clientRef, "Réf. \"12\""_cp);
+  EXPECT_EQ(back.inputText, "\r\x1b");
+  for (std::size_t i = 0; i < test.lambdaRatio.size(); ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(back.lambdaRatio[i]),
+              std::bit_cast<std::uint32_t>(test.lambdaRatio[i]))
+        << i;
+  }
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(back.zoneTable.u6[2]),
+            std::bit_cast<std::uint32_t>(test.zoneTable.u6[2]));
+}
+
+TEST(RecordJson, AMemberMissingOrOfTheWrongKindIsNamed) {
+  const nlohmann::json whole = nlohmann::json::parse(recordJson(MirrorTest{}));
+  struct Case {
+    std::string_view pointer;
+    nlohmann::json value;  // null: the member is removed
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"/diameter", nullptr, "diameter is missing"},
+      {"/radius", "2000", "radius: not a number"},
+      {"/clientRef", 12, "clientRef: not a text"},
+      {"/lambdaRatio", nlohmann::json::array({1, 2}), "lambdaRatio: not a list of 5"},
+      {"/zoneTable/md1/3", "Inf", "zoneTable: md1: not a number"},
+      {"/zoneTable", 4, "zoneTable: not an object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    nlohmann::json broken = whole;
+    const nlohmann::json::json_pointer pointer{std::string(c.pointer)};
+    if (c.value.is_null()) {
+      broken.erase(pointer.back());
+    } else {
+      broken[pointer] = c.value;
+    }
+    try {
+      recordFromJson(broken);
+      ADD_FAILURE() << "accepted";
+    } catch (const RecordJsonError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+  EXPECT_THROW(recordFromJson(nlohmann::json::array()), RecordJsonError);
 }
 
 }  // namespace

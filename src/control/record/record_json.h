@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "mirror_test.h"
@@ -10,5 +12,13 @@ namespace couteau {
 // digits so that each reads back exactly, non-finite ones as "inf", "-inf" or "nan"; texts as
 // UTF-8, their control codes (the key texts of Enter, Esc...) escaped as \u00XX.
 std::string recordJson(const MirrorTest& test);
+
+// A JSON value that is not a record as recordJson writes it; the message names the member.
+struct RecordJsonError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The record recordJson wrote, every float bit for bit (a NaN as the quiet one).
+MirrorTest recordFromJson(const nlohmann::json& object);
 
 }  // namespace couteau
