@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace couteau {
+#include "document_kind.h"
 
-enum class DocumentKind { Pdf, Png, Svg };
+namespace couteau {
 
 // A document drawn with cairo into memory, in mm from each page's top-left corner. A PNG holds
 // one page, at kPngPixelsPerMm.

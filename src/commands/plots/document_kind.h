@@ -1,0 +1,7 @@
+#pragma once
+
+namespace couteau {
+
+enum class DocumentKind { Pdf, Png, Svg };
+
+}  // namespace couteau
