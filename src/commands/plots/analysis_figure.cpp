@@ -1,12 +1,11 @@
 #include "analysis_figure.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 #include "cairo_document.h"
+#include "graph_frame.h"
 
 namespace couteau {
 
@@ -17,96 +16,6 @@ constexpr double kPageHeightMm = 297;
 constexpr double kLeftMm = 25;
 constexpr double kRightMm = 15;
 constexpr double kReportPitchMm = 4.4;
-constexpr double kTickMm = 1.5;
-constexpr double kLabelMm = 2.8;
-
-std::string tickLabel(double value) {
-  std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%g", std::fabs(value) < 1e-12 ? 0.0 : value);
-  return text.data();
-}
-
-// A step of 1, 2 or 5 times a power of ten giving about five ticks over the span.
-double tickStep(double span) {
-  const double rough = span / 5;
-  const double power = std::pow(10.0, std::floor(std::log10(rough)));
-  for (const double factor : {1.0, 2.0, 5.0}) {
-    if (factor * power >= rough) {
-      return factor * power;
-    }
-  }
-  return 10 * power;
-}
-
-// A graph's frame on the page and the ranges it shows.
-struct Frame {
-  double left;
-  double top;
-  double width;
-  double height;
-  double xLow;
-  double xHigh;
-  double yLow;
-  double yHigh;
-  double x(double value) const { return left + (value - xLow) / (xHigh - xLow) * width; }
-  double y(double value) const { return top + (yHigh - value) / (yHigh - yLow) * height; }
-};
-
-// The range widened by a tenth each way, and never empty.
-void widen(double& low, double& high) {
-  if (!(high > low)) {
-    low -= 1;
-    high += 1;
-  }
-  const double margin = (high - low) / 10;
-  low -= margin;
-  high += margin;
-}
-
-void drawAxes(cairo_t* cr, const Frame& frame, const char* xUnit, const char* yUnit) {
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_line_width(cr, 0.3);
-  cairo_set_dash(cr, nullptr, 0, 0);
-  cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
-  cairo_stroke(cr);
-  const double xStep = tickStep(frame.xHigh - frame.xLow);
-  for (double v = std::ceil(frame.xLow / xStep) * xStep; v <= frame.xHigh + 1e-9; v += xStep) {
-    const double x = frame.x(v);
-    cairo_move_to(cr, x, frame.top + frame.height);
-    cairo_line_to(cr, x, frame.top + frame.height - kTickMm);
-    cairo_stroke(cr);
-    drawText(cr, x, frame.top + frame.height + 4, kLabelMm, tickLabel(v));
-  }
-  drawText(cr, frame.left + frame.width, frame.top + frame.height + 8, kLabelMm, xUnit, 1);
-  const double yStep = tickStep(frame.yHigh - frame.yLow);
-  for (double v = std::ceil(frame.yLow / yStep) * yStep; v <= frame.yHigh + 1e-9; v += yStep) {
-    const double y = frame.y(v);
-    cairo_move_to(cr, frame.left, y);
-    cairo_line_to(cr, frame.left + kTickMm, y);
-    cairo_stroke(cr);
-    drawText(cr, frame.left - 1.5, y + 1, kLabelMm, tickLabel(v), 1);
-  }
-  drawText(cr, frame.left - 1.5, frame.top - 2, kLabelMm, yUnit, 1);
-}
-
-// The three line styles tell the curves apart without colour.
-void solid(cairo_t* cr, double width) {
-  cairo_set_dash(cr, nullptr, 0, 0);
-  cairo_set_line_width(cr, width);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-}
-void dashed(cairo_t* cr) {
-  constexpr std::array<double, 2> dashes{2.2, 1.2};
-  cairo_set_dash(cr, dashes.data(), 2, 0);
-  cairo_set_line_width(cr, 0.35);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-}
-void dotted(cairo_t* cr) {
-  constexpr std::array<double, 2> dots{0, 0.9};
-  cairo_set_dash(cr, dots.data(), 2, 0);
-  cairo_set_line_width(cr, 0.5);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-}
 
 void drawParabola(cairo_t* cr, const Frame& frame, double constant, double perMm2) {
   constexpr int kPieces = 200;

@@ -1,0 +1,91 @@
+#include "graph_frame.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "cairo_document.h"
+
+namespace couteau {
+
+double tickStep(double span) {
+  const double rough = span / 5;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  for (const double factor : {1.0, 2.0, 5.0}) {
+    if (factor * power >= rough) {
+      return factor * power;
+    }
+  }
+  return 10 * power;
+}
+
+std::string tickLabel(double value) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%g", std::fabs(value) < 1e-12 ? 0.0 : value);
+  return text.data();
+}
+
+void widen(double& low, double& high) {
+  if (!(high > low)) {
+    low -= 1;
+    high += 1;
+  }
+  const double margin = (high - low) / 10;
+  low -= margin;
+  high += margin;
+}
+
+void drawAxes(cairo_t* cr,
+              const Frame& frame,
+              const char* xUnit,
+              const char* yUnit,
+              double xStep,
+              const std::function<std::string(double)>& xLabel) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  solid(cr, 0.3);
+  cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
+  cairo_stroke(cr);
+  for (double v = std::ceil(frame.xLow / xStep) * xStep; v <= frame.xHigh + 1e-9; v += xStep) {
+    const double x = frame.x(v);
+    cairo_move_to(cr, x, frame.top + frame.height);
+    cairo_line_to(cr, x, frame.top + frame.height - kTickMm);
+    cairo_stroke(cr);
+    drawText(cr, x, frame.top + frame.height + 4, kLabelMm, xLabel(v));
+  }
+  drawText(cr, frame.left + frame.width, frame.top + frame.height + 8, kLabelMm, xUnit, 1);
+  const double yStep = tickStep(frame.yHigh - frame.yLow);
+  for (double v = std::ceil(frame.yLow / yStep) * yStep; v <= frame.yHigh + 1e-9; v += yStep) {
+    const double y = frame.y(v);
+    cairo_move_to(cr, frame.left, y);
+    cairo_line_to(cr, frame.left + kTickMm, y);
+    cairo_stroke(cr);
+    drawText(cr, frame.left - 1.5, y + 1, kLabelMm, tickLabel(v), 1);
+  }
+  drawText(cr, frame.left - 1.5, frame.top - 2, kLabelMm, yUnit, 1);
+}
+
+void drawAxes(cairo_t* cr, const Frame& frame, const char* xUnit, const char* yUnit) {
+  drawAxes(cr, frame, xUnit, yUnit, tickStep(frame.xHigh - frame.xLow), tickLabel);
+}
+
+void solid(cairo_t* cr, double widthMm) {
+  cairo_set_dash(cr, nullptr, 0, 0);
+  cairo_set_line_width(cr, widthMm);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+void dashed(cairo_t* cr) {
+  constexpr std::array<double, 2> dashes{2.2, 1.2};
+  cairo_set_dash(cr, dashes.data(), 2, 0);
+  cairo_set_line_width(cr, 0.35);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+void dotted(cairo_t* cr) {
+  constexpr std::array<double, 2> dots{0, 0.9};
+  cairo_set_dash(cr, dots.data(), 2, 0);
+  cairo_set_line_width(cr, 0.5);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+}
+
+}  // namespace couteau

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+
+namespace couteau {
+
+constexpr double kTickMm = 1.5;
+constexpr double kLabelMm = 2.8;
+
+// A graph's frame on the page, in mm, and the ranges it shows.
+struct Frame {
+  double left;
+  double top;
+  double width;
+  double height;
+  double xLow;
+  double xHigh;
+  double yLow;
+  double yHigh;
+  double x(double value) const { return left + (value - xLow) / (xHigh - xLow) * width; }
+  double y(double value) const { return top + (yHigh - value) / (yHigh - yLow) * height; }
+};
+
+// A step of 1, 2 or 5 times a power of ten giving about five ticks over the span.
+double tickStep(double span);
+std::string tickLabel(double value);
+// The range widened by a tenth each way, and never empty.
+void widen(double& low, double& high);
+
+// The frame, ticks and labels inside the frame on the left and below; the x ticks every
+// xStep, labelled by xLabel.
+void drawAxes(cairo_t* cr,
+              const Frame& frame,
+              const char* xUnit,
+              const char* yUnit,
+              double xStep,
+              const std::function<std::string(double)>& xLabel);
+void drawAxes(cairo_t* cr, const Frame& frame, const char* xUnit, const char* yUnit);
+
+// The line styles that tell the curves apart without colour.
+void solid(cairo_t* cr, double widthMm);
+void dashed(cairo_t* cr);
+void dotted(cairo_t* cr);
+
+}  // namespace couteau

@@ -1,0 +1,146 @@
+#include "history_figure.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "cairo_document.h"
+#include "graph_frame.h"
+
+namespace couteau {
+
+namespace {
+
+constexpr double kPageWidthMm = 297;
+constexpr double kPageHeightMm = 210;
+constexpr double kLeftMm = 30;
+constexpr double kRightMm = 15;
+
+// The civil date of a day counted from 1970-01-01 (the proleptic Gregorian calendar).
+std::string dateOf(double dayNumber, bool withTime) {
+  const auto days = static_cast<long>(std::floor(dayNumber));
+  const long z = days + 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long dayOfEra = z - era * 146097;
+  const long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long shifted = (5 * dayOfYear + 2) / 153;
+  const long day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+  const long month = shifted < 10 ? shifted + 3 : shifted - 9;
+  const long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  std::array<char, 96> text{};
+  if (withTime) {
+    const auto minutes =
+        static_cast<long>(std::lround((dayNumber - static_cast<double>(days)) * 1440));
+    std::snprintf(text.data(), text.size(), "%02ld-%02ld %02ld:%02ld", month, day, minutes / 60,
+                  minutes % 60);
+  } else {
+    std::snprintf(text.data(), text.size(), "%04ld-%02ld-%02ld", year, month, day);
+  }
+  return text.data();
+}
+
+using Figure = double HistoryPoint::*;
+
+void drawPanel(cairo_t* cr,
+               const HistoryFigure& figure,
+               double top,
+               double height,
+               const char* title,
+               const char* unit,
+               Figure value,
+               Figure error,
+               double target) {
+  const auto& points = figure.points;
+  double xLow = points.front().dayNumber;
+  double xHigh = points.back().dayNumber;
+  if (!(xHigh > xLow)) {
+    xLow -= 1;
+    xHigh += 1;
+  }
+  const double xMargin = (xHigh - xLow) / 20;
+  double low = std::isnan(target) ? INFINITY : target;
+  double high = std::isnan(target) ? -INFINITY : target;
+  for (const HistoryPoint& point : points) {
+    const double spread = error != nullptr && std::isfinite(point.*error) ? point.*error : 0;
+    if (std::isfinite(point.*value)) {
+      low = std::min(low, point.*value - spread);
+      high = std::max(high, point.*value + spread);
+    }
+  }
+  if (!std::isfinite(low)) {
+    low = 0;
+    high = 1;
+  }
+  widen(low, high);
+  const Frame frame{
+      kLeftMm, top, kPageWidthMm - kLeftMm - kRightMm, height, xLow - xMargin, xHigh + xMargin,
+      low,     high};
+  drawText(cr, kLeftMm, top - 5, 3.4, title, -1);
+  if (!std::isnan(target)) {
+    dotted(cr);
+    cairo_move_to(cr, frame.left, frame.y(target));
+    cairo_line_to(cr, frame.left + frame.width, frame.y(target));
+    cairo_stroke(cr);
+  }
+  solid(cr, 0.4);
+  cairo_new_path(cr);
+  for (const HistoryPoint& point : points) {
+    if (std::isfinite(point.*value)) {
+      cairo_line_to(cr, frame.x(point.dayNumber), frame.y(point.*value));
+    }
+  }
+  cairo_stroke(cr);
+  solid(cr, 0.3);
+  for (const HistoryPoint& point : points) {
+    if (!std::isfinite(point.*value)) {
+      continue;
+    }
+    const double x = frame.x(point.dayNumber);
+    const double y = frame.y(point.*value);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, y, 0.9, 0, 2 * std::numbers::pi);
+    cairo_fill(cr);
+    if (error != nullptr && std::isfinite(point.*error) && point.*error > 0) {
+      const double lowY = frame.y(point.*value - point.*error);
+      const double highY = frame.y(point.*value + point.*error);
+      cairo_move_to(cr, x, lowY);
+      cairo_line_to(cr, x, highY);
+      cairo_move_to(cr, x - 1, lowY);
+      cairo_line_to(cr, x + 1, lowY);
+      cairo_move_to(cr, x - 1, highY);
+      cairo_line_to(cr, x + 1, highY);
+      cairo_stroke(cr);
+    }
+    const double above = error != nullptr && std::isfinite(point.*error) ? point.*error : 0;
+    drawText(cr, x, frame.y(point.*value + above) - 1.5, 2.2, std::to_string(point.number));
+  }
+  const double step = tickStep(frame.xHigh - frame.xLow);
+  const bool withTime = step < 1;
+  drawAxes(cr, frame, withTime ? "date (mois-jour heure)" : "date", unit,
+           withTime ? step : std::max(1.0, std::round(step)),
+           [withTime](double day) { return dateOf(day, withTime); });
+}
+
+}  // namespace
+
+std::string drawHistoryFigure(const HistoryFigure& figure, DocumentKind kind) {
+  CairoDocument document(kind, kPageWidthMm, kPageHeightMm, figure.title);
+  cairo_t* cr = document.context();
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  drawText(cr, kLeftMm - 10, 14, 4.2, figure.title, -1);
+  constexpr double kPanelMm = 44;
+  constexpr double kPitchMm = 63;
+  drawPanel(cr, figure, 28, kPanelMm, "Précision du bulletin (quatre paraboles)", "Lambda/x",
+            &HistoryPoint::precisionRatio, nullptr, NAN);
+  drawPanel(cr, figure, 28 + kPitchMm, kPanelMm, "RMS du front d'onde à la meilleure mise au point",
+            "Lambda/x", &HistoryPoint::rmsRatio, nullptr, NAN);
+  drawPanel(cr, figure, 28 + 2 * kPitchMm, kPanelMm,
+            "Correction, avec son erreur type (pointillé : la parabole, 100 %)", "%",
+            &HistoryPoint::correctionPercent, &HistoryPoint::correctionErrorPercent, 100);
+  return document.finish();
+}
+
+}  // namespace couteau

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "document_kind.h"
+
+namespace couteau {
+
+// One test of the mirror; a figure that was not worked out is NaN.
+struct HistoryPoint {
+  int number;
+  double dayNumber;       // days since 1970-01-01, the time of day as a fraction
+  double precisionRatio;  // the bulletin's lambda / x
+  double rmsRatio;        // the wavefront RMS as lambda / x
+  double correctionPercent;
+  double correctionErrorPercent;  // standard error
+};
+
+struct HistoryFigure {
+  std::string title;
+  std::vector<HistoryPoint> points;  // oldest first
+};
+
+// Precision, RMS and correction against the date, one graph above the other, on A4 landscape.
+std::string drawHistoryFigure(const HistoryFigure& figure, DocumentKind kind);
+
+}  // namespace couteau
