@@ -8,6 +8,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 
 # The worked example, then a printing: the reference, a key after the table, one after the graph.
 KEYS = ("200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\n"
@@ -150,6 +151,13 @@ def outputs_checked(program, folder):
           f"printer on a folder: no message on row 25: {shown}")
 
 
+def wait_for(condition, message, seconds=30):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        check(time.monotonic() < deadline, message)
+        time.sleep(0.01)
+
+
 def pdf_pages(path):
     info = subprocess.run(["pdfinfo", str(path)], capture_output=True, text=True)
     check(info.returncode == 0 and not info.stderr, f"{path}: not a whole PDF: {info.stderr}")
@@ -181,8 +189,8 @@ def outputs_kept(program, folder):
           f"files left beside the outputs: {sorted(map(str, folder.rglob('*')))}")
 
     # A run killed while its printer (a FIFO that is read slowly) waits leaves the earlier
-    # record and screens whole, and nothing else. Twenty printings are more than the pipe holds.
-    keys.write_text(KEYS + "Iab" * 20, encoding="utf-8")
+    # record and screens whole, and nothing else. A hundred printings are more than the pipe holds.
+    keys.write_text(KEYS + "Iab" * 100, encoding="utf-8")
     fifo = folder / "paper.fifo"
     os.mkfifo(fifo)
     record, screens = folder / "record.json", folder / "screens"
@@ -195,6 +203,8 @@ def outputs_kept(program, folder):
                              stderr=subprocess.PIPE)
     with open(fifo, "rb", buffering=0) as paper:
         check(paper.read(1), "nothing printed")
+        wait_for(lambda: "pipe_write" in pathlib.Path(f"/proc/{child.pid}/wchan").read_text(),
+                 "the run never waited for its printer")
         check(json.loads(record.read_text(encoding="utf-8")) == {"earlier": True},
               "the earlier record was lost while the run went on")
         child.kill()
@@ -217,6 +227,37 @@ def outputs_kept(program, folder):
     check(status == 0, f"exit status {status}: {errors}")
     check_record(record)
     check((screens / "001.txt").read_text(encoding="utf-8") != earlier_screen, "screen not replaced")
+
+
+def default_printer(program, folder):
+    """Without --printer and without a parallel port, the system's default queue."""
+    if os.path.exists("/dev/lp0"):
+        print("skipped: this machine has a parallel port")
+        return
+    keys = folder / "keys.txt"
+    keys.write_text(KEYS, encoding="utf-8")
+    (folder / "lp").write_text(f"#!/bin/sh\nprintf '%s\\n' \"$@\" > '{folder}/lp-args'\n"
+                               f"for last; do :; done\ncp \"$last\" '{folder}/job.pdf'\n")
+    (folder / "lp").chmod(0o755)
+    env = dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}")
+    for answer, queue in (("system default destination: salle", "salle"),
+                          ("no system default destination", None)):
+        (folder / "lpstat").write_text(f"#!/bin/sh\necho '{answer}'\n")
+        (folder / "lpstat").chmod(0o755)
+        screens = folder / f"screens-{queue}"
+        result = subprocess.run([program, "--keys", str(keys), "--screens", str(screens)],
+                                env=env, capture_output=True, timeout=60)
+        check(result.returncode == 0, f"{answer}: exit status {result.returncode}")
+        rows = [dump.read_text(encoding="utf-8").split("\n")[24]
+                for dump in sorted(screens.glob("*.txt"))]
+        unavailable = any(row.startswith("Périphérique non disponible") for row in rows)
+        if queue:
+            args = (folder / "lp-args").read_text(encoding="utf-8").split("\n")
+            check(args[args.index("-d") + 1] == queue, f"lp was given {args}")
+            check((folder / "job.pdf").read_bytes().startswith(b"%PDF-"), "no PDF job")
+            check(not unavailable, "the queue was not printed to")
+        else:
+            check(unavailable, f"no message that the port is not there: {rows}")
 
 
 def peak_memory_kb(program, args):
@@ -244,7 +285,8 @@ def main():
     mode, program = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="couteau-") as folder:
         {"whole-run": whole_run, "refusals": refusals, "outputs-checked": outputs_checked,
-         "outputs-kept": outputs_kept, "long-run": long_run}[mode](program, pathlib.Path(folder))
+         "outputs-kept": outputs_kept, "long-run": long_run,
+         "default-printer": default_printer}[mode](program, pathlib.Path(folder))
     print("ok")
 
 

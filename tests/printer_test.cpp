@@ -337,6 +337,50 @@ TEST_F(FakeLp, EachPassIsAJobWithTheQueueAsOneArgument) {
   EXPECT_EQ(defaultQueueArgs.find("\n-d\n"), std::string::npos) << defaultQueueArgs;
 }
 
+// Without the parallel port, the system's default queue when lpstat names one; the port
+// otherwise, whose absence is told at print time.
+TEST_F(FakeLp, WithoutAPortTheDefaultQueue) {
+  const std::string port = (dir_ / "lp0").string();
+  const auto installLpstat = [&](const std::string& answer, int exitStatus) {
+    const std::filesystem::path lpstat = dir_ / "lpstat";
+    std::ofstream(lpstat) << "#!/bin/sh\n"
+                          << "echo \"$LC_ALL $*\" > '" << (dir_ / "lpstat-args").string() << "'\n"
+                          << "printf '" << answer << "'\n"
+                          << "exit " << exitStatus << "\n";
+    std::filesystem::permissions(lpstat, std::filesystem::perms::owner_all);
+  };
+  using Kind = PrinterDestination::Kind;
+  const PrinterDestination onPort{Kind::Device, port};
+  struct Case {
+    std::string answer;
+    int exitStatus;
+    PrinterDestination destination;
+  };
+  const Case cases[] = {
+      {"system default destination: salle_2\\n", 0, {Kind::Queue, "salle_2"}},
+      {"no system default destination\\n", 0, onPort},
+      {"lpstat: No destinations added.\\n", 1, onPort},
+      {"system default destination: salle_2\\n", 1, onPort},
+      {"system default destination: -o x\\n", 0, onPort},
+      {"system default destination: \\n", 0, onPort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    installLpstat(c.answer, c.exitStatus);
+    EXPECT_EQ(defaultDestination(port), c.destination);
+    EXPECT_EQ(contents(dir_ / "lpstat-args"), "C -d\n");
+  }
+  // A port that is there is taken without asking the queue.
+  std::filesystem::remove(dir_ / "lpstat-args");
+  std::ofstream(port) << "";
+  EXPECT_EQ(defaultDestination(port), onPort);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "lpstat-args"));
+  // No lpstat at all.
+  std::filesystem::remove(port);
+  setenv("PATH", (dir_ / "empty").c_str(), 1);
+  EXPECT_EQ(defaultDestination(port), onPort);
+}
+
 TEST_F(FakeLp, RefusedOrMissingLp) {
   install(1);
   EXPECT_EQ(printPass("absent"), PrinterFault::NotAvailable);

@@ -61,7 +61,7 @@ void defineProgram(CLI::App& app, CommandLine& options, ProgramValues& values) {
                  "headless: write the whole test record as JSON at the end")
       ->type_name("FILE");
   app.add_option("--printer", values.printer,
-                 "PATH (default /dev/lp0), txt:PATH, pdf:PATH, lp or lp:QUEUE")
+                 "PATH, txt:PATH, pdf:PATH, lp or lp:QUEUE (default /dev/lp0, else lp)")
       ->type_name("DEST");
   app.add_option("--date", options.date, "the date the program reads instead of the system date")
       ->type_name("MM-DD-YYYY");

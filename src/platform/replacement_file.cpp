@@ -196,12 +196,18 @@ void ReplacementFile::commit() {
   if (fd_ < 0) {
     start();
   }
-  // No signal between naming the file and renaming it, so that the name never stays behind.
+  // No signal between naming the file and renaming it, so that the name never stays behind
+  // (but for SIGKILL, which cannot be held off). A file not there yet is named at once.
   sigset_t all;
   sigset_t previous;
   sigfillset(&all);
   ::pthread_sigmask(SIG_BLOCK, &all, &previous);
   int error = 0;
+  if (named_.empty() && linkUnnamed(fd_, target_.string()) == 0) {
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    committed();
+    return;
+  }
   if (named_.empty()) {
     for (unsigned attempt = 0;; ++attempt) {
       named_ = temporaryName(target_, attempt);
@@ -227,6 +233,10 @@ void ReplacementFile::commit() {
     discard();
     throwErrno(what);
   }
+  committed();
+}
+
+void ReplacementFile::committed() {
   if (grows_) {
     if (committed_ >= 0) {
       ::close(committed_);

@@ -44,6 +44,8 @@ class ReplacementFile {
 
  private:
   void start();
+  // The version written is in place: kept to start the next one from, or closed.
+  void committed();
 
   std::filesystem::path target_;
   bool grows_;

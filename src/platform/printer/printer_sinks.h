@@ -14,15 +14,25 @@ namespace couteau {
 // Where the printer's bytes go, as the user names it.
 struct PrinterDestination {
   enum class Kind {
-    Device,  // a path: the code page 437 bytes as sent
-    Text,    // txt:PATH, the paper as UTF-8 text
-    Pdf,     // pdf:PATH
-    Queue,   // lp or lp:QUEUE, the system print queue
+    Default,  // none named: defaultDestination()
+    Device,   // a path: the code page 437 bytes as sent
+    Text,     // txt:PATH, the paper as UTF-8 text
+    Pdf,      // pdf:PATH
+    Queue,    // lp or lp:QUEUE, the system print queue
   };
-  Kind kind = Kind::Device;
+  Kind kind = Kind::Default;
   std::string target = "/dev/lp0";
   bool operator==(const PrinterDestination&) const = default;
 };
+
+// The destination when none is named: the parallel port when it is there, else the system's
+// default print queue when it has one (defaultQueue), else the port, whose absence is then
+// told at print time.
+PrinterDestination defaultDestination(const std::string& port = "/dev/lp0");
+
+// The system's default print queue, as `lpstat -d` names it; empty when it names none, or
+// lpstat is missing, fails or does not answer within 5 seconds.
+std::string defaultQueue();
 
 // The sink for the destination.
 std::unique_ptr<PrinterSink> makePrinterSink(const PrinterDestination& destination);

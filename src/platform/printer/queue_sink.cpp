@@ -1,12 +1,17 @@
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output_file.h"
@@ -59,6 +64,25 @@ void submit(const std::string& queue, const std::string& file) {
   }
 }
 
+// The queue named on the line "system default destination: NAME", when it is a name lp can
+// be given as one argument.
+std::string queueNamed(std::string_view answer) {
+  constexpr std::string_view kLead = "system default destination: ";
+  const std::size_t lead = answer.find(kLead);
+  if (lead == std::string_view::npos || (lead > 0 && answer[lead - 1] != '\n')) {
+    return {};
+  }
+  std::string_view name = answer.substr(lead + kLead.size());
+  name = name.substr(0, name.find('\n'));
+  const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) > ' ' && c != 0x7F;
+  });
+  if (name.empty() || name.size() > 127 || name.front() == '-' || !plain) {
+    return {};
+  }
+  return std::string(name);
+}
+
 // Each completed pass becomes a one-page job; the file lp reads is removed once lp has it.
 class QueueSink : public PrinterSink {
  public:
@@ -102,6 +126,80 @@ class QueueSink : public PrinterSink {
 
 std::unique_ptr<PrinterSink> makeQueueSink(std::string queue) {
   return std::make_unique<QueueSink>(std::move(queue));
+}
+
+// lpstat answers in the C locale, so that its words can be read; a print server that does not
+// answer in time is taken for none.
+std::string defaultQueue() {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    return {};
+  }
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view entry(*variable);
+    if (!entry.starts_with("LC_ALL=") && !entry.starts_with("LANG=") &&
+        !entry.starts_with("LANGUAGE=")) {
+      environment.emplace_back(entry);
+    }
+  }
+  environment.emplace_back("LC_ALL=C");
+  std::vector<char*> envp;
+  for (std::string& entry : environment) {
+    envp.push_back(entry.data());
+  }
+  envp.push_back(nullptr);
+  char lpstat[] = "lpstat";
+  char dash[] = "-d";
+  char* argv[] = {lpstat, dash, nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int error = posix_spawnp(&child, "lpstat", &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (error != 0) {
+    ::close(out[0]);
+    return {};
+  }
+  std::string answer;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool inTime = true;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{out[0], POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 0)));
+    if (polled < 0 && errno == EINTR) {
+      continue;
+    }
+    if (polled <= 0 || answer.size() > 4096) {
+      inTime = false;
+      break;
+    }
+    char buffer[512];
+    const ssize_t count = ::read(out[0], buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      break;
+    }
+    answer.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(out[0]);
+  if (!inTime) {
+    ::kill(child, SIGKILL);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return inTime && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? queueNamed(answer)
+                                                                 : std::string();
 }
 
 }  // namespace couteau
