@@ -1,21 +1,27 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test sanitize fuzz build deps configure clean
+PREFIX ?= /usr/local
+
+.PHONY: run test install sanitize fuzz build deps test-deps configure clean
 
 # The program has no exit of its own: Ctrl+C, SIGTERM or closing the terminal is how a run ends,
-# not a failure to report.
+# not a failure to report. ARGS are the program's options: make run ARGS="--window".
 run: build
-	@$(BUILD_DIR)/src/couteau; status=$$?; case $$status in 0|129|130|143) ;; *) exit $$status ;; esac
+	@$(BUILD_DIR)/src/couteau $(ARGS); status=$$?; case $$status in 0|129|130|143) ;; *) exit $$status ;; esac
 
-test: deps configure
+test: test-deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS)
+
+# The program and its manual page under PREFIX (bin/couteau, share/man/man1/couteau.1).
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # The test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer. Without
 # the window front end: SDL and the libraries it loads keep allocations to the end of the run,
 # which the leak checker would take for the program's.
-sanitize: deps
+sanitize: test-deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOUTEAU_SANITIZE=ON \
 		-DCOUTEAU_BUILD_BENCH=OFF -DCOUTEAU_WINDOW=OFF > /dev/null
 	cmake --build build-sanitize -j $(JOBS)
@@ -23,7 +29,7 @@ sanitize: deps
 
 # Each fuzz target for FUZZ_SECONDS on a copy of its seeds; any finding fails.
 FUZZ_SECONDS ?= 15
-fuzz: deps
+fuzz: test-deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCOUTEAU_FUZZ=ON -DCOUTEAU_BUILD_TESTS=OFF -DCOUTEAU_BUILD_BENCH=OFF \
 		-DCOUTEAU_WINDOW=OFF > /dev/null
@@ -34,7 +40,10 @@ build: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target couteau
 
 deps:
-	@sh scripts/install-deps.sh
+	@sh scripts/install-deps.sh run
+
+test-deps:
+	@sh scripts/install-deps.sh test
 
 configure:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null

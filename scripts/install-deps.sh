@@ -1,25 +1,29 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing couteau need, only those
-# that are missing, and says which.
+# Installs the Debian packages couteau needs, only those that are missing, and says which:
+# `install-deps.sh run` those that building and running need, `install-deps.sh test` those and
+# the tools of the tests, the benchmarks, the sanitizers and the fuzzing.
 set -eu
 
-packages="
+run_packages="
 cmake
 g++
-clang-14
-libclang-rt-14-dev
 make
 pkg-config
 zlib1g-dev
-libgtest-dev
 libcli11-dev
 nlohmann-json3-dev
-libbenchmark-dev
 libncurses-dev
 libsdl2-dev
 libcairo2-dev
 fonts-dejavu-core
 console-setup-linux
+"
+
+test_packages="
+clang-14
+libclang-rt-14-dev
+libgtest-dev
+libbenchmark-dev
 python3
 python3-pyte
 python3-pexpect
@@ -28,6 +32,12 @@ xdotool
 imagemagick
 poppler-utils
 "
+
+case "${1:-test}" in
+  run) packages="$run_packages" ;;
+  test) packages="$run_packages $test_packages" ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
 
 missing=""
 for package in $packages; do
