@@ -1,6 +1,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "printer_sinks.h"
 #include "record_json.h"
 #include "replacement_file.h"
+#include "run_journal.h"
 #include "runtime.h"
 #include "subcommands.h"
 #include "terminal_frontend.h"
@@ -160,7 +162,7 @@ bool openFrontEnd(const CommandLine& options, const Display& display, Session& s
 
 // The main cycle until it is stopped; the front end is closed at the end, so that a failure
 // is told on the terminal as it was given back.
-int run(const CommandLine& options, Display& display, Session& session) {
+int run(const CommandLine& options, Display& display, Session& session, RunJournal& journal) {
   const std::unique_ptr<PrinterSink> printerSink = makePrinterSink(options.printer);
   SystemDate systemDate;
   FixedDate fixedDate(options.date.value_or(""));
@@ -169,7 +171,10 @@ int run(const CommandLine& options, Display& display, Session& session) {
   std::optional<std::string> failure;
   try {
     status =
-        runSession(display, Devices{*session.frontEnd, *printerSink, date}, mainCycle).value_or(0);
+        runSession(display,
+                   Devices{journal.frontEnd(*session.frontEnd), *printerSink, date, journal.log()},
+                   mainCycle)
+            .value_or(0);
   } catch (const std::exception& error) {
     failure = error.what();
   }
@@ -178,6 +183,7 @@ int run(const CommandLine& options, Display& display, Session& session) {
     std::cerr << "couteau: " << *failure << "\n";
     status = kRunFailure;
   }
+  journal.tellFailure();
   return status;
 }
 
@@ -218,9 +224,12 @@ int main(int argc, char** argv) {
 
   Display display;
   Session session;
-  if (!printerFileUsable(options.printer) || !openFrontEnd(options, display, session)) {
+  RunJournal journal;
+  if (!printerFileUsable(options.printer) ||
+      !journal.open(options, std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) ||
+      !openFrontEnd(options, display, session)) {
     return kUsageError;
   }
-  const int status = run(options, display, session);
+  const int status = run(options, display, session, journal);
   return writeWhatTheRunLeft(options, display, session, status);
 }

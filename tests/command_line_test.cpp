@@ -52,6 +52,39 @@ TEST(CommandLine, AcceptedForms) {
       {{"--printer", "pdf:x=y.pdf"}, withPrinter(Kind::Pdf, "x=y.pdf")},
       {{"--printer", "lp:bureau"}, withPrinter(Kind::Queue, "bureau")},
       {{"-h"}, help},
+      {{"--journal", "j.jsonl", "--load"},
+       [] {
+         CommandLine options;
+         options.journalFile = "j.jsonl";
+         options.load = 0;
+         return options;
+       }()},
+      {{"--load=12"},
+       [] {
+         CommandLine options;
+         options.load = 12;
+         return options;
+       }()},
+      {{"--load", "3", "--window"},
+       [] {
+         CommandLine options;
+         options.load = 3;
+         options.window = true;
+         return options;
+       }()},
+      {{"--resume", "--keys", "k", "--journal=j"},
+       [] {
+         CommandLine options = headless("k");
+         options.resume = true;
+         options.journalFile = "j";
+         return options;
+       }()},
+      {{"--no-journal"},
+       [] {
+         CommandLine options;
+         options.noJournal = true;
+         return options;
+       }()},
       {{"--help", "--screens", "out"},
        [] {
          CommandLine options;
@@ -105,6 +138,16 @@ TEST(CommandLine, RefusedWithAMessage) {
       {{"--date", "1-1-2026"}, "not a date"},
       {{"--date", "12-31-2026 "}, "not a date"},
       {{"--date", "+1-31-2026"}, "not a date"},
+      {{"--load", "0"}, "--load 0: not the number of a test"},
+      {{"--load", "-2"}, "--load -2: not the number of a test"},
+      {{"--load", "x3"}, "--load x3: not the number of a test"},
+      {{"--load", "99999999999"}, "not the number of a test"},
+      {{"--load", "1", "2"}, "unexpected argument '2'"},
+      {{"--journal", "j", "--no-journal"}, "--journal and --no-journal"},
+      {{"--resume", "--load"}, "--resume and --load"},
+      {{"--resume", "--no-journal"}, "--resume reads the journal"},
+      {{"--load", "--keys", "k"}, "--load in a headless run (--keys) needs the journal named"},
+      {{"--resume", "--resume"}, "--resume is given more than once"},
   };
   for (const Case& c : cases) {
     std::string label;

@@ -122,7 +122,8 @@ class Terminal:
         self.screen = Screen(columns, lines)
         self.stream = Stream(self.screen)
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="")
-        self.child = pexpect.spawn(binary, ["--date", "12-31-2026", "--printer", "txt:/dev/null"],
+        self.child = pexpect.spawn(binary, ["--date", "12-31-2026", "--printer", "txt:/dev/null",
+                                            "--no-journal"],
                                    dimensions=(lines, columns), env=env)
 
     def rows(self):

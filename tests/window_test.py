@@ -122,7 +122,7 @@ def main():
         server, display = start_server()
         environment = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
         environment.pop("WAYLAND_DISPLAY", None)
-        program = subprocess.Popen([binary, "--window", "--date", "12-31-2026",
+        program = subprocess.Popen([binary, "--window", "--date", "12-31-2026", "--no-journal",
                                     "--printer", "txt:" + os.path.join(work, "window.txt")],
                                    env=environment, stdin=subprocess.DEVNULL)
         try:

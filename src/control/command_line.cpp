@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 
 #include "date_source.h"
 
@@ -48,6 +49,7 @@ class HelpFormatter : public CLI::Formatter {
 // The program's options; the values are checked once the whole line is read.
 struct ProgramValues {
   std::optional<std::string> printer;
+  std::optional<std::string> load;
 };
 
 void defineProgram(CLI::App& app, CommandLine& options, ProgramValues& values) {
@@ -66,6 +68,15 @@ void defineProgram(CLI::App& app, CommandLine& options, ProgramValues& values) {
   app.add_option("--date", options.date, "the date the program reads instead of the system date")
       ->type_name("MM-DD-YYYY");
   app.add_flag("--window", options.window, "show the display in a window instead of the terminal");
+  app.add_option("--journal", options.journalFile,
+                 "keep the tests in FILE (default $XDG_DATA_HOME/couteau/journal.jsonl)")
+      ->type_name("FILE");
+  app.add_flag("--no-journal", options.noJournal, "keep no journal of the tests");
+  app.add_flag("--resume", options.resume, "go on with the test in progress when the run stopped");
+  app.add_option("--load", values.load,
+                 "show test N of the journal again (the last one without N) from its summary")
+      ->expected(0, 1)
+      ->type_name("[N]");
   app.add_flag("-h,--help", options.help, "show these options and stop");
 }
 
@@ -78,8 +89,31 @@ void checkProgram(const CLI::App& app, CommandLine& options, const ProgramValues
       throw CommandLineError("--date " + *options.date + ": " + problem);
     }
   }
+  if (values.load) {
+    const std::string& text = *values.load;
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (!text.empty() && (error != std::errc{} || end != text.data() + text.size() || number < 1)) {
+      throw CommandLineError("--load " + text + ": not the number of a test (1, 2...)");
+    }
+    options.load = number;
+  }
   if (options.help) {
     return;
+  }
+  if (options.journalFile && options.noJournal) {
+    throw CommandLineError("--journal and --no-journal: give one");
+  }
+  if (options.resume && options.load) {
+    throw CommandLineError("--resume and --load each start from a test of their own; give one");
+  }
+  if ((options.resume || options.load) && options.noJournal) {
+    throw CommandLineError(std::string(options.resume ? "--resume" : "--load") +
+                           " reads the journal, which --no-journal leaves out");
+  }
+  if ((options.resume || options.load) && options.keysFile && !options.journalFile) {
+    throw CommandLineError(std::string(options.resume ? "--resume" : "--load") +
+                           " in a headless run (--keys) needs the journal named (--journal)");
   }
   if (!options.keysFile) {
     for (const char* headlessOnly : {"--screens", "--record"}) {
@@ -109,7 +143,7 @@ void checkArguments(const CLI::App& app) {
     if (option->count() > 1) {
       throw CommandLineError(name + " is given more than once");
     }
-    if (option->get_type_size() == 0) {
+    if (option->get_type_size() == 0 || option->get_expected_min() == 0) {
       continue;
     }
     for (const std::string& value : option->results()) {

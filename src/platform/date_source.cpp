@@ -15,6 +15,18 @@ std::string SystemDate::today() {
   return text;
 }
 
+std::string localDateTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+  std::string dateTime(text, length);
+  // strftime writes the offset as +hhmm.
+  dateTime.insert(dateTime.size() - 2, ":");
+  return dateTime;
+}
+
 std::string dateProblem(const std::string& date) {
   const std::string notTheForm = "not a date of the form MM-DD-YYYY (for example 12-31-2026)";
   if (date.size() != 10 || date[2] != '-' || date[5] != '-') {

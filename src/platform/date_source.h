@@ -26,6 +26,9 @@ class FixedDate : public DateSource {
   std::string date_;
 };
 
+// The local date and time as ISO 8601 with the offset from UTC, "2026-12-31T10:15:42+01:00".
+std::string localDateTime();
+
 // Why a text is not a valid "mm-dd-yyyy" date: not of that form, or a day that does not exist;
 // empty for a valid date.
 std::string dateProblem(const std::string& date);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "journal_entry.h"
+#include "test_log.h"
+
+namespace couteau {
+
+// Where the journal lives when no file is named: $XDG_DATA_HOME/couteau/journal.jsonl, or
+// ~/.local/share/couteau/journal.jsonl when XDG_DATA_HOME is not set (or not absolute); none
+// without a home either.
+std::optional<std::filesystem::path> defaultJournalPath(const char* xdgDataHome, const char* home);
+
+// The draft of a journal: beside it, journal.draft.json for journal.jsonl.
+std::filesystem::path draftPathOf(const std::filesystem::path& journal);
+
+// The draft of the test in progress, or none; throws JournalError when it cannot be read.
+std::optional<Draft> readDraft(const std::filesystem::path& path);
+
+// The journal of a run, told of the test as it is typed: after each accepted field the texts
+// so far are kept in the draft, replaced whole; each reduced test is appended to the journal
+// and its draft removed; a client reference typed later is appended for its test. A journal
+// that cannot be written never stops the test: the run goes on without it, and the first
+// failure is kept for the program to tell once the run is over.
+class Journal : public TestLog {
+ public:
+  // `now` gives the local date and time of each entry.
+  Journal(std::filesystem::path path, std::function<std::string()> now);
+
+  void mirrorStarted() override;
+  void readingsStarted() override;
+  void fieldAccepted(TypedField field, const std::string& text) override;
+  void reduced() override;
+  void clientRefTyped() override;
+
+  // The run goes on with the test in progress of a draft.
+  void resumed(const Draft& draft);
+  // The run goes on from test `test` of the journal, just reduced, rather than from one typed:
+  // new readings keep its mirror, a client reference is appended for it.
+  void loaded(const JournalTest& test);
+
+  // What first failed to be written, or empty.
+  const std::string& failure() const { return failure_; }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  void saveDraft();
+  void removeDraft();
+  void fail(const std::string& what);
+
+  std::filesystem::path path_;
+  std::filesystem::path draftPath_;
+  std::function<std::string()> now_;
+  Draft draft_;
+  bool draftWritten_ = false;    // by this run, so it is this run's to remove
+  std::optional<int> lastTest_;  // the test a client reference is for
+  std::string failure_;
+};
+
+}  // namespace couteau

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mirror_test.h"
+
+namespace couteau {
+
+// The texts typed for one test, in code page 437, each as its field accepted it.
+struct TypedTexts {
+  std::string diameter;
+  std::string radius;
+  std::string zonesAnswer;
+  std::optional<std::string> zoneCount;  // typed zones only
+  std::vector<std::string> zoneRadii;
+  std::vector<std::string> readings;  // the first series, then the second
+  bool operator==(const TypedTexts&) const = default;
+};
+
+// A reduced test of the journal.
+struct JournalTest {
+  int number = 0;        // stays the test's number whatever is appended after it
+  std::size_t line = 0;  // its line in the journal, from 1
+  std::string date;      // local date and time, ISO 8601 with the offset
+  std::string version;   // of the program that reduced it
+  TypedTexts typed;
+  MirrorTest record;      // as the reduction left it, the client reference empty
+  std::string clientRef;  // the last one typed for the test, code page 437; empty when none
+};
+
+// The journal's format version, which every line carries.
+inline constexpr int kJournalFormat = 1;
+
+// One line of the journal (without its line end) for a test just reduced.
+std::string testLine(int number,
+                     const std::string& date,
+                     const TypedTexts& typed,
+                     const MirrorTest& record);
+// One line for a client reference typed later for test `number`.
+std::string clientRefLine(int number, const std::string& date, const std::string& clientRef);
+
+// A line that is no journal entry; the message says what is wrong, without the place.
+struct EntryError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// A line cut short: what was written of an entry when a crash or a full disk stopped it.
+struct TornEntry : EntryError {
+  using EntryError::EntryError;
+};
+
+// One line read back: a test, or (kind ClientRef) the client reference of test.number.
+struct JournalLine {
+  enum class Kind { Test, ClientRef };
+  Kind kind = Kind::Test;
+  JournalTest test;
+};
+// Throws TornEntry or EntryError.
+JournalLine parseJournalLine(std::string_view line);
+// The number of the test a line holds, or none for any other line, cut short or not.
+std::optional<int> testNumberOf(std::string_view line);
+
+// The test being typed, as the draft keeps it.
+struct Draft {
+  TypedTexts typed;
+  bool mirrorValidated = false;  // the readings screen was reached
+  bool operator==(const Draft&) const = default;
+};
+std::string draftText(const Draft& draft, const std::string& date);
+Draft parseDraft(std::string_view text);  // throws EntryError
+
+}  // namespace couteau

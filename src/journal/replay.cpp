@@ -1,0 +1,90 @@
+#include "replay.h"
+
+namespace couteau {
+
+std::vector<ReplayedField> replayedFields(const TypedTexts& typed) {
+  std::vector<ReplayedField> fields = {
+      {TypedField::Diameter, &typed.diameter},
+      {TypedField::Radius, &typed.radius},
+      {TypedField::ZonesAnswer, &typed.zonesAnswer},
+  };
+  if (typed.zoneCount) {
+    fields.push_back({TypedField::ZoneCount, &*typed.zoneCount});
+    for (const std::string& radius : typed.zoneRadii) {
+      fields.push_back({TypedField::ZoneRadius, &radius});
+    }
+  }
+  for (const std::string& reading : typed.readings) {
+    fields.push_back({TypedField::Reading, &reading});
+  }
+  return fields;
+}
+
+std::vector<Key> replayKeys(const Draft& draft) {
+  std::vector<Key> keys;
+  const auto type = [&keys](const std::string& text) {
+    for (const char c : text) {
+      keys.push_back(Key::character(static_cast<std::uint8_t>(c)));
+    }
+    keys.push_back(Key::named(SpecialKey::Enter));
+  };
+  for (const ReplayedField& field : replayedFields(draft.typed)) {
+    if (field.field != TypedField::Reading) {
+      type(*field.text);
+    }
+  }
+  if (draft.mirrorValidated) {
+    keys.push_back(Key::character('o'));
+  }
+  for (const std::string& reading : draft.typed.readings) {
+    type(reading);
+  }
+  return keys;
+}
+
+void Replay::present(WaitKind kind) {
+  if (next_ < keys_.size()) {
+    return;
+  }
+  keyboardTookOver_ = true;
+  frontEnd_.present(kind);
+}
+
+Key Replay::nextKey() {
+  if (next_ < keys_.size()) {
+    return keys_[next_++];
+  }
+  return frontEnd_.nextKey();
+}
+
+void Replay::mirrorStarted() {
+  if (keyboardTookOver_) {
+    log_.mirrorStarted();
+  }
+}
+
+void Replay::readingsStarted() {
+  if (keyboardTookOver_) {
+    log_.readingsStarted();
+  }
+}
+
+void Replay::fieldAccepted(TypedField field, const std::string& text) {
+  if (keyboardTookOver_) {
+    log_.fieldAccepted(field, text);
+  }
+}
+
+void Replay::reduced() {
+  if (keyboardTookOver_ || of_ == ReplayOf::Draft) {
+    log_.reduced();
+  }
+}
+
+void Replay::clientRefTyped() {
+  if (keyboardTookOver_) {
+    log_.clientRefTyped();
+  }
+}
+
+}  // namespace couteau

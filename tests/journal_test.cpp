@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <thread>
+
+#include "cp437.h"
+#include "headless_run.h"
+#include "journal.h"
+#include "journal_file.h"
+#include "record_json.h"
+
+namespace couteau {
+namespace {
+
+using testing::HeadlessRun;
+using testing::kWorkedExample;
+using testing::runHeadless;
+
+std::string fixedNow() {
+  return "2026-12-31T10:15:42+01:00";
+}
+
+class JournalFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "couteau-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    journal_ = dir_ / "couteau" / "journal.jsonl";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string contents(const std::filesystem::path& path) const {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+  void write(const std::filesystem::path& path, const std::string& text) const {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::app) << text;
+  }
+  // A headless run of the keys keeping this journal; gives the journal's failure.
+  std::string runWithJournal(std::string_view keys, const std::filesystem::path& path) {
+    Journal journal(path, fixedNow);
+    HeadlessRun run;
+    run.log = &journal;
+    runHeadless(run, keys);
+    return journal.failure();
+  }
+
+  std::filesystem::path dir_;
+  std::filesystem::path journal_;
+};
+
+TEST_F(JournalFile, AnEntryReadsBackWithItsTypedTextsAndItsRecordBitForBit) {
+  HeadlessRun run;
+  runHeadless(run, kWorkedExample);
+  MirrorTest record = mirrorTest;
+  record.lambdaRatio[2] = -0.0f;
+  record.lambdaRatio[3] = std::numeric_limits<float>::infinity();
+  const TypedTexts typed{" 200", "2000.", "o", "2", {"30", "100"}, {"1", "2", "3", "é,"_cp}};
+  const JournalLine read = parseJournalLine(testLine(7, fixedNow(), typed, record));
+  EXPECT_EQ(read.kind, JournalLine::Kind::Test);
+  EXPECT_EQ(read.test.number, 7);
+  EXPECT_EQ(read.test.date, fixedNow());
+  EXPECT_EQ(read.test.typed, typed);
+  EXPECT_EQ(recordJson(read.test.record), recordJson(record));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(read.test.record.lambdaRatio[2]), 0x80000000u);
+
+  const JournalLine ref = parseJournalLine(clientRefLine(7, fixedNow(), "Réf. \"12\""_cp));
+  EXPECT_EQ(ref.kind, JournalLine::Kind::ClientRef);
+  EXPECT_EQ(ref.test.number, 7);
+  EXPECT_EQ(ref.test.clientRef, "Réf. \"12\""_cp);
+}
+
+TEST_F(JournalFile, EachReducedTestIsAppendedWithItsClientReference) {
+  EXPECT_EQ(runWithJournal(
+                std::string(kWorkedExample) + "r10\n11\n12\n13\n10\n11\n12\n13\n" + "iRef. 12\nab",
+                journal_),
+            "");
+  EXPECT_EQ(runWithJournal("300\n1500\no\n1\n150\no1\n2\nr3\n4\n", journal_), "");
+  const JournalContents journal = readJournal(journal_);
+  EXPECT_TRUE(journal.warnings.empty());
+  ASSERT_EQ(journal.tests.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(journal.tests[static_cast<std::size_t>(i)].number, i + 1);
+  }
+  const JournalTest& first = journal.tests[0];
+  EXPECT_EQ(first.line, 1u);
+  EXPECT_EQ(first.clientRef, "");
+  EXPECT_EQ(first.typed.diameter, "200");
+  EXPECT_EQ(first.typed.readings.size(), 8u);
+  EXPECT_FLOAT_EQ(first.record.lambdaRatio[4], 110.645744f);
+  EXPECT_EQ(first.record.clientRef, "");
+  EXPECT_EQ(journal.tests[1].clientRef, "Ref. 12");
+  EXPECT_EQ(journal.tests[1].typed.readings.front(), "10");
+  EXPECT_EQ(journal.tests[1].typed.diameter, "200");
+  const JournalTest& typedZones = journal.tests[3];
+  EXPECT_EQ(typedZones.typed.zoneCount, "1");
+  EXPECT_EQ(typedZones.typed.zoneRadii, std::vector<std::string>{"150"});
+  EXPECT_EQ(typedZones.typed.readings, (std::vector<std::string>{"3", "4"}));
+  EXPECT_EQ(testNumbered(journal, 3, journal_).typed.readings.front(), "1");
+  EXPECT_FALSE(std::filesystem::exists(draftPathOf(journal_)));
+}
+
+TEST_F(JournalFile, TheDraftKeepsEveryAcceptedFieldUntilItsTestIsAppended) {
+  runWithJournal("200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.3", journal_);
+  const std::optional<Draft> draft = readDraft(draftPathOf(journal_));
+  ASSERT_TRUE(draft);
+  EXPECT_TRUE(draft->mirrorValidated);
+  EXPECT_EQ(draft->typed.readings,
+            (std::vector<std::string>{"10.15", "11.30", "12.75", "14.19", "10.17"}));
+  EXPECT_FALSE(std::filesystem::exists(journal_));
+
+  // A run that has typed nothing leaves another run's draft; its own first field replaces it.
+  runWithJournal("", journal_);
+  EXPECT_TRUE(readDraft(draftPathOf(journal_)));
+  runWithJournal("150\n1500\n\n", journal_);
+  const std::optional<Draft> validating = readDraft(draftPathOf(journal_));
+  ASSERT_TRUE(validating);
+  EXPECT_FALSE(validating->mirrorValidated);
+  EXPECT_EQ(validating->typed.radius, "1500");
+
+  // A refused validation starts the mirror again: the draft goes with it.
+  runWithJournal("150\n1500\n\nn", journal_);
+  EXPECT_FALSE(std::filesystem::exists(draftPathOf(journal_)));
+}
+
+TEST_F(JournalFile, TwoRunsAppendingAtOnceNeitherInterleaveNorLoseEntries) {
+  HeadlessRun run;
+  runHeadless(run, kWorkedExample);
+  const MirrorTest record = mirrorTest;
+  const TypedTexts typed{"200", "2000", "", std::nullopt, {}, {"1", "2", "3", "4"}};
+  constexpr int kEach = 40;
+  const auto appendMany = [&] {
+    for (int i = 0; i < kEach; ++i) {
+      appendToJournal(journal_,
+                      [&](int number) { return testLine(number, fixedNow(), typed, record); });
+    }
+  };
+  std::thread other(appendMany);
+  appendMany();
+  other.join();
+  const JournalContents journal = readJournal(journal_);
+  EXPECT_TRUE(journal.warnings.empty());
+  ASSERT_EQ(journal.tests.size(), 2u * kEach);
+  for (std::size_t i = 0; i < journal.tests.size(); ++i) {
+    EXPECT_EQ(journal.tests[i].number, static_cast<int>(i) + 1);
+    EXPECT_EQ(journal.tests[i].line, i + 1);
+  }
+}
+
+TEST_F(JournalFile, ALineCutShortIsSkippedWithAWarningAndTheNextEntryStartsOnANewLine) {
+  runWithJournal(kWorkedExample, journal_);
+  const std::string whole = contents(journal_);
+  write(journal_, whole.substr(0, whole.size() / 2));
+  JournalContents journal = readJournal(journal_);
+  EXPECT_EQ(journal.tests.size(), 1u);
+  EXPECT_EQ(journal.warnings,
+            std::vector<std::string>{journal_.string() +
+                                     ":2: an entry cut short by a crash or a full disk: skipped"});
+
+  runWithJournal(kWorkedExample, journal_);
+  journal = readJournal(journal_);
+  ASSERT_EQ(journal.tests.size(), 2u);
+  EXPECT_EQ(journal.tests[1].number, 2);
+  EXPECT_EQ(journal.tests[1].line, 3u);
+  EXPECT_EQ(journal.warnings.size(), 1u);
+}
+
+TEST_F(JournalFile, ABadJournalIsToldWithItsFileAndLineAndNeverChangedByReading) {
+  runWithJournal(kWorkedExample, journal_);
+  const std::string entry = contents(journal_);
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string line = entry;
+    line.replace(line.find(from), from.size(), to);
+    return line;
+  };
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {entry + "not json\n" + entry, ":2: not JSON"},
+      {"[1,2]\n", ":1: not a JSON object"},
+      {entry + replaced("\"format\":1", "\"format\":2"),
+       ":2: an entry of format 2, which this version of couteau does not know"},
+      {replaced("\"format\":1,", ""), ":1: format is missing"},
+      {replaced("\"kind\":\"test\"", "\"kind\":\"photo\""),
+       ":1: an entry of the unknown kind \"photo\""},
+      {replaced("\"test\":1", "\"test\":0"), ":1: test is not a number from 1"},
+      {replaced("\"diameter\":\"200\"", "\"diameter\":200"), ":1: diameter is not a text"},
+      {replaced("\"zoneCount\":4", "\"zoneCount\":\"4\""), ":1: record: zoneCount: not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::filesystem::remove(journal_);
+    write(journal_, c.text);
+    const auto written = std::filesystem::last_write_time(journal_);
+    try {
+      readJournal(journal_);
+      ADD_FAILURE() << "read";
+    } catch (const JournalError& error) {
+      EXPECT_EQ(std::string(error.what()), journal_.string() + c.message);
+    }
+    EXPECT_EQ(contents(journal_), c.text);
+    EXPECT_EQ(std::filesystem::last_write_time(journal_), written);
+  }
+  EXPECT_THROW(readJournal(dir_), JournalError);
+  EXPECT_TRUE(readJournal(dir_ / "absent.jsonl").tests.empty());
+
+  std::filesystem::remove(journal_);
+  write(journal_, entry + entry);
+  try {
+    testNumbered(readJournal(journal_), 3, journal_);
+    ADD_FAILURE() << "found";
+  } catch (const JournalError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              journal_.string() + ": no test 3 (its tests are numbered 1 to 1)");
+  }
+}
+
+TEST_F(JournalFile, AJournalThatCannotBeWrittenNeverStopsTheTest) {
+  HeadlessRun alone;
+  runHeadless(alone, std::string(kWorkedExample) + "iRef\na");
+  write(dir_ / "file", "not a folder");
+  for (const std::filesystem::path& path :
+       {dir_ / "file" / "journal.jsonl", std::filesystem::path("/proc/couteau/journal.jsonl")}) {
+    SCOPED_TRACE(path.string());
+    Journal journal(path, fixedNow);
+    HeadlessRun run;
+    run.log = &journal;
+    runHeadless(run, std::string(kWorkedExample) + "iRef\na");
+    EXPECT_NE(journal.failure().find(path.parent_path().string()), std::string::npos)
+        << journal.failure();
+    ASSERT_EQ(run.screens.size(), alone.screens.size());
+    for (std::size_t i = 0; i < run.screens.size(); ++i) {
+      EXPECT_EQ(run.screens[i].text(), alone.screens[i].text()) << i;
+    }
+    EXPECT_EQ(run.printer.bytes, alone.printer.bytes);
+  }
+}
+
+TEST(JournalPlace, FromTheEnvironment) {
+  EXPECT_EQ(defaultJournalPath("/data", "/home/u"), "/data/couteau/journal.jsonl");
+  EXPECT_EQ(defaultJournalPath(nullptr, "/home/u"), "/home/u/.local/share/couteau/journal.jsonl");
+  EXPECT_EQ(defaultJournalPath("relative", "/home/u"),
+            "/home/u/.local/share/couteau/journal.jsonl");
+  EXPECT_EQ(defaultJournalPath(nullptr, nullptr), std::nullopt);
+  EXPECT_EQ(draftPathOf("/data/couteau/journal.jsonl"), "/data/couteau/journal.draft.json");
+  EXPECT_EQ(draftPathOf("tests.jsonl"), "tests.draft.json");
+}
+
+}  // namespace
+}  // namespace couteau
