@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "entry.h"
 #include "mirror_test.h"
@@ -65,6 +66,7 @@ std::vector<SheetPoint> openingAboveRight(double inner, double outer, double web
     std::sort(heights.begin(), heights.end());
   }
   std::vector<SheetPoint> outline;
+  outline.reserve(2 * heights.size());
   for (const double y : heights) {
     outline.push_back({std::sqrt(std::max(0.0, outer * outer - y * y)), y});
   }
@@ -181,10 +183,11 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm) {
     const std::vector<SheetPoint> opening = openingAboveRight(inner, outer, web, top);
     for (const double side : {1.0, -1.0}) {
       std::vector<SheetPoint> outline;
+      outline.reserve(opening.size());
       for (const SheetPoint& point : opening) {
         outline.push_back({centre.xMm + side * point.xMm, centre.yMm - up * point.yMm});
       }
-      sheet.openings.push_back(outline);
+      sheet.openings.push_back(std::move(outline));
       const double sizeMm = std::clamp((outer - inner) / 6.5, 1.2, 2.8);
       const double labelY = centre.yMm - up * (top + 2) + (up > 0 ? 0 : sizeMm);
       sheet.texts.push_back({{centre.xMm + side * (inner + outer) / 2, labelY},
