@@ -171,13 +171,13 @@ std::string drawAnalysisFigure(const AnalysisFigure& figure, DocumentKind kind) 
   cairo_t* cr = document.context();
   cairo_set_source_rgb(cr, 0, 0, 0);
   drawText(cr, kLeftMm - 5, 16, 4.2, figure.title, -1);
-  cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_face(cr, monospaceFace());
   double y = 24;
   for (const std::string& line : figure.report) {
     drawText(cr, kLeftMm - 5, y, 3, line, -1);
     y += kReportPitchMm;
   }
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_face(cr, sansFace());
   // The two graphs share what the report leaves, the profile taking the larger part.
   const double room = kPageHeightMm - 12 - (y + 10) - 2 * 24;
   const double profileTop = y + 12;

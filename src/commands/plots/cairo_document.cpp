@@ -1,7 +1,10 @@
 #include "cairo_document.h"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cmath>
 #include <stdexcept>
@@ -18,7 +21,30 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
   return CAIRO_STATUS_SUCCESS;
 }
 
+// Loaded once from the file and kept for the run, without fontconfig, whose caches outlive it.
+cairo_font_face_t* faceOf(const char* path, const char* family) {
+  static FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if ((library != nullptr || FT_Init_FreeType(&library) == 0) &&
+      FT_New_Face(library, path, 0, &face) == 0) {
+    return cairo_ft_font_face_create_for_ft_face(face, 0);
+  }
+  return cairo_toy_font_face_create(family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+}
+
 }  // namespace
+
+cairo_font_face_t* sansFace() {
+  static cairo_font_face_t* const face =
+      faceOf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "sans-serif");
+  return face;
+}
+
+cairo_font_face_t* monospaceFace() {
+  static cairo_font_face_t* const face =
+      faceOf("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "monospace");
+  return face;
+}
 
 CairoDocument::CairoDocument(DocumentKind kind,
                              double widthMm,
@@ -53,7 +79,7 @@ CairoDocument::CairoDocument(DocumentKind kind,
     cairo_set_source_rgb(cr_, 0, 0, 0);
   }
   cairo_scale(cr_, scale, scale);
-  cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_face(cr_, sansFace());
 }
 
 CairoDocument::~CairoDocument() {

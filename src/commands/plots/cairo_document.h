@@ -33,7 +33,11 @@ class CairoDocument {
   cairo_t* cr_ = nullptr;
 };
 
-// Text in the sans-serif face, sizeMm high, its baseline's left end, middle or right end at
+// The faces of the documents: DejaVu Sans, the default, and DejaVu Sans Mono.
+cairo_font_face_t* sansFace();
+cairo_font_face_t* monospaceFace();
+
+// Text in the current face, sizeMm high, its baseline's left end, middle or right end at
 // (xMm, yMm) as align is -1, 0 or 1.
 void drawText(cairo_t* cr,
               double xMm,
