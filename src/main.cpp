@@ -22,9 +22,7 @@
 #include "runtime.h"
 #include "subcommands.h"
 #include "terminal_frontend.h"
-#ifdef COUTEAU_HAVE_WINDOW
 #include "window_frontend.h"
-#endif
 
 using namespace couteau;
 
@@ -145,15 +143,11 @@ bool openFrontEnd(const CommandLine& options, const Display& display, Session& s
     return openHeadless(options, display, session);
   }
   if (options.window) {
-#ifdef COUTEAU_HAVE_WINDOW
     std::string error;
     session.frontEnd = WindowFrontend::open(display, error);
     if (!session.frontEnd) {
       std::cerr << "couteau: " << error << "\n";
     }
-#else
-    std::cerr << "couteau: the window front end is not built in (SDL2 was missing at build)\n";
-#endif
   } else {
     session.frontEnd = TerminalFrontend::open(display);
   }

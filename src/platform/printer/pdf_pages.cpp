@@ -1,14 +1,6 @@
 #include "pdf_pages.h"
 
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
-#include <algorithm>
-
-#include "cp437.h"
+#include "module.h"
 #include "printer.h"
 #include "printer_sinks.h"
 
@@ -16,60 +8,7 @@ namespace couteau {
 
 namespace {
 
-// A4 portrait in points; 10-point characters on a 10-point line pitch fit the 79 lines of a
-// report whose reference pushed the date to a line of its own.
-constexpr double kPageWidthPt = 595.28;
-constexpr double kPageHeightPt = 841.89;
-constexpr double kFontSizePt = 10;
-constexpr double kLinePitchPt = 10;
-constexpr double kTopMarginPt = 24;
-constexpr int kColumns = 80;
-
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-
-// Loaded once and kept for the run: cairo may hold on to the face in its caches.
-cairo_font_face_t* monospaceFace() {
-  static cairo_font_face_t* const face = [] {
-    FT_Library library = nullptr;
-    FT_Face ftFace = nullptr;
-    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, kFontPath, 0, &ftFace) == 0) {
-      return cairo_ft_font_face_create_for_ft_face(ftFace, 0);
-    }
-    // Without the font file the system's own monospace font still keeps the columns.
-    return cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL,
-                                      CAIRO_FONT_WEIGHT_NORMAL);
-  }();
-  return face;
-}
-
-cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 std::size_t renderedCount = 0;
-
-std::string utf8Of(std::uint8_t code) {
-  const char c = static_cast<char>(code);
-  return utf8(std::string_view(&c, 1));
-}
-
-void drawPage(cairo_t* cr, const PaperPage& page, double columnPitchPt, double ascentPt) {
-  const double left = (kPageWidthPt - kColumns * columnPitchPt) / 2;
-  for (std::size_t row = 0; row < page.size(); ++row) {
-    const double baseline = kTopMarginPt + ascentPt + static_cast<double>(row) * kLinePitchPt;
-    const std::string& line = page[row];
-    for (std::size_t column = 0; column < line.size(); ++column) {
-      const auto code = static_cast<std::uint8_t>(line[column]);
-      if (code == ' ') {
-        continue;
-      }
-      // Each character at its own column, so the table's bars line up whatever the glyph.
-      cairo_move_to(cr, left + static_cast<double>(column) * columnPitchPt, baseline);
-      cairo_show_text(cr, utf8Of(code).c_str());
-    }
-  }
-}
 
 }  // namespace
 
@@ -88,35 +27,15 @@ PaperPage PassPaper::take() {
   return page;
 }
 
+// The PDF library is loaded only when a PDF is written.
 std::string renderPdf(const std::vector<PaperPage>& pages) {
+  std::string error;
+  auto* render = moduleFunction<decltype(couteau_render_pdf)>("pdf", "couteau_render_pdf", error);
   std::string pdf;
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(appendTo, &pdf, kPageWidthPt, kPageHeightPt);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "BULLETIN DE CONTROLE");
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "couteau");
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_font_face(cr, monospaceFace());
-  cairo_set_font_size(cr, kFontSizePt);
-  cairo_text_extents_t cell{};
-  cairo_text_extents(cr, "M", &cell);
-  cairo_font_extents_t font{};
-  cairo_font_extents(cr, &font);
-  for (const PaperPage& page : pages) {
-    // Continuous paper: a pass longer than a sheet gets a longer sheet.
-    const double heightPt =
-        std::max(kPageHeightPt, 2 * kTopMarginPt + static_cast<double>(page.size()) * kLinePitchPt);
-    cairo_pdf_surface_set_size(surface, kPageWidthPt, heightPt);
-    drawPage(cr, page, cell.x_advance, font.ascent);
-    cairo_show_page(cr);
-    ++renderedCount;
-  }
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
+  if (render == nullptr || !render(pages, pdf)) {
     throw PrinterError{PrinterFault::OtherFault};
   }
+  renderedCount += pages.size();
   return pdf;
 }
 

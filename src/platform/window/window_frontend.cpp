@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <string_view>
@@ -191,11 +190,7 @@ class SdlWindow final : public WindowFrontend {
 
 }  // namespace
 
-std::unique_ptr<WindowFrontend> WindowFrontend::open(const Display& display, std::string& error) {
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    error = "--window needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return nullptr;
-  }
+extern "C" WindowFrontend* couteau_open_window(const Display& display, std::string& error) {
   // Nearest-neighbour scaling keeps every pixel crisp.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -220,7 +215,7 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const Display& display, std
     SDL_Quit();
     return nullptr;
   }
-  return std::make_unique<SdlWindow>(display, window, renderer, texture);
+  return new SdlWindow(display, window, renderer, texture);
 }
 
 }  // namespace couteau

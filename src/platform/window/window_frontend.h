@@ -13,8 +13,12 @@ namespace couteau {
 class WindowFrontend : public FrontEnd {
  public:
   virtual ~WindowFrontend() = default;
-  // nullptr, with the reason in error, when no display can be opened.
+  // nullptr, with the reason in error, when no display can be opened. The window and SDL
+  // are loaded only here, from the window module.
   static std::unique_ptr<WindowFrontend> open(const Display& display, std::string& error);
 };
+
+// The window module's entry point: the window, or nullptr with the reason in error.
+extern "C" WindowFrontend* couteau_open_window(const Display& display, std::string& error);
 
 }  // namespace couteau

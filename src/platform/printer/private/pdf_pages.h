@@ -30,4 +30,8 @@ class PassPaper {
 // monospace font.
 std::string renderPdf(const std::vector<PaperPage>& pages);
 
+// The PDF module's entry point: renderPdf's document appended to pdf, false when the PDF
+// library fails.
+extern "C" bool couteau_render_pdf(const std::vector<PaperPage>& pages, std::string& pdf);
+
 }  // namespace couteau

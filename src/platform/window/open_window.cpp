@@ -1,0 +1,29 @@
+#include "window_frontend.h"
+
+#include <cstdlib>
+
+#include "module.h"
+
+namespace couteau {
+
+std::unique_ptr<WindowFrontend> WindowFrontend::open(const Display& display, std::string& error) {
+#ifndef COUTEAU_WINDOW_MODULE
+  (void)display;
+  error = "the window front end is not built in (SDL2 was missing at build)";
+  return nullptr;
+#else
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    error = "--window needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
+  auto* openWindow =
+      moduleFunction<decltype(couteau_open_window)>("window", "couteau_open_window", error);
+  if (openWindow == nullptr) {
+    error = "--window cannot load the window front end: " + error;
+    return nullptr;
+  }
+  return std::unique_ptr<WindowFrontend>(openWindow(display, error));
+#endif
+}
+
+}  // namespace couteau
