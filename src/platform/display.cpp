@@ -14,6 +14,18 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> kGlyphs = {{
 #include "glyph_table.inc"
 }};
 
+// A glyph row's byte as its 8 pixels, leftmost first: a character is drawn a row at a time.
+constexpr std::array<std::array<std::uint8_t, kCellSize>, 256> kRowPixels = [] {
+  std::array<std::array<std::uint8_t, kCellSize>, 256> rows{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int x = 0; x < kCellSize; ++x) {
+      rows[static_cast<std::size_t>(bits)][static_cast<std::size_t>(x)] =
+          static_cast<std::uint8_t>(bits >> (7 - x) & 1);
+    }
+  }
+  return rows;
+}();
+
 }  // namespace
 
 const std::array<std::uint8_t, 8>& glyph(std::uint8_t code) {
@@ -46,10 +58,9 @@ void Display::putChar(std::uint8_t code) {
   const int left = (cursorColumn_ - 1) * kCellSize;
   const int top = (cursorRow_ - 1) * kCellSize;
   for (int y = 0; y < kCellSize; ++y) {
-    for (int x = 0; x < kCellSize; ++x) {
-      pixels_[static_cast<std::size_t>((top + y) * kWidth + left + x)] =
-          static_cast<std::uint8_t>(rows[static_cast<std::size_t>(y)] >> (7 - x) & 1);
-    }
+    const auto& row = kRowPixels[rows[static_cast<std::size_t>(y)]];
+    std::copy(row.begin(), row.end(),
+              pixels_.begin() + static_cast<std::ptrdiff_t>((top + y) * kWidth + left));
   }
   ++version_;
   justWrapped_ = false;

@@ -162,26 +162,47 @@ void Graphics::fill(int seedX, int seedY, std::span<const std::uint8_t> tileRows
       display_.pixel(seedX, seedY)) {
     return;
   }
-  // The region is every background pixel reached from the seed; a pixel is looked at once, so
-  // the pixels painted on the way never bound it and the tile's dark pixels are not revisited.
-  std::vector<bool> seen(static_cast<std::size_t>(kWidth * kHeight));
+  // The region is every background pixel reached from the seed, taken a row's run at a time; a
+  // pixel is looked at once, so the pixels painted on the way never bound it and the tile's
+  // dark pixels are not revisited.
+  std::vector<std::uint8_t> seen(static_cast<std::size_t>(kWidth * kHeight));
+  const auto open = [&](int x, int y) {
+    return seen[static_cast<std::size_t>(y * kWidth + x)] == 0 && !display_.pixel(x, y);
+  };
   std::vector<std::pair<int, int>> pending{{seedX, seedY}};
-  seen[static_cast<std::size_t>(seedY * kWidth + seedX)] = true;
   while (!pending.empty()) {
     const auto [x, y] = pending.back();
     pending.pop_back();
-    const std::uint8_t row = tileRows[static_cast<std::size_t>(y) % tileRows.size()];
-    if ((row >> (7 - x % 8) & 1) != 0) {
-      display_.setPixel(x, y);
+    if (!open(x, y)) {
+      continue;
     }
-    for (const auto& [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
-      if (nx < 0 || nx >= kWidth || ny < 0 || ny >= kHeight) {
+    int left = x;
+    while (left > 0 && open(left - 1, y)) {
+      --left;
+    }
+    int right = x;
+    while (right < kWidth - 1 && open(right + 1, y)) {
+      ++right;
+    }
+    const std::uint8_t row = tileRows[static_cast<std::size_t>(y) % tileRows.size()];
+    for (int i = left; i <= right; ++i) {
+      seen[static_cast<std::size_t>(y * kWidth + i)] = 1;
+      if ((row >> (7 - i % 8) & 1) != 0) {
+        display_.setPixel(i, y);
+      }
+    }
+    // The start of every run of the rows above and below that touches this one.
+    for (const int ny : {y - 1, y + 1}) {
+      if (ny < 0 || ny >= kHeight) {
         continue;
       }
-      const auto index = static_cast<std::size_t>(ny * kWidth + nx);
-      if (!seen[index] && !display_.pixel(nx, ny)) {
-        seen[index] = true;
-        pending.emplace_back(nx, ny);
+      bool inRun = false;
+      for (int i = left; i <= right; ++i) {
+        const bool here = open(i, ny);
+        if (here && !inRun) {
+          pending.emplace_back(i, ny);
+        }
+        inRun = here;
       }
     }
   }
