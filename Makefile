@@ -14,7 +14,8 @@ test: test-deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
-# The program and its manual page under PREFIX (bin/couteau, share/man/man1/couteau.1).
+# The program and its manual page under PREFIX (bin/couteau, share/man/man1/couteau.1), the
+# modules it loads (the window, the PDF pages, the drawings) in lib/couteau.
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 

@@ -281,12 +281,39 @@ def long_run(program, folder):
     check(peaks[2000] - peaks[100] < 2048, f"peak memory grows with the printings: {peaks} KB")
 
 
+def loaded_libraries(program, args):
+    """The shared objects the dynamic loader maps for a run, as it reports them."""
+    result = subprocess.run([program] + args, capture_output=True, timeout=60,
+                            env=dict(os.environ, LD_DEBUG="files"))
+    check(result.returncode == 0, f"{args}: exit status {result.returncode}")
+    log = result.stderr.decode("utf-8", "replace")
+    return {pathlib.Path(name).name
+            for name in re.findall(r"file=(\S+) \[\d+\];  generating link map", log)}
+
+
+def libraries(program, folder):
+    keys = folder / "keys.txt"
+    keys.write_text(KEYS, encoding="utf-8")
+    # A headless run maps what it uses and no more: no window, no PDF library.
+    plain = loaded_libraries(program, ["--keys", str(keys), "--printer", f"txt:{folder / 'p.txt'}"])
+    check(len(plain) <= 25, f"{len(plain)} libraries: {sorted(plain)}")
+    loaded_late = [name for name in plain if re.match(r"libSDL2|libcairo|couteau_", name)]
+    check(not loaded_late, f"a headless run loads {loaded_late}")
+    # Writing a PDF loads its module, and the document is whole.
+    pdf = folder / "paper.pdf"
+    with_pdf = loaded_libraries(program, ["--keys", str(keys), "--printer", f"pdf:{pdf}"])
+    check("couteau_pdf.so" in with_pdf and any(name.startswith("libcairo") for name in with_pdf),
+          f"a PDF run does not load the PDF module: {sorted(with_pdf)}")
+    check(pdf.read_bytes().startswith(b"%PDF-"), "the PDF is not written")
+
+
 def main():
     mode, program = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="couteau-") as folder:
         {"whole-run": whole_run, "refusals": refusals, "outputs-checked": outputs_checked,
          "outputs-kept": outputs_kept, "long-run": long_run,
-         "default-printer": default_printer}[mode](program, pathlib.Path(folder))
+         "default-printer": default_printer,
+         "libraries": libraries}[mode](program, pathlib.Path(folder))
     print("ok")
 
 
