@@ -166,7 +166,9 @@ void drawAberrations(cairo_t* cr, const AnalysisFigure& figure, double top, doub
 
 }  // namespace
 
-std::string drawAnalysisFigure(const AnalysisFigure& figure, DocumentKind kind) {
+extern "C" void couteau_draw_analysis_figure(const AnalysisFigure& figure,
+                                             DocumentKind kind,
+                                             std::string& bytes) {
   CairoDocument document(kind, kPageWidthMm, kPageHeightMm, figure.title);
   cairo_t* cr = document.context();
   cairo_set_source_rgb(cr, 0, 0, 0);
@@ -184,7 +186,7 @@ std::string drawAnalysisFigure(const AnalysisFigure& figure, DocumentKind kind) 
   const double profileHeight = room * 0.55;
   drawProfile(cr, figure, profileTop, profileHeight);
   drawAberrations(cr, figure, profileTop + profileHeight + 30, room * 0.45);
-  return document.finish();
+  bytes = document.finish();
 }
 
 }  // namespace couteau

@@ -37,4 +37,9 @@ struct AnalysisFigure {
 // The figure as an A4 PDF, SVG or PNG; throws std::runtime_error when cairo fails.
 std::string drawAnalysisFigure(const AnalysisFigure& figure, DocumentKind kind);
 
+// drawAnalysisFigure in the plots module.
+extern "C" void couteau_draw_analysis_figure(const AnalysisFigure& figure,
+                                             DocumentKind kind,
+                                             std::string& bytes);
+
 }  // namespace couteau

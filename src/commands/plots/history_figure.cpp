@@ -126,7 +126,9 @@ void drawPanel(cairo_t* cr,
 
 }  // namespace
 
-std::string drawHistoryFigure(const HistoryFigure& figure, DocumentKind kind) {
+extern "C" void couteau_draw_history_figure(const HistoryFigure& figure,
+                                            DocumentKind kind,
+                                            std::string& bytes) {
   CairoDocument document(kind, kPageWidthMm, kPageHeightMm, figure.title);
   cairo_t* cr = document.context();
   cairo_set_source_rgb(cr, 0, 0, 0);
@@ -140,7 +142,7 @@ std::string drawHistoryFigure(const HistoryFigure& figure, DocumentKind kind) {
   drawPanel(cr, figure, 28 + 2 * kPitchMm, kPanelMm,
             "Correction, avec son erreur type (pointillé : la parabole, 100 %)", "%",
             &HistoryPoint::correctionPercent, &HistoryPoint::correctionErrorPercent, 100);
-  return document.finish();
+  bytes = document.finish();
 }
 
 }  // namespace couteau

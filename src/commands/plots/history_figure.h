@@ -25,4 +25,9 @@ struct HistoryFigure {
 // Precision, RMS and correction against the date, one graph above the other, on A4 landscape.
 std::string drawHistoryFigure(const HistoryFigure& figure, DocumentKind kind);
 
+// drawHistoryFigure in the plots module.
+extern "C" void couteau_draw_history_figure(const HistoryFigure& figure,
+                                            DocumentKind kind,
+                                            std::string& bytes);
+
 }  // namespace couteau

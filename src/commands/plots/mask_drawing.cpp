@@ -53,7 +53,7 @@ void drawAlignmentMark(cairo_t* cr, SheetPoint at) {
 
 }  // namespace
 
-std::string maskPdf(const MaskSheet& sheet) {
+extern "C" void couteau_mask_pdf(const MaskSheet& sheet, std::string& pdf) {
   const SheetPage& first = sheet.pages.front();
   CairoDocument document(DocumentKind::Pdf, first.widthMm, first.heightMm, sheet.title);
   cairo_t* cr = document.context();
@@ -77,7 +77,7 @@ std::string maskPdf(const MaskSheet& sheet) {
       drawText(cr, page.widthMm / 2, page.heightMm - 5, 3, page.caption);
     }
   }
-  return document.finish();
+  pdf = document.finish();
 }
 
 }  // namespace couteau

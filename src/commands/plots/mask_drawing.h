@@ -45,4 +45,7 @@ struct MaskSheet {
 // The sheet as a PDF document, drawn at 100 %; throws std::runtime_error when cairo fails.
 std::string maskPdf(const MaskSheet& sheet);
 
+// maskPdf in the plots module.
+extern "C" void couteau_mask_pdf(const MaskSheet& sheet, std::string& pdf);
+
 }  // namespace couteau

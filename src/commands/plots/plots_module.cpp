@@ -1,0 +1,47 @@
+#include <stdexcept>
+#include <string>
+
+#include "analysis_figure.h"
+#include "history_figure.h"
+#include "mask_drawing.h"
+#include "module.h"
+
+namespace couteau {
+
+namespace {
+
+// The drawing's entry point in the plots module, which cairo comes with, loaded at the first
+// drawing.
+template <typename Entry>
+Entry& plotsEntry(const char* symbol) {
+  std::string error;
+  Entry* entry = moduleFunction<Entry>("plots", symbol, error);
+  if (entry == nullptr) {
+    throw std::runtime_error("cannot load the drawings: " + error);
+  }
+  return *entry;
+}
+
+}  // namespace
+
+std::string maskPdf(const MaskSheet& sheet) {
+  std::string pdf;
+  plotsEntry<decltype(couteau_mask_pdf)>("couteau_mask_pdf")(sheet, pdf);
+  return pdf;
+}
+
+std::string drawAnalysisFigure(const AnalysisFigure& figure, DocumentKind kind) {
+  std::string bytes;
+  plotsEntry<decltype(couteau_draw_analysis_figure)>("couteau_draw_analysis_figure")(figure, kind,
+                                                                                     bytes);
+  return bytes;
+}
+
+std::string drawHistoryFigure(const HistoryFigure& figure, DocumentKind kind) {
+  std::string bytes;
+  plotsEntry<decltype(couteau_draw_history_figure)>("couteau_draw_history_figure")(figure, kind,
+                                                                                   bytes);
+  return bytes;
+}
+
+}  // namespace couteau
