@@ -74,6 +74,14 @@ def install(source, build, program, folder):
         check(option in manual, f"the manual page does not tell {option}")
     for section in ("OPTIONS", "KEY FILE", "EXIT STATUS", "FILES"):
         check(f".SH {section}" in manual, f"the manual page has no {section}")
+    # The installed program finds its modules under the prefix: it writes a PDF.
+    keys, pdf = folder / "keys.txt", folder / "paper.pdf"
+    keys.write_text("200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\nIref\nab",
+                    encoding="utf-8")
+    result = subprocess.run([str(installed), "--keys", str(keys), f"--printer=pdf:{pdf}"],
+                            capture_output=True, text=True, timeout=60)
+    check(result.returncode == 0 and pdf.read_bytes().startswith(b"%PDF-"),
+          f"the installed program writes no PDF: {result.stderr}")
     if shutil.which("groff"):
         rendered = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z", str(page)],
                                   capture_output=True, text=True)
