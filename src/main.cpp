@@ -1,5 +1,6 @@
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -199,6 +200,8 @@ int writeWhatTheRunLeft(const CommandLine& options,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A printer whose reader has gone is a printer fault (EPIPE), not the program's end.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   Invocation invocation;
   try {

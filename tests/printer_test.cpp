@@ -148,6 +148,7 @@ TEST(Printer, FaultsAndMessages) {
       {ENOENT, PrinterFault::NotAvailable, notAvailable},
       {ENXIO, PrinterFault::NotAvailable, notAvailable},
       {ENODEV, PrinterFault::NotAvailable, notAvailable},
+      {EPIPE, PrinterFault::NotAvailable, notAvailable},
       {ENOSPC, PrinterFault::OutOfPaper, "Attente papier"},
       {EAGAIN, PrinterFault::TimedOut, timedOut},
       {EBUSY, PrinterFault::TimedOut, timedOut},

@@ -4,11 +4,15 @@
 The worked example is typed step by step. After each step the terminal must show what the
 display model holds after the same keys run headless: the same characters in every cell,
 except that a blank cell may show braille where it has lit pixels. Some rows are also checked
-as the user reads them. Then the ways of stopping the run from outside: each must end the
-run at once with its status and give the terminal back as it was.
+as the user reads them. Then the ways of stopping the run from outside, also while the printer
+blocks: each must end the run at once with its status and give the terminal back as it was,
+and nothing more goes to the printer. A printer whose reader goes is a printer fault, and a
+terminal that cannot place the cursor is refused.
 """
 
+import fcntl
 import os
+import resource
 import select
 import signal
 import subprocess
@@ -56,6 +60,9 @@ RESULTS_MENU = [
     HIDDEN]
 READING_ROWS = [5, 6, 7, 8, 12, 13, 14, 15]
 READINGS = "10.15 11.30 12.75 14.19 10.17 11.32 12.77 14.21".split()
+# The worked example typed at once, then the printing asked for at the summary menu.
+WORKED_EXAMPLE = "200\r2000\r\ro" + "".join(reading + "\r" for reading in READINGS)
+PRINT = "IRef. 12\r"
 
 
 def line(typed, checks):
@@ -118,13 +125,13 @@ class Stream(pyte.ByteStream):
 
 
 class Terminal:
-    def __init__(self, binary, lines=25, columns=80):
+    def __init__(self, binary, lines=25, columns=80, printer="txt:/dev/null", **env):
         self.screen = Screen(columns, lines)
         self.stream = Stream(self.screen)
-        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="")
-        self.child = pexpect.spawn(binary, ["--date", "12-31-2026", "--printer", "txt:/dev/null",
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="", **env)
+        self.child = pexpect.spawn(binary, ["--date", "12-31-2026", "--printer", printer,
                                             "--no-journal"],
-                                   dimensions=(lines, columns), env=env)
+                                   dimensions=(lines, columns), env=env, preexec_fn=as_a_shell)
 
     def rows(self):
         return list(self.screen.display)
@@ -162,15 +169,35 @@ class Terminal:
     def send(self, text):
         self.child.send(text.encode("utf-8"))
 
-    def ended(self):
-        """The exit status and the terminal modes, once the run has ended and all it wrote is
-        read."""
-        self.wait_until(lambda: not self.child.isalive(), "the end of the run")
+    def ended(self, meanwhile=lambda: None):
+        """The exit status (or the signal, negated) and the terminal modes, once the run has
+        ended and all it wrote is read; meanwhile is called while waiting."""
+        self.wait_until(lambda: meanwhile() or not self.child.isalive(), "the end of the run")
         while self.pump(0.1):
             pass
         modes = termios.tcgetattr(self.child.child_fd)
         self.child.close()
+        if self.child.signalstatus is not None:
+            return -self.child.signalstatus, modes
         return self.child.exitstatus, modes
+
+    def blocked_writing_to_pipe(self):
+        """Once it blocks, all the run wrote to the terminal is read."""
+        with open("/proc/%d/wchan" % self.child.pid, encoding="ascii") as wchan:
+            if not wchan.read().endswith("pipe_write"):
+                return False
+        try:
+            while True:
+                self.stream.feed(self.child.read_nonblocking(65536, timeout=0))
+        except pexpect.TIMEOUT:
+            return True
+
+
+def as_a_shell():
+    """The signals as a shell leaves them, not as Python does; and a signal that dumps a core
+    leaves none behind."""
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
 def fail(message):
@@ -245,9 +272,10 @@ def check_worked_example(binary, work):
     check_given_back(terminal, 143, "SIGTERM")
 
 
-def check_given_back(terminal, status, how):
+def check_given_back(terminal, status, how, meanwhile=lambda: None):
+    """A negative status is the signal the run must end by."""
     rows_before = terminal.rows()
-    got, modes = terminal.ended()
+    got, modes = terminal.ended(meanwhile)
     if got != status:
         fail("%s ended the run with status %s instead of %d" % (how, got, status))
     if (1049 << 5) in terminal.screen.mode:
@@ -271,6 +299,140 @@ def check_stops(binary, first_screen):
         else:
             terminal.child.kill(stop)
         check_given_back(terminal, status, how)
+
+
+def check_deadly_signals(binary, first_screen):
+    """Every other signal whose default action ends the program gives the terminal back; those
+    that dump a core then end it by the signal, the others stop the run with 128 + its number."""
+    for number, status in ((signal.SIGUSR1, 138), (signal.SIGUSR2, 140), (signal.SIGALRM, 142),
+                           (signal.SIGPROF, 155), (signal.SIGRTMIN, 128 + signal.SIGRTMIN),
+                           (signal.SIGRTMAX, 128 + signal.SIGRTMAX),
+                           (signal.SIGQUIT, -signal.SIGQUIT), (signal.SIGXCPU, -signal.SIGXCPU),
+                           (signal.SIGSYS, -signal.SIGSYS)):
+        terminal = Terminal(binary)
+        terminal.wait_until(lambda: shows(terminal.rows(), first_screen), "the first screen")
+        terminal.child.kill(number)
+        check_given_back(terminal, status, signal.Signals(number).name)
+
+
+def full_fifo(path):
+    """A FIFO whose reader reads nothing and that is full: the next write to it blocks. Its read
+    end, and the number of bytes in it."""
+    os.mkfifo(path)
+    reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+    writer = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+    held = 0
+    for size in (4096, 1):
+        try:
+            while True:
+                held += os.write(writer, b"x" * size)
+        except BlockingIOError:
+            pass
+    os.close(writer)
+    return reader, held
+
+
+def drain(reader):
+    taken = 0
+    try:
+        while chunk := os.read(reader, 65536):
+            taken += len(chunk)
+    except BlockingIOError:
+        pass
+    return taken
+
+
+def check_blocked_printer(binary, work):
+    """A stop while the printer takes no byte ends the run at once; the printer, taking bytes
+    again as the run ends, gets none."""
+    for how, stop, status in (("Ctrl+C", "\x03", 130), ("SIGINT", signal.SIGINT, 130),
+                              ("SIGTERM", signal.SIGTERM, 143), ("SIGHUP", signal.SIGHUP, 129)):
+        printer = os.path.join(work, "blocked-" + how)
+        reader, held = full_fifo(printer)
+        terminal = Terminal(binary, printer=printer)
+        terminal.send(WORKED_EXAMPLE + PRINT)
+        terminal.wait_until(terminal.blocked_writing_to_pipe, "a blocked printer write")
+        if how == "Ctrl+C":
+            terminal.send(stop)
+        else:
+            terminal.child.kill(stop)
+        taken = [0]
+        check_given_back(terminal, status, how + " while the printer blocks",
+                         lambda: taken.__setitem__(0, taken[0] + drain(reader)))
+        taken[0] += drain(reader)
+        os.close(reader)
+        if taken[0] != held:
+            fail("%s: %d bytes went to the printer after the stop" % (how, taken[0] - held))
+
+
+def check_hanging_queue(binary, work):
+    """A stop while the print queue's program hangs ends the run at once, and that program."""
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir)
+    started = os.path.join(work, "lp.pid")
+    with open(os.path.join(bin_dir, "lp"), "w", encoding="ascii") as lp:
+        lp.write("#!/bin/sh\necho $$ > %s.new\nmv %s.new %s\nexec sleep 600\n" %
+                 (started, started, started))
+    os.chmod(os.path.join(bin_dir, "lp"), 0o755)
+    terminal = Terminal(binary, printer="lp", PATH=bin_dir + ":" + os.environ["PATH"])
+    terminal.send(WORKED_EXAMPLE + PRINT + "ab")
+    terminal.wait_until(lambda: os.path.exists(started), "the print queue's program")
+    with open(started, encoding="ascii") as file:
+        lp = int(file.read())
+    terminal.child.kill(signal.SIGTERM)
+    check_given_back(terminal, 143, "SIGTERM while the print queue hangs")
+
+    def gone():
+        try:
+            with open("/proc/%d/stat" % lp, encoding="ascii") as stat:
+                return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+        except FileNotFoundError:
+            return True
+    terminal.wait_until(gone, "the end of the print queue's program")
+
+
+def check_printer_gone(binary, work):
+    """A printer whose reader has gone shows "Périphérique non disponible"; the test is kept."""
+    printer = os.path.join(work, "gone")
+    os.mkfifo(printer)
+    reader = os.open(printer, os.O_RDONLY | os.O_NONBLOCK)
+    terminal = Terminal(binary, printer=printer)
+    terminal.send(WORKED_EXAMPLE + PRINT + "ab")
+    terminal.wait_until(lambda: failed_check(terminal, RESULTS_MENU) is None, "the results menu")
+    os.close(reader)
+    terminal.send("I")
+    terminal.wait_for_row(25, "Périphérique non disponible")
+    terminal.send(" ")
+    terminal.wait_until(lambda: failed_check(terminal, RESULTS_MENU) is None,
+                        "the results menu after the fault")
+    terminal.send("V")
+    terminal.wait_until(lambda: failed_check(terminal, TABLE) is None, "the table, kept")
+    terminal.child.kill(signal.SIGTERM)
+    check_given_back(terminal, 143, "SIGTERM after the printer went")
+
+
+def check_cannot_place_cursor(binary, work):
+    """dumb, and a terminal that can clear its screen and move the cursor a step at a time but
+    not to a given place."""
+    terminfo = os.path.join(work, "terminfo")
+    source = os.path.join(work, "steps.ti")
+    with open(source, "w", encoding="ascii") as file:
+        file.write("steps|moves one step at a time,\n\tcols#80, lines#25,\n"
+                   "\tclear=\\E[H\\E[J, cub1=^H, cud1=^J, cuf1=\\E[C, cuu1=\\E[A,\n")
+    subprocess.run(["tic", "-o", terminfo, source], check=True)
+    for term in ("dumb", "steps"):
+        child = pexpect.spawn(binary, ["--no-journal"],
+                              env=dict(os.environ, TERM=term, TERMINFO=terminfo),
+                              timeout=TIMEOUT)
+        try:
+            output = child.read().decode()
+        except pexpect.TIMEOUT:
+            child.kill(signal.SIGKILL)
+            fail("TERM=%s: the run went on" % term)
+        child.close()
+        if (child.exitstatus != 2 or output.count("\n") != 1 or "cursor" not in output or
+                "--window" not in output):
+            fail("TERM=%s: status %s, output %r" % (term, child.exitstatus, output))
 
 
 def check_closed(binary, first_screen):
@@ -325,6 +487,11 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         check_worked_example(binary, work)
         check_stops(binary, headless_grid(binary, work, ""))
+        check_deadly_signals(binary, headless_grid(binary, work, ""))
+        check_blocked_printer(binary, work)
+        check_hanging_queue(binary, work)
+        check_printer_gone(binary, work)
+        check_cannot_place_cursor(binary, work)
         check_closed(binary, headless_grid(binary, work, ""))
         check_small_terminal(binary, work)
     check_not_a_terminal(binary)

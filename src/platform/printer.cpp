@@ -46,6 +46,7 @@ PrinterFault faultFromErrno(int error) {
     case ENXIO:
     case ENODEV:
     case EISDIR:
+    case EPIPE:
       return PrinterFault::NotAvailable;
     case ENOSPC:
       return PrinterFault::OutOfPaper;

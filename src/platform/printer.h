@@ -21,7 +21,8 @@ std::string_view faultMessage(PrinterFault fault);
 
 // errno to fault:
 //   ENOENT, ENXIO, ENODEV,    NotAvailable
-//   EISDIR (a folder)
+//   EISDIR (a folder),
+//   EPIPE (no one reads)
 //   ENOSPC                    OutOfPaper
 //   EAGAIN, EBUSY, ETIMEDOUT  TimedOut
 //   EIO                       WriteFault

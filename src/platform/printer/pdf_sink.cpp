@@ -1,10 +1,12 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "keyboard.h"
 #include "pdf_document.h"
 #include "pdf_pages.h"
 #include "printer_sinks.h"
 #include "replacement_file.h"
+#include "stop_signals.h"
 
 namespace couteau {
 
@@ -22,6 +24,8 @@ class PdfSink : public PrinterSink {
       passEnds();
     } catch (const PrinterError&) {
       // The run is over: there is no one left to tell.
+    } catch (const OutsideStop&) {
+      // Stopped: the pass cut short is not added.
     }
   }
 
@@ -34,6 +38,7 @@ class PdfSink : public PrinterSink {
     if (pass_.empty()) {
       return;
     }
+    throwIfStopped();
     const std::vector<PaperPage> page = {pass_.take()};
     const PdfDocument before = document_;
     try {

@@ -8,21 +8,45 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "keyboard.h"
 #include "output_file.h"
 #include "pdf_pages.h"
 #include "printer_sinks.h"
+#include "stop_signals.h"
 
 extern char** environ;
 
 namespace couteau {
 
 namespace {
+
+// A program run from here starts with the signals as the system gives them, not with the ones
+// taken or ignored here.
+struct SystemSignals {
+  SystemSignals() {
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t ignoredHere;
+    sigemptyset(&ignoredHere);
+    sigaddset(&ignoredHere, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &ignoredHere);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SystemSignals() { posix_spawnattr_destroy(&attributes); }
+  SystemSignals(const SystemSignals&) = delete;
+  SystemSignals& operator=(const SystemSignals&) = delete;
+
+  posix_spawnattr_t attributes;
+};
 
 // Runs lp on the file with an argument vector, never through a shell, its output kept off
 // the screen; its refusal is the queue's fault.
@@ -44,14 +68,25 @@ void submit(const std::string& queue, const std::string& file) {
     posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
                                      fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
   }
+  const SystemSignals signals;
   pid_t child = 0;
-  const int error = posix_spawnp(&child, "lp", &actions, nullptr, argv.data(), environ);
+  const int error = posix_spawnp(&child, "lp", &actions, &signals.attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     throw PrinterError{faultFromErrno(error)};
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  for (;;) {
+    try {
+      throwIfStopped();
+    } catch (const OutsideStop&) {
+      // A job cut short is no job: lp is not left waiting on a queue that hangs.
+      kill(child, SIGTERM);
+      throw;
+    }
+    if (waitpid(child, &status, 0) == child) {
+      break;
+    }
     if (errno != EINTR) {
       throw PrinterError{faultFromErrno(errno)};
     }
@@ -110,7 +145,7 @@ class QueueSink : public PrinterSink {
       file.open(path);
       file.write(renderPdf(page));
       submit(queue_, path);
-    } catch (const PrinterError&) {
+    } catch (...) {
       std::remove(path.c_str());
       throw;
     }
@@ -158,8 +193,10 @@ std::string defaultQueue() {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const SystemSignals signals;
   pid_t child = 0;
-  const int error = posix_spawnp(&child, "lpstat", &actions, nullptr, argv, envp.data());
+  const int error =
+      posix_spawnp(&child, "lpstat", &actions, &signals.attributes, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   if (error != 0) {

@@ -1,4 +1,5 @@
 #include "cp437.h"
+#include "keyboard.h"
 #include "output_file.h"
 #include "paper.h"
 #include "printer_sinks.h"
@@ -20,6 +21,8 @@ class TextSink : public PrinterSink {
         file_.write(utf8(unfinished) + "\n");
       } catch (const PrinterError&) {
         // The run is over: there is no one left to tell.
+      } catch (const OutsideStop&) {
+        // Stopped: nothing more goes to the printer.
       }
     }
   }

@@ -1,7 +1,6 @@
 #include "terminal_frontend.h"
 
 #include <curses.h>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -18,8 +17,11 @@
 #include <cstring>
 #include <deque>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <system_error>
 
+#include "stop_signals.h"
 #include "terminal_cells.h"
 #include "terminal_input.h"
 
@@ -33,23 +35,26 @@ constexpr int kEscapeDelayMs = 50;
 
 constexpr const wchar_t* kTooSmall = L"Agrandissez la fenêtre : 80 colonnes sur 25 lignes au moins";
 
-// A signal stops the run with 128 + its number, as a shell reports it: SIGHUP 129 (the terminal
-// was closed), SIGINT 130, SIGTERM 143.
-constexpr std::array kStopSignals{SIGHUP, SIGINT, SIGTERM};
+// Ctrl+C stops the run with 130. While the program waits for keys it reads it as a key; at
+// other times (the printer blocks, say) the terminal turns it into SIGINT, which then also
+// reaches a make or a shell script that started the program.
+constexpr cc_t kInterruptKey = 3;
 constexpr int kInterruptStatus = 128 + SIGINT;
-// These end the program where it stands; the terminal is given back before.
-constexpr std::array kFatalSignals{SIGQUIT, SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV};
+// The signals whose default action dumps a core end the program where it stands; the terminal
+// is given back before. The others stop the run (see StopSignals).
+constexpr std::array kFatalSignals{SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                   SIGFPE,  SIGSEGV, SIGXCPU, SIGXFSZ, SIGSYS};
 
-// What the signal handlers reach: the self-pipe that wakes the wait, and the bytes and modes
-// that give the terminal back.
-int wakeWriteFd = -1;
+// What the signal handlers reach: the resize waiting to be taken, and the bytes and modes that
+// give the terminal back.
+volatile std::sig_atomic_t resized = 0;
 termios shellModes{};
 std::string restoreBytes;
 
-void onSignal(int number) {
+void onResize(int) {
   const int saved = errno;
-  const auto byte = static_cast<unsigned char>(number);
-  [[maybe_unused]] const ssize_t written = write(wakeWriteFd, &byte, 1);
+  resized = 1;
+  wakeStopWaiters();
   errno = saved;
 }
 
@@ -97,16 +102,12 @@ void install(int number, void (*handler)(int), int flags, struct sigaction& prev
   sigaction(number, &action, &previous);
 }
 
-std::array<struct sigaction, kStopSignals.size() + kFatalSignals.size() + 1> previousActions{};
+std::array<struct sigaction, kFatalSignals.size() + 1> previousActions{};
 
-// The stop signals break a blocked printer write, so that they are seen at once; a resize must
-// not break it.
+// A resize must not break a printer write.
 void takeSignals() {
   std::size_t next = 0;
-  for (const int number : kStopSignals) {
-    install(number, onSignal, 0, previousActions[next++]);
-  }
-  install(SIGWINCH, onSignal, SA_RESTART, previousActions[next++]);
+  install(SIGWINCH, onResize, SA_RESTART, previousActions[next++]);
   for (const int number : kFatalSignals) {
     install(number, onFatalSignal, SA_RESETHAND | SA_NODEFER, previousActions[next++]);
   }
@@ -114,21 +115,47 @@ void takeSignals() {
 
 void releaseSignals() {
   std::size_t next = 0;
-  for (const int number : kStopSignals) {
-    sigaction(number, &previousActions[next++], nullptr);
-  }
   sigaction(SIGWINCH, &previousActions[next++], nullptr);
   for (const int number : kFatalSignals) {
     sigaction(number, &previousActions[next++], nullptr);
   }
-  close(wakeWriteFd);
-  wakeWriteFd = -1;
+}
+
+// The raw modes, but with Ctrl+C as the terminal's interrupt key and no other.
+termios busyModes(termios modes) {
+  modes.c_lflag |= ISIG;
+  modes.c_cc[VINTR] = kInterruptKey;
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+  return modes;
+}
+
+// Whether the terminal description has cursor addressing, without which nothing can be placed
+// on the screen; nullopt when the terminal type is unknown.
+std::optional<bool> placesCursor() {
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+    return std::nullopt;
+  }
+  const char* address = tigetstr("cup");
+  const bool places = address != nullptr && address != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  return places;
 }
 
 class CursesTerminal final : public TerminalFrontend {
  public:
-  CursesTerminal(const Display& display, SCREEN* screen, int wakeReadFd)
-      : display_(display), screen_(screen), wakeReadFd_(wakeReadFd) {}
+  CursesTerminal(const Display& display,
+                 SCREEN* screen,
+                 std::unique_ptr<StopSignals> stops,
+                 const termios& rawModes)
+      : display_(display),
+        screen_(screen),
+        stops_(std::move(stops)),
+        waitingModes_(rawModes),
+        busyModes_(busyModes(rawModes)) {
+    takeModes(false);
+  }
   ~CursesTerminal() override;
 
   void present(WaitKind kind) override;
@@ -140,10 +167,14 @@ class CursesTerminal final : public TerminalFrontend {
   void decode(bool more);
   void takeWakes();
   void resize();
+  void takeModes(bool waiting);
 
   const Display& display_;
   SCREEN* screen_;
-  int wakeReadFd_;
+  std::unique_ptr<StopSignals> stops_;
+  termios waitingModes_;  // curses takes these again after a suspension, which starts waiting
+  termios busyModes_;
+  bool waiting_ = true;
   WaitKind kind_ = WaitKind::Key;
   bool stale_ = true;
   std::uint64_t shownVersion_ = 0;
@@ -159,7 +190,6 @@ CursesTerminal::~CursesTerminal() {
   delscreen(screen_);
   tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
   releaseSignals();
-  close(wakeReadFd_);
 }
 
 void CursesTerminal::present(WaitKind kind) {
@@ -209,10 +239,12 @@ Key CursesTerminal::nextKey() {
     if (!keys_.empty()) {
       const Key key = keys_.front();
       keys_.pop_front();
+      takeModes(false);
       return key;
     }
     show();
-    std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {wakeReadFd_, POLLIN, 0}}};
+    takeModes(true);
+    std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {stops_->wakeFd(), POLLIN, 0}}};
     const int ready = poll(watched.data(), watched.size(), typed_.empty() ? -1 : kEscapeDelayMs);
     if (ready < 0) {
       if (errno == EINTR) {
@@ -262,23 +294,20 @@ void CursesTerminal::decode(bool more) {
 }
 
 void CursesTerminal::takeWakes() {
-  std::array<unsigned char, 64> numbers{};
-  int stopStatus = 0;
-  bool resized = false;
-  for (ssize_t count; (count = read(wakeReadFd_, numbers.data(), numbers.size())) > 0;) {
-    for (ssize_t i = 0; i < count; ++i) {
-      if (numbers[static_cast<std::size_t>(i)] == SIGWINCH) {
-        resized = true;
-      } else if (stopStatus == 0) {
-        stopStatus = 128 + numbers[static_cast<std::size_t>(i)];
-      }
-    }
+  std::array<char, 64> wakes{};
+  while (read(stops_->wakeFd(), wakes.data(), wakes.size()) > 0) {
   }
-  if (stopStatus != 0) {
-    throw OutsideStop{stopStatus};
-  }
-  if (resized) {
+  throwIfStopped();
+  if (resized != 0) {
+    resized = 0;
     resize();
+  }
+}
+
+void CursesTerminal::takeModes(bool waiting) {
+  if (waiting != waiting_) {
+    waiting_ = waiting;
+    tcsetattr(STDIN_FILENO, TCSANOW, waiting ? &waitingModes_ : &busyModes_);
   }
 }
 
@@ -300,14 +329,30 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display)
               << " is not a terminal; give the keys with --keys FILE\n";
     return nullptr;
   }
-  std::array<int, 2> wake{};
-  if (tcgetattr(STDIN_FILENO, &shellModes) != 0 ||
-      pipe2(wake.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
-    std::cerr << "couteau: cannot take the terminal: " << std::strerror(errno) << "\n";
+  const char* term = std::getenv("TERM");
+  const std::string type = term != nullptr ? term : "";
+  const std::optional<bool> places = placesCursor();
+  if (!places) {
+    std::cerr << "couteau: the terminal type '" << type
+              << "' is unknown; set TERM, or give the keys with --keys FILE\n";
     return nullptr;
   }
-  wakeWriteFd = wake[1];
-  // Installed before curses starts, so that it keeps its own handlers out.
+  if (!*places) {
+    std::cerr << "couteau: the terminal type '" << type
+              << "' cannot place the cursor; use a terminal that can, or --window\n";
+    return nullptr;
+  }
+  std::unique_ptr<StopSignals> stops;
+  try {
+    if (tcgetattr(STDIN_FILENO, &shellModes) != 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot take the terminal");
+    }
+    // Taken before curses starts, so that it keeps its own handlers out.
+    stops = std::make_unique<StopSignals>();
+  } catch (const std::system_error& error) {
+    std::cerr << "couteau: " << error.what() << "\n";
+    return nullptr;
+  }
   takeSignals();
 
   takeUtf8Locale();
@@ -315,10 +360,7 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display)
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     releaseSignals();
-    close(wake[0]);
-    const char* term = std::getenv("TERM");
-    std::cerr << "couteau: the terminal type '" << (term != nullptr ? term : "")
-              << "' is unknown; set TERM, or give the keys with --keys FILE\n";
+    std::cerr << "couteau: cannot take the terminal '" << type << "'\n";
     return nullptr;
   }
   raw();
@@ -327,7 +369,9 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display)
   typeahead(-1);  // the keys are read here, never by curses
   curs_set(0);
   restoreBytes = terminalRestoreBytes();
-  return std::make_unique<CursesTerminal>(display, screen, wake[0]);
+  termios rawModes{};
+  tcgetattr(STDIN_FILENO, &rawModes);
+  return std::make_unique<CursesTerminal>(display, screen, std::move(stops), rawModes);
 }
 
 }  // namespace couteau
