@@ -1,16 +1,21 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +48,6 @@ const FileCalls kFakeCalls = {
           return 0;
         },
     .ftruncate = [](int, off_t) { return 0; },
-    .setFlags = [](int, int) { return 0; },
     .abortOnFault = [](int) { return 0; },
     .write =
         [](int, const void* bytes, std::size_t count) {
@@ -174,18 +178,37 @@ TEST_F(OutputFileCalls, AStopEndsAWriteThatWaitsOnThePrinter) {
   close(emptyPipe[1]);
 }
 
-TEST_F(OutputFileCalls, AFifoThatNoOneReadsIsAPrinterThatIsNotThere) {
+// Through the system's own calls: a FIFO whose reader has not come blocks the opening.
+TEST_F(OutputFileCalls, AStopEndsAnOpeningThatWaitsOnThePrinter) {
   char folder[] = "/tmp/couteau-fifo-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string path = std::string(folder) + "/printer";
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const pthread_t program = pthread_self();
+  std::mutex lock;
+  std::condition_variable endedChanged;
+  bool ended = false;
+  std::thread user([&] {
+    pthread_kill(program, SIGHUP);
+    // Only a failing test waits this long: a reader then lets the opening end.
+    std::unique_lock<std::mutex> held(lock);
+    if (!endedChanged.wait_for(held, std::chrono::seconds(10), [&] { return ended; })) {
+      close(::open(path.c_str(), O_RDONLY | O_NONBLOCK));
+    }
+  });
   OutputFile file;
   try {
     file.open(path);
     ADD_FAILURE() << "opened";
-  } catch (const PrinterError& error) {
-    EXPECT_EQ(error.fault, PrinterFault::NotAvailable);
+  } catch (const OutsideStop& stop) {
+    EXPECT_EQ(stop.exitStatus, 128 + SIGHUP);
   }
+  {
+    const std::lock_guard<std::mutex> held(lock);
+    ended = true;
+  }
+  endedChanged.notify_one();
+  user.join();
   std::filesystem::remove_all(folder);
 }
 

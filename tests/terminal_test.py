@@ -183,9 +183,12 @@ class Terminal:
 
     def blocked_writing_to_pipe(self):
         """Once it blocks, all the run wrote to the terminal is read."""
-        with open("/proc/%d/wchan" % self.child.pid, encoding="ascii") as wchan:
-            if not wchan.read().endswith("pipe_write"):
-                return False
+        try:
+            with open("/proc/%d/wchan" % self.child.pid, encoding="ascii") as wchan:
+                if not wchan.read().endswith("pipe_write"):
+                    return False
+        except FileNotFoundError:
+            return False
         try:
             while True:
                 self.stream.feed(self.child.read_nonblocking(65536, timeout=0))
@@ -356,6 +359,9 @@ def check_blocked_printer(binary, work):
             terminal.send(stop)
         else:
             terminal.child.kill(stop)
+        # The terminal sends SIGINT for Ctrl+C in its own time.
+        terminal.wait_until(lambda: not terminal.blocked_writing_to_pipe(),
+                            "the printer write to be given up")
         taken = [0]
         check_given_back(terminal, status, how + " while the printer blocks",
                          lambda: taken.__setitem__(0, taken[0] + drain(reader)))

@@ -38,7 +38,6 @@ const FileCalls kSystemFileCalls = {
     .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
     .fstat = ::fstat,
     .ftruncate = ::ftruncate,
-    .setFlags = [](int fd, int flags) { return ::fcntl(fd, F_SETFL, flags); },
     // Without it the parallel port driver retries a faulty printer for ever.
     .abortOnFault = [](int fd) { return ::ioctl(fd, LPABORT, 1); },
     .write = ::write,
@@ -57,9 +56,7 @@ void OutputFile::close() {
 }
 
 void OutputFile::open(const std::string& path) {
-  // Not blocking while it opens, so that a FIFO with no reader or a line with no carrier is
-  // told at once; the writes then wait for the printer as it takes the bytes.
-  int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+  int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
   if (!path.starts_with("/dev/")) {
     flags |= O_CREAT;
   }
@@ -79,11 +76,6 @@ void OutputFile::open(const std::string& path) {
     if (S_ISCHR(status.st_mode) && major(status.st_rdev) == LP_MAJOR) {
       calls_.abortOnFault(fd);
     }
-  }
-  if (calls_.setFlags(fd, O_WRONLY) != 0) {
-    const int error = errno;
-    close();
-    throwErrno(error);
   }
 }
 

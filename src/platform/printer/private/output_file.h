@@ -13,7 +13,6 @@ struct FileCalls {
   int (*open)(const char* path, int flags, mode_t mode);
   int (*fstat)(int fd, struct stat* status);
   int (*ftruncate)(int fd, off_t length);
-  int (*setFlags)(int fd, int flags);
   int (*abortOnFault)(int fd);
   ssize_t (*write)(int fd, const void* bytes, std::size_t count);
   int (*close)(int fd);
@@ -32,9 +31,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Opens for writing. A missing regular file is created unless the path is under /dev, where
-  // a missing name is a device that is not there; an existing regular file is emptied; a FIFO
-  // that no one reads is a printer that is not there. On a Linux parallel port a fault is made
-  // to return an error instead of blocking.
+  // a missing name is a device that is not there; an existing regular file is emptied. On a
+  // Linux parallel port a fault is made to return an error instead of blocking.
   void open(const std::string& path);
   // Writes every byte, however many calls the system needs.
   void write(std::string_view bytes);
