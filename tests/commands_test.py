@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs couteau's commands beside the program: their outputs on paper, as text and rendered."""
 
+import json
 import pathlib
 import re
 import subprocess
@@ -121,6 +122,106 @@ def mask(program):
                       missing)
 
 
+# Three tests of the worked example's mirror, the worked example first, then one of another.
+JOURNAL_KEYS = ("200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\n"
+                "R10.16\n11.31\n12.76\n14.20\n10.18\n11.33\n12.78\n14.22\n"
+                "R10.14\n11.29\n12.74\n14.18\n10.16\n11.31\n12.76\n14.20\n"
+                "VabR250\n1500\n\no5\n5.5\n6\n6.6\n7.1\n5.02\n5.52\n6.02\n6.62\n7.12\n")
+
+WORKED_EXAMPLE_REPORT = """Quatre paraboles (bulletin) : P4, Lambda/110.6, écart 5.06 nm
+Front d'onde à la meilleure mise au point :
+  crête à crête  5.10 nm   Lambda/109.9
+  RMS            1.34 nm   Lambda/417.5
+  Strehl         0.9998
+Correction 100.2 % (constante de conique -1.002 ± 0.004)
+Séries seules : série 1 Lambda/110.6, série 2 Lambda/110.6
+  plus grand écart entre séries 0.02 mm (zone 1)
+"""
+
+
+def journal_of_tests(program, folder):
+    keys = folder / "keys.txt"
+    keys.write_text(JOURNAL_KEYS, encoding="utf-8")
+    journal = folder / "journal.jsonl"
+    status, _, err = run(program, ["--keys", str(keys), "--journal", str(journal),
+                                   "--printer", "txt:" + str(folder / "paper.txt")])
+    check(status == 0, f"the tests were not typed: {err}")
+    return journal
+
+
+def dark_pixels(path, folder):
+    subprocess.run(["pdftoppm", "-r", "30", "-gray", str(path), str(folder / "page")],
+                   check=True)
+    pgm = next(folder.glob("page*.pgm")).read_bytes()
+    return sum(1 for byte in pgm.split(maxsplit=4)[4] if byte < 128)
+
+
+def analyse(program):
+    with tempfile.TemporaryDirectory() as name:
+        folder = pathlib.Path(name)
+        journal = journal_of_tests(program, folder)
+        base = ["analyse", "--journal", str(journal)]
+
+        status, out, err = run(program, base + ["1"])
+        check(status == 0, f"analyse 1: {status} {err}")
+        lines = out.splitlines(keepends=True)
+        check(lines[0].startswith("Test 1 du ") and
+              lines[0].endswith(" -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones\n"),
+              f"heading: {lines[0]!r}")
+        check("".join(lines[1:]) == WORKED_EXAMPLE_REPORT, f"report:\n{out}")
+
+        status, out, _ = run(program, base)
+        check(status == 0 and out.startswith("Test 4 du ") and "D 250 mm" in out,
+              f"no number: not the last test:\n{out}")
+
+        status, out, _ = run(program, base + ["1", "--json", "--obstruction", "50",
+                                              "--wavelength", "632.8"])
+        check(status == 0, "analyse --json")
+        figures = json.loads(out)
+        check(abs(figures["wavefront"]["rmsNm"] - 1.341458) < 1e-5, f"rms: {figures}")
+        check(abs(figures["wavefront"]["rmsLambdaRatio"] - 632.8 / 1.341458) < 0.01, "λ/rms")
+        check(abs(figures["annulus"]["rmsNm"] - 1.369972) < 1e-5, "annulus rms")
+        check(abs(figures["correction"]["conicConstant"] + 1.0016276) < 1e-6, "conic")
+        check(figures["bulletin"]["bestParabola"] == 4, "best parabola")
+        check(figures["tests"][0]["readings1Mm"] == [10.15, 11.3, 12.75, 14.19], "inputs")
+        check(figures["options"] == {"wavelengthNm": 632.8, "obstructionMm": 50.0,
+                                     "source": "fixed"}, f"options: {figures['options']}")
+
+        status, out, _ = run(program, base + ["1", "2", "3", "--source", "moving"])
+        check(status == 0 and out.startswith("Moyenne des tests 1, 2 et 3 -- "), out)
+        check("Source mobile" in out, "the moving source is not told")
+        check("     1     18.00        20.3200       0.0283                 0.0115" in out,
+              f"zone 1 of the average, readings doubled:\n{out}")
+
+        pdf, png, svg = folder / "a.pdf", folder / "a.png", folder / "a.svg"
+        status, _, err = run(program, base + ["1", "2", "3", "--pdf", str(pdf), "--png",
+                                              str(png), "--svg", str(svg)])
+        check(status == 0, f"plots: {err}")
+        check(page_sizes(pdf) == [(210, 297)], f"the figure is not one A4 page: {page_sizes(pdf)}")
+        text = pdf_text(pdf)
+        for words in ["Moyenne des tests 1, 2 et 3", "RMS", "Lambda/417.5",
+                      "Front d'onde sur tout le diamètre", "meilleure mise au point a + b r²",
+                      "parabole de référence du bulletin", "Aberrations transversales",
+                      "H1", "H4", "+p", "-p", "rayon (mm)", "écart type des lectures"]:
+            check(words in text, f"'{words}' not on the figure:\n{text}")
+        check(dark_pixels(pdf, folder) > 2000, "the figure renders nearly blank")
+        head = png.read_bytes()[:24]
+        check(head[:8] == b"\x89PNG\r\n\x1a\n" and
+              (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")) ==
+              (1240, 1754), "the PNG is not an A4 page at 150 dpi")
+        check(svg.read_text(encoding="utf-8").lstrip().startswith("<?xml"), "the SVG")
+
+        out_pdf = folder / "b.pdf"
+        for args in [["1", "4"], ["9"], ["x"], ["1", "--wavelength", "green"],
+                     ["1", "--source", "sideways"], ["1", "--obstruction", "200"],
+                     ["1", "--obstruction", "-3"]]:
+            check_refused(program, base + args + ["--pdf", str(out_pdf)], folder, out_pdf)
+        missing = folder / "no" / "b.pdf"
+        check_refused(program, base + ["1", "--pdf", str(missing)], folder, missing)
+        check_refused(program, ["analyse", "--journal", str(folder / "none.jsonl"), "--pdf",
+                                str(out_pdf)], folder, out_pdf)
+
+
 if __name__ == "__main__":
-    {"mask": mask}[sys.argv[1]](sys.argv[2])
+    {"mask": mask, "analyse": analyse}[sys.argv[1]](sys.argv[2])
     print("PASS")

@@ -1,5 +1,6 @@
 #include "analyse.h"
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -9,7 +10,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "journal.h"
+#include "journal_file.h"
 #include "last_zone.h"
+#include "whole_file.h"
 
 namespace couteau {
 
@@ -260,6 +264,170 @@ AnalysisFigure analysisFigure(const Analysis& analysis, std::vector<std::string>
   }
   figure.diffractionRadiusUm = reduced.airyRadius;
   return figure;
+}
+
+namespace {
+
+struct AnalyseValues {
+  std::vector<std::string> numbers;
+  std::optional<std::string> journal;
+  bool json = false;
+  std::optional<std::string> wavelength;
+  std::optional<std::string> obstruction;
+  std::string source = "fixed";
+  std::optional<std::string> pdf;
+  std::optional<std::string> png;
+  std::optional<std::string> svg;
+};
+
+// A whole number or a decimal, every character of it.
+double numberOf(const std::string& option, const std::string& text) {
+  std::size_t used = 0;
+  double value = 0;
+  try {
+    value = std::stod(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (text.empty() || used != text.size() || !std::isfinite(value)) {
+    throw std::invalid_argument(option + " " + text + ": not a number");
+  }
+  return value;
+}
+
+int testNumberOf(const std::string& text) {
+  std::size_t used = 0;
+  int value = 0;
+  try {
+    value = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (text.empty() || used != text.size() || value < 1) {
+    throw std::invalid_argument("'" + text + "' is not a test number");
+  }
+  return value;
+}
+
+AnalysisOptions optionsOf(const AnalyseValues& values) {
+  AnalysisOptions options;
+  if (values.wavelength) {
+    options.wavelengthNm = numberOf("--wavelength", *values.wavelength);
+  }
+  if (values.obstruction) {
+    options.obstructionMm = numberOf("--obstruction", *values.obstruction);
+  }
+  if (values.source == "moving") {
+    options.source = Source::Moving;
+  } else if (values.source != "fixed") {
+    throw std::invalid_argument("--source " + values.source + ": fixed or moving");
+  }
+  return options;
+}
+
+std::filesystem::path journalPathOf(const AnalyseValues& values) {
+  if (values.journal) {
+    return *values.journal;
+  }
+  const std::optional<std::filesystem::path> path =
+      defaultJournalPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  if (!path) {
+    throw std::invalid_argument("no journal: HOME is not set; name one with --journal");
+  }
+  return *path;
+}
+
+int runAnalyse(const AnalyseValues& values) {
+  try {
+    const AnalysisOptions options = optionsOf(values);
+    const std::filesystem::path path = journalPathOf(values);
+    const JournalContents journal = readJournal(path);
+    for (const std::string& warning : journal.warnings) {
+      std::cerr << "couteau analyse: " << warning << "\n";
+    }
+    std::vector<const JournalTest*> chosen;
+    if (values.numbers.empty()) {
+      if (journal.tests.empty()) {
+        throw std::invalid_argument("the journal " + path.string() + " holds no test");
+      }
+      chosen.push_back(&journal.tests.back());
+    }
+    for (const std::string& number : values.numbers) {
+      chosen.push_back(&testNumbered(journal, testNumberOf(number), path));
+    }
+    std::vector<MirrorTest> records;
+    std::vector<TestHeading> headings;
+    for (const JournalTest* test : chosen) {
+      records.push_back(test->record);
+      headings.push_back({test->number, test->date});
+    }
+    Analysis analysis;
+    try {
+      analysis = analyse(records, options);
+    } catch (const TestMismatch& mismatch) {
+      throw std::invalid_argument("test " + std::to_string(headings[mismatch.index].number) +
+                                  " is not of the mirror and zones of test " +
+                                  std::to_string(headings.front().number) + ": " + mismatch.what());
+    } catch (const AnalysisError& error) {
+      throw std::invalid_argument((records.size() == 1
+                                       ? "test " + std::to_string(headings.front().number) + ": "
+                                       : std::string()) +
+                                  error.what());
+    }
+    const std::vector<std::string> report = analysisReport(analysis, headings, options);
+    // Every document is drawn before any is written, so that a failure leaves none behind.
+    const AnalysisFigure figure = analysisFigure(analysis, report);
+    std::vector<std::pair<std::string, std::string>> documents;
+    const std::pair<const std::optional<std::string>&, DocumentKind> kinds[] = {
+        {values.pdf, DocumentKind::Pdf},
+        {values.png, DocumentKind::Png},
+        {values.svg, DocumentKind::Svg}};
+    for (const auto& [file, kind] : kinds) {
+      if (file) {
+        documents.emplace_back(*file, drawAnalysisFigure(figure, kind));
+      }
+    }
+    for (const auto& [file, bytes] : documents) {
+      writeWholeFile(file, bytes);
+    }
+    if (values.json) {
+      std::cout << analysisJson(analysis, headings, records, options).dump(2) << "\n";
+    } else {
+      for (const std::string& line : report) {
+        std::cout << line << "\n";
+      }
+    }
+    return 0;
+  } catch (const std::exception& error) {
+    std::cerr << "couteau analyse: " << error.what() << "\n";
+    return 2;
+  }
+}
+
+}  // namespace
+
+std::function<int()> defineAnalyse(CLI::App& command) {
+  auto values = std::make_shared<AnalyseValues>();
+  command.add_option("N", values->numbers,
+                     "the journal's tests (default: the last); several "
+                     "are averaged");
+  command.add_option("--journal", values->journal, "the journal to read")->type_name("FILE");
+  command.add_flag("--json", values->json, "the figures as one JSON object");
+  command.add_option("--wavelength", values->wavelength, "lambda for RMS, P-V and Strehl (560)")
+      ->type_name("NM");
+  command
+      .add_option("--obstruction", values->obstruction,
+                  "the central obstruction's diameter: the figures over the annulus too")
+      ->type_name("MM");
+  command
+      .add_option("--source", values->source,
+                  "fixed (default) or moving: a source that moves with the knife")
+      ->type_name("KIND");
+  command.add_option("--pdf", values->pdf, "the report and its graphs on an A4 page")
+      ->type_name("FILE");
+  command.add_option("--png", values->png, "the same page as a PNG image")->type_name("FILE");
+  command.add_option("--svg", values->svg, "the same page as SVG")->type_name("FILE");
+  return [values] { return runAnalyse(*values); };
 }
 
 }  // namespace couteau

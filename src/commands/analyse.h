@@ -2,12 +2,17 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "analysis.h"
 #include "analysis_figure.h"
+
+namespace CLI {
+class App;
+}
 
 namespace couteau {
 
@@ -29,5 +34,8 @@ nlohmann::json analysisJson(const Analysis& analysis,
                             const AnalysisOptions& options);
 
 AnalysisFigure analysisFigure(const Analysis& analysis, std::vector<std::string> report);
+
+// `couteau analyse`: its options, and what runs it.
+std::function<int()> defineAnalyse(CLI::App& command);
 
 }  // namespace couteau

@@ -2,12 +2,15 @@
 
 #include <vector>
 
+#include "analyse.h"
 #include "mask.h"
 
 namespace couteau {
 
 std::span<const Subcommand> subcommands() {
   static const std::vector<Subcommand> table{
+      {"analyse", "figures of merit of a test of the journal, or of several averaged",
+       defineAnalyse},
       {"mask", "a Couder mask for the mirror, as a PDF to print at 100 %", defineMask},
   };
   return table;

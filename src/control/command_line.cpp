@@ -140,7 +140,8 @@ void checkArguments(const CLI::App& app) {
   }
   for (const CLI::Option* option : app.get_options()) {
     const std::string name = option->get_name();
-    if (option->count() > 1) {
+    // A positional takes as many values as it is given, the numbers of a command for one.
+    if (option->count() > 1 && option->nonpositional()) {
       throw CommandLineError(name + " is given more than once");
     }
     if (option->get_type_size() == 0 || option->get_expected_min() == 0) {
