@@ -188,6 +188,20 @@ def outputs_kept(program, folder):
           and [p.name for p in (folder / "real").iterdir()] == ["bulletin.pdf"],
           f"files left beside the outputs: {sorted(map(str, folder.rglob('*')))}")
 
+    # A run stopped among its printings leaves the PDF whole, and nothing beside it.
+    (folder / "stopped").mkdir()
+    stopped = folder / "stopped" / "bulletin.pdf"
+    many = folder / "many.txt"
+    many.write_text(KEYS + "Iab" * 300, encoding="utf-8")
+    child = subprocess.Popen([program, "--keys", str(many), f"--printer=pdf:{stopped}"])
+    wait_for(stopped.exists, "the first printing never came")
+    child.terminate()
+    child.wait(timeout=30)
+    check([p.name for p in stopped.parent.iterdir()] == ["bulletin.pdf"],
+          f"files left beside the PDF: {list(stopped.parent.iterdir())}")
+    check(pdf_pages(stopped) >= 1, "the stopped run's PDF has no page")
+    many.unlink()
+
     # A run killed while its printer (a FIFO that is read slowly) waits leaves the earlier
     # record and screens whole, and nothing else. A hundred printings are more than the pipe holds.
     keys.write_text(KEYS + "Iab" * 100, encoding="utf-8")
@@ -218,7 +232,8 @@ def outputs_kept(program, folder):
                  or dump.suffix == ".png" and text.startswith(b"\x89PNG") and text.endswith(b"IEND\xaeB`\x82"))
         check(whole, f"{dump.name} is not a whole screen")
     check(sorted(p.name for p in folder.iterdir()) ==
-          ["keys.txt", "link.pdf", "paper.fifo", "real", "record.json", "screens", "viewed.txt"],
+          ["keys.txt", "link.pdf", "paper.fifo", "real", "record.json", "screens", "stopped",
+           "viewed.txt"],
           f"files left beside the outputs: {sorted(p.name for p in folder.iterdir())}")
 
     # A whole run replaces them.

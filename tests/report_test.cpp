@@ -259,6 +259,8 @@ TEST(ReportPdf, OnePagePerPassTheFileCompleteAfterEachPass) {
     for (int pass = 1; pass <= 2; ++pass) {
       SCOPED_TRACE("pass " + std::to_string(pass));
       printReport();
+      // Nothing is made before the first pass is complete.
+      EXPECT_EQ(std::filesystem::exists(path), pass > 1);
       endPrintingPass();
       EXPECT_EQ(pdfPageCount(path), pass);
       EXPECT_EQ(filesIn(dir), std::vector<std::string>{"bulletin.pdf"});
