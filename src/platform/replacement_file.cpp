@@ -176,7 +176,12 @@ void ReplacementFile::start() {
     ::fchmod(fd_, status.st_mode & 07777);
   }
   if (committed_ >= 0) {
-    copyWhole(committed_, fd_);
+    try {
+      copyWhole(committed_, fd_);
+    } catch (const std::system_error&) {
+      discard();
+      throw;
+    }
   }
 }
 
