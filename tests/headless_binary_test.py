@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Runs the couteau program itself headless: a whole run with every output, and refusals."""
+"""Runs the couteau program itself headless: a whole run with every output, refusals,
+outputs checked at start and never spoilt, a long run, and the default printer."""
 
 import json
 import os
@@ -9,6 +10,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+from checks import check
 
 # The worked example, then a printing: the reference, a key after the table, one after the graph.
 KEYS = ("200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\n"
@@ -23,16 +26,6 @@ NUMBERS = ["diameter", "radius", "zoneCount", "focal", "focalRatio", "airyRadius
 ARRAYS = {"readingExcess": 7, "profileHeight": 7, "parabolaA": 5, "parabolaB": 5,
           "largestDeviation": 5, "lambdaRatio": 5, "deviation": 7, "sortBuffer": 7}
 TEXTS = ["clientRef", "inputText", "tableRule", "tableCells", "valueTemplate"]
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
-
-
-def check(condition, message):
-    if not condition:
-        fail(message)
 
 
 def run(program, args, stdin=None):

@@ -10,19 +10,11 @@ import subprocess
 import sys
 import tempfile
 
+from checks import check
+
 RUN_TOOLS = {"cmake", "g++", "libsdl2-dev", "libcairo2-dev", "fonts-dejavu-core"}
 TEST_TOOLS = {"libgtest-dev", "libbenchmark-dev", "clang-14", "xvfb", "xdotool", "imagemagick",
               "python3-pexpect", "poppler-utils"}
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
-
-
-def check(condition, message):
-    if not condition:
-        fail(message)
 
 
 def packages(source, folder, which):
