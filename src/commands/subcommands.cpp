@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "analyse.h"
+#include "history.h"
 #include "mask.h"
 
 namespace couteau {
@@ -11,6 +12,7 @@ std::span<const Subcommand> subcommands() {
   static const std::vector<Subcommand> table{
       {"analyse", "figures of merit of a test of the journal, or of several averaged",
        defineAnalyse},
+      {"history", "one line per test of the journal, newest last", defineHistory},
       {"mask", "a Couder mask for the mirror, as a PDF to print at 100 %", defineMask},
   };
   return table;

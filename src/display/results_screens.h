@@ -1,6 +1,14 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace couteau {
+
+// A precision as the summary shows it, in code page 437: a ratio above 1 as a fraction of the
+// wavelength ("Lambda/110.6"), one up to 1 as a multiple of it by the template; a candidate that
+// was not tried (ratio 0) as "-----".
+std::string precisionText(float lambdaRatio, std::string_view multipleTemplate);
 
 // The precision of each candidate and of the best one, under the readings.
 void summaryScreen();

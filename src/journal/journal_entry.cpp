@@ -115,20 +115,27 @@ json parseObject(std::string_view line) {
 
 }  // namespace
 
+json testJson(const JournalTest& test) {
+  json object = {
+      {"format", kJournalFormat},
+      {"kind", "test"},
+      {"test", test.number},
+      {"date", test.date},
+      {"version", test.version},
+      {"typed", typedJson(test.typed)},
+      {"record", json::parse(recordJson(test.record))},
+  };
+  if (!test.clientRef.empty()) {
+    object["clientRef"] = utf8(test.clientRef);
+  }
+  return object;
+}
+
 std::string testLine(int number,
                      const std::string& date,
                      const TypedTexts& typed,
                      const MirrorTest& record) {
-  const json line = {
-      {"format", kJournalFormat},
-      {"kind", "test"},
-      {"test", number},
-      {"date", date},
-      {"version", COUTEAU_VERSION},
-      {"typed", typedJson(typed)},
-      {"record", json::parse(recordJson(record))},
-  };
-  return line.dump();
+  return testJson({number, 0, date, COUTEAU_VERSION, typed, record, ""}).dump();
 }
 
 std::string clientRefLine(int number, const std::string& date, const std::string& clientRef) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,8 @@ std::string testLine(int number,
                      const std::string& date,
                      const TypedTexts& typed,
                      const MirrorTest& record);
+// A test as its line holds it, with the client reference typed for it when there is one.
+nlohmann::ordered_json testJson(const JournalTest& test);
 // One line for a client reference typed later for test `number`.
 std::string clientRefLine(int number, const std::string& date, const std::string& clientRef);
 

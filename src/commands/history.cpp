@@ -1,0 +1,155 @@
+#include "history.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "cp437.h"
+#include "journal.h"
+#include "journal_file.h"
+#include "nearest_float.h"
+#include "results_screens.h"
+
+namespace couteau {
+
+namespace {
+
+// The precision of the test's best parabola, as the summary shows it.
+std::string bestPrecision(const MirrorTest& record) {
+  return utf8(
+      precisionText(record.lambdaRatio[static_cast<std::size_t>(indexOf(record.bestParabola))],
+                    "###.# x Lambda"));
+}
+
+// The shortest decimal that reads back to the float, so that 10.15 shows as 10.15.
+std::string shortest(float value) {
+  std::array<char, 32> text{};
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+  return std::string(text.data(), end);
+}
+
+// Right-aligned in `width` columns of a UTF-8 text.
+std::string right(const std::string& text, std::size_t width) {
+  std::size_t columns = 0;
+  for (std::string_view rest = text; !rest.empty(); ++columns) {
+    rest.remove_prefix(decodeUtf8(rest).length);
+  }
+  return std::string(width > columns ? width - columns : 0, ' ') + text;
+}
+
+}  // namespace
+
+std::optional<MirrorSize> parseMirrorSize(const std::string& text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) {
+    return std::nullopt;
+  }
+  const auto number = [](const std::string& part) -> std::optional<float> {
+    if (part.empty() || part.find_first_not_of("0123456789.") != std::string::npos) {
+      return std::nullopt;
+    }
+    const float value = nearestFloat(part);
+    return value > 0 && std::isfinite(value) ? std::optional(value) : std::nullopt;
+  };
+  const std::optional<float> diameter = number(text.substr(0, slash));
+  const std::optional<float> radius = number(text.substr(slash + 1));
+  if (!diameter || !radius) {
+    return std::nullopt;
+  }
+  return MirrorSize{*diameter, *radius};
+}
+
+std::string historyTable(std::span<const JournalTest> tests) {
+  std::string table =
+      "  N°  Date et heure     Diamètre    Rayon  Zones  Parabole  Précision       Réf. client\n";
+  for (const JournalTest& test : tests) {
+    std::string date = test.date.substr(0, 16);
+    if (date.size() > 10) {
+      date[10] = ' ';
+    }
+    const MirrorTest& record = test.record;
+    std::string line = right(std::to_string(test.number), 4) + "  " + date +
+                       right(shortest(record.diameter), 11) + right(shortest(record.radius), 9) +
+                       right(shortest(record.zoneCount), 7) +
+                       right(shortest(record.bestParabola), 10) + "  ";
+    const std::string precision = bestPrecision(record);
+    line += precision + std::string(precision.size() < 16 ? 16 - precision.size() : 0, ' ') +
+            utf8(test.clientRef);
+    line.erase(line.find_last_not_of(' ') + 1);
+    table += line + "\n";
+  }
+  return table;
+}
+
+std::string historyJson(std::span<const JournalTest> tests) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const JournalTest& test : tests) {
+    nlohmann::ordered_json entry = testJson(test);
+    entry["precision"] = bestPrecision(test.record);
+    list.push_back(std::move(entry));
+  }
+  return list.dump(2) + "\n";
+}
+
+std::function<int()> defineHistory(CLI::App& command) {
+  struct Values {
+    std::optional<std::string> journal;
+    std::optional<std::string> mirror;
+    bool json = false;
+  };
+  auto values = std::make_shared<Values>();
+  command
+      .add_option("--journal", values->journal,
+                  "the journal to read (default $XDG_DATA_HOME/couteau/journal.jsonl)")
+      ->type_name("FILE");
+  command
+      .add_option("--mirror", values->mirror,
+                  "only the tests of the mirror of diameter D and radius of curvature R, in mm")
+      ->type_name("D/R");
+  command.add_flag("--json", values->json, "the tests as a JSON array, for scripts");
+  return [values] {
+    std::optional<MirrorSize> mirror;
+    if (values->mirror) {
+      mirror = parseMirrorSize(*values->mirror);
+      if (!mirror) {
+        std::cerr << "couteau: --mirror " << *values->mirror
+                  << ": not a diameter and a radius in mm (for example 200/2000)\n";
+        return 2;
+      }
+    }
+    const std::optional<std::filesystem::path> path =
+        values->journal ? std::optional<std::filesystem::path>(*values->journal)
+                        : defaultJournalPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (!path) {
+      std::cerr << "couteau: no journal to read: neither XDG_DATA_HOME nor HOME is set\n";
+      return 2;
+    }
+    JournalContents journal;
+    try {
+      journal = readJournal(*path);
+    } catch (const JournalError& error) {
+      std::cerr << "couteau: " << error.what() << "\n";
+      return 2;
+    }
+    for (const std::string& warning : journal.warnings) {
+      std::cerr << "couteau: " << warning << "\n";
+    }
+    std::vector<JournalTest> tests;
+    for (JournalTest& test : journal.tests) {
+      if (!mirror ||
+          (test.record.diameter == mirror->diameter && test.record.radius == mirror->radius)) {
+        tests.push_back(std::move(test));
+      }
+    }
+    std::cout << (values->json ? historyJson(tests) : historyTable(tests));
+    return 0;
+  };
+}
+
+}  // namespace couteau

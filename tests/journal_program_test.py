@@ -1,0 +1,326 @@
+#!/usr/bin/python3
+"""The journal of tests, through the program itself.
+
+pty: a test typed at the terminal and killed at its summary is whole in the journal, and
+--load shows that summary again and prints the bulletin of the original session; a test killed
+after five of its eight readings comes back with --resume at the sixth.
+files: two runs appending at once, an entry cut short, a full disk, a folder that cannot be
+written, `couteau history`, and each bad input told with its file and line.
+"""
+
+import json
+import os
+import pathlib
+import resource
+import signal
+import subprocess
+import sys
+import tempfile
+
+import pexpect
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import terminal_test  # noqa: E402
+from terminal_test import READINGS, SUMMARY, failed_check  # noqa: E402
+
+TIMEOUT = 20
+DATE = "12-31-2026"
+WORKED = "200\n2000\n\no" + "".join(reading + "\n" for reading in READINGS)
+PRINTING = "IRef. 12\nab"
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+
+
+def run(binary, args, keys=None, work=None, env=None, preexec=None):
+    """A run of the program; with keys, headless on them. Gives (status, stderr)."""
+    command = [binary]
+    if keys is not None:
+        key_file = pathlib.Path(work) / "keys.txt"
+        key_file.write_text(keys, encoding="utf-8")
+        command += ["--keys", str(key_file), "--date", DATE]
+    result = subprocess.run(command + args, capture_output=True, text=True, timeout=TIMEOUT,
+                            env=env, preexec_fn=preexec)
+    return result.returncode, result.stderr
+
+
+def entries(journal):
+    """The journal's lines, each of which must be a whole JSON object."""
+    lines = pathlib.Path(journal).read_text(encoding="utf-8").splitlines()
+    try:
+        return [json.loads(line) for line in lines]
+    except ValueError as error:
+        fail(f"{journal} holds a line that is no JSON ({error}):\n" + "\n".join(lines))
+
+
+class Terminal(terminal_test.Terminal):
+    """The program in a pseudo-terminal with these arguments, its journal under `data`."""
+
+    def __init__(self, binary, args, data):
+        self.screen = terminal_test.Screen(80, 25)
+        self.stream = terminal_test.Stream(self.screen)
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="",
+                   XDG_DATA_HOME=str(data))
+        self.child = pexpect.spawn(binary, ["--date", DATE] + args, dimensions=(25, 80), env=env)
+
+    def wait_for(self, checks, what):
+        self.wait_until(lambda: failed_check(self, checks) is None,
+                        lambda: f"{what}: {failed_check(self, checks)!r}")
+
+    def killed(self):
+        self.child.kill(signal.SIGKILL)
+        self.wait_until(lambda: not self.child.isalive(), "the end of the run")
+        self.child.close()
+
+
+def type_line(terminal, text, cursor):
+    terminal.send(text + "\r")
+    terminal.wait_for([("cursor", *cursor)], f"the cursor after {text!r}")
+
+
+def type_mirror(terminal):
+    type_line(terminal, "200", (12, 30))
+    type_line(terminal, "2000", (14, 30))
+    terminal.send("\r")
+    terminal.wait_for([(24, 32, "VALIDATION o/n ?")], "the validation")
+    terminal.send("o")
+    terminal.wait_for([("cursor", 5, 27)], "the first reading")
+
+
+def check_killed_at_summary(binary, work):
+    data = pathlib.Path(work) / "data"
+    paper = pathlib.Path(work) / "paper.txt"
+    terminal = Terminal(binary, ["--printer", "txt:/dev/null"], data)
+    type_mirror(terminal)
+    for reading in READINGS[:-1]:
+        terminal.send(reading + "\r")
+    terminal.send(READINGS[-1] + "\r")
+    terminal.wait_for(SUMMARY, "the summary")
+    summary = terminal.rows()[18:25]
+    terminal.killed()
+
+    journal = data / "couteau" / "journal.jsonl"
+    lines = entries(journal)
+    check(len(lines) == 1 and lines[0]["kind"] == "test" and lines[0]["test"] == 1,
+          f"the journal after the kill: {lines}")
+    check(lines[0]["typed"]["readings"] == READINGS, f"the readings kept: {lines[0]['typed']}")
+    check(not (data / "couteau" / "journal.draft.json").exists(), "the draft was left")
+
+    terminal = Terminal(binary, ["--load", "--printer", "txt:" + str(paper)], data)
+    terminal.wait_for(SUMMARY, "the summary of the loaded test")
+    check(terminal.rows()[18:25] == summary,
+          "the loaded summary differs:\n" + "\n".join(terminal.rows()[18:25]))
+    terminal.send("I")
+    terminal.wait_for([(25, 1, "Ref Client:")], "the client reference")
+    terminal.send("Ref. 12\r")
+    terminal.wait_for([(1, 1, "+----------+")], "the table")
+    terminal.send(" ")
+    terminal.wait_for([(19, 13, "-* Aberrations transversales réduites *-")], "the graph")
+    terminal.send(" ")
+    terminal.wait_for(terminal_test.RESULTS_MENU, "the results menu")
+    terminal.child.kill(signal.SIGTERM)
+    terminal.ended()
+
+    original = pathlib.Path(work) / "original.txt"
+    status, errors = run(binary, ["--printer", "txt:" + str(original)], WORKED + PRINTING, work)
+    check(status == 0, f"the original session: {status} {errors}")
+    check(paper.read_text(encoding="utf-8") == original.read_text(encoding="utf-8"),
+          "the bulletin printed after --load differs from the original session's:\n" +
+          paper.read_text(encoding="utf-8"))
+    lines = entries(journal)
+    check([line["kind"] for line in lines] == ["test", "clientRef"] and lines[1]["test"] == 1
+          and lines[1]["clientRef"] == "Ref. 12", f"the journal after printing: {lines}")
+
+
+def check_killed_in_the_readings(binary, work):
+    data = pathlib.Path(work) / "resumed"
+    terminal = Terminal(binary, ["--printer", "txt:/dev/null"], data)
+    type_mirror(terminal)
+    rows = [5, 6, 7, 8, 12, 13]
+    for reading, row in zip(READINGS[:5], rows[1:]):
+        type_line(terminal, reading, (row, 27))
+    terminal.killed()
+
+    terminal = Terminal(binary, ["--resume", "--printer", "txt:/dev/null"], data)
+    shown = [(row, 17, "Zone %d:   %s" % (i % 4 + 1, READINGS[i]))
+             for i, row in enumerate(rows[:5])]
+    terminal.wait_for(shown + [(13, 17, "Zone 2:  "), ("cursor", 13, 27)],
+                      "the five readings and the sixth asked")
+    for reading in READINGS[5:]:
+        terminal.send(reading + "\r")
+    terminal.wait_for(SUMMARY, "the summary of the resumed test")
+    terminal.killed()
+    lines = entries(data / "couteau" / "journal.jsonl")
+    check(len(lines) == 1 and lines[0]["typed"]["readings"] == READINGS,
+          f"the journal of the resumed test: {lines}")
+
+
+def check_two_runs_at_once(binary, work):
+    journal = pathlib.Path(work) / "both.jsonl"
+    again = "r" + "".join(reading + "\n" for reading in READINGS)
+    runs = []
+    for name in ("first", "second"):
+        keys = pathlib.Path(work) / f"{name}.txt"
+        keys.write_text(WORKED + again * 14, encoding="utf-8")
+        runs.append(subprocess.Popen([binary, "--keys", str(keys), "--journal", str(journal)],
+                                     stderr=subprocess.PIPE, text=True))
+    for program in runs:
+        check(program.wait(timeout=60) == 0, "a run appending at once: " + program.stderr.read())
+    numbers = [line["test"] for line in entries(journal)]
+    check(numbers == list(range(1, 31)), f"two runs at once numbered their tests {numbers}")
+
+
+def check_cut_short_and_full(binary, work):
+    journal = pathlib.Path(work) / "cut.jsonl"
+    status, errors = run(binary, ["--journal", str(journal)], WORKED, work)
+    check(status == 0 and errors == "", f"a first test: {status} {errors}")
+    whole = journal.read_bytes()
+
+    # The disk is full for the journal: a file may not grow past the entry already there.
+    def full():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (len(whole) + 100, len(whole) + 100))
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+    record = pathlib.Path(work) / "full.json"
+    status, errors = run(binary, ["--journal", str(journal), "--record", str(record)],
+                         WORKED, work, preexec=full)
+    check(status == 0, f"a full disk stopped the test: {status} {errors}")
+    check(errors.count("\n") == 1 and str(journal) in errors, f"a full disk told {errors!r}")
+    check(journal.read_bytes() == whole, "a full disk left part of an entry in the journal")
+    check(json.loads(record.read_text(encoding="utf-8"))["lambdaRatio"][4] == 110.645744,
+          "the test was not reduced on a full disk")
+
+    # A crash in the middle of a write leaves the entry cut short: it is skipped, the next
+    # one starts on a line of its own.
+    journal.write_bytes(whole + whole[:len(whole) // 2])
+    status, errors = run(binary, ["--journal", str(journal)], WORKED, work)
+    check(status == 0 and errors == "", f"appending after a cut entry: {status} {errors}")
+    result = subprocess.run([binary, "history", "--journal", str(journal)], capture_output=True,
+                            text=True, timeout=TIMEOUT)
+    check(result.returncode == 0 and result.stderr ==
+          f"couteau: {journal}:2: an entry cut short by a crash or a full disk: skipped\n",
+          f"history over a cut entry: {result.returncode} {result.stderr!r}")
+    check([line.split()[0] for line in result.stdout.splitlines()[1:]] == ["1", "2"],
+          "history over a cut entry:\n" + result.stdout)
+
+
+def check_unwritable(binary, work):
+    blocker = pathlib.Path(work) / "not-a-folder"
+    blocker.write_text("a file", encoding="utf-8")
+    paper = pathlib.Path(work) / "unwritable.txt"
+    status, errors = run(binary, ["--journal", str(blocker / "journal.jsonl"),
+                                  "--printer", "txt:" + str(paper)], WORKED + PRINTING, work)
+    check(status == 0, f"an unwritable journal stopped the test: {status} {errors}")
+    check(errors.count("\n") == 1 and "not-a-folder" in errors,
+          f"an unwritable journal was told {errors!r}")
+    check("BULLETIN DE CONTROLE" in paper.read_text(encoding="utf-8"),
+          "the bulletin was not printed with an unwritable journal")
+
+
+def check_history(binary, work):
+    journal = pathlib.Path(work) / "history.jsonl"
+    status, errors = run(binary, ["--journal", str(journal)],
+                         WORKED + PRINTING + "r150\n1500\n\no1\n2\n3\n4\n5\n6\n", work)
+    check(status == 0 and errors == "", f"two mirrors: {status} {errors}")
+
+    def history(*args):
+        result = subprocess.run([binary, "history", "--journal", str(journal), *args],
+                                capture_output=True, text=True, timeout=TIMEOUT)
+        check(result.returncode == 0 and result.stderr == "",
+              f"history {args}: {result.returncode} {result.stderr}")
+        return result.stdout
+
+    table = history().splitlines()
+    check(table[0].split() == ["N°", "Date", "et", "heure", "Diamètre", "Rayon", "Zones",
+                               "Parabole", "Précision", "Réf.", "client"],
+          f"the headings: {table[0]}")
+    check(len(table) == 3 and table[1].split()[:1] == ["1"] and table[1].endswith(
+        "200     2000      4         4  Lambda/110.6    Ref. 12"), "\n".join(table))
+    check(table[2].split()[0] == "2" and " 150 " in table[2] and " 1500 " in table[2]
+          and table[2].split()[5] == "3", "\n".join(table))
+    kept = history("--mirror", "150/1500").splitlines()
+    check(len(kept) == 2 and kept[1] == table[2], "--mirror 150/1500:\n" + "\n".join(kept))
+    tests = json.loads(history("--json"))
+    check([test["test"] for test in tests] == [1, 2] and tests[0]["clientRef"] == "Ref. 12"
+          and tests[0]["precision"] == "Lambda/110.6"
+          and tests[0]["record"]["lambdaRatio"][4] == 110.645744
+          and tests[1]["typed"]["readings"] == ["1", "2", "3", "4", "5", "6"], f"--json: {tests}")
+    result = subprocess.run([binary, "history", "--help"], capture_output=True, text=True)
+    check(result.returncode == 0 and "couteau history" in result.stdout
+          and "--mirror D/R" in result.stdout, "history --help:\n" + result.stdout)
+
+    # Loading the last test prints nothing before its summary, which is the first screen.
+    screens = pathlib.Path(work) / "loaded"
+    status, errors = run(binary, ["--journal", str(journal), "--load", "--screens",
+                                  str(screens)], "", work)
+    shown = sorted(screens.glob("*.txt"))
+    check(status == 0 and len(shown) == 2, f"--load drew {len(shown)} screens: {errors}")
+    check("RESUME DES CALCULS" in shown[0].read_text(encoding="utf-8"), "--load's first screen")
+    check(len(entries(journal)) == 3, "--load appended its test again")
+
+
+def check_bad_inputs(binary, work):
+    journal = pathlib.Path(work) / "bad.jsonl"
+    status, _ = run(binary, ["--journal", str(journal)], WORKED, work)
+    entry = journal.read_text(encoding="utf-8")
+    draft = pathlib.Path(work) / "bad.draft.json"
+    cases = [
+        # (journal, draft, arguments, the message after "couteau: ", also told by history)
+        (entry + "not json\n", None, ["--load", "1"], f"{journal}:2: not JSON", True),
+        (entry.replace('"format":1', '"format":7'), None, ["--load"],
+         f"{journal}:1: an entry of format 7, which this version of couteau does not know", True),
+        (entry, None, ["--load", "4"], f"{journal}: no test 4 (its tests are numbered 1 to 1)",
+         False),
+        ("", None, ["--load"], f"{journal}: the journal holds no test yet", False),
+        (entry.replace('"diameter":"200"', '"diameter":"2OO"'), None, ["--load"],
+         f'{journal}:1: the diameter "2OO" is no longer accepted as it was typed', False),
+        (entry.replace('"10.15",', ''), None, ["--load"],
+         f"{journal}:1: fewer readings than the zones ask", False),
+        (entry, None, ["--resume"], f"no test in progress to resume ({draft} is not there)",
+         False),
+        (entry, '{"format":1,', ["--resume"], f"{draft}:1: cut short", False),
+        (entry, '{"format":1,"mirrorValidated":true,"typed":{"diameter":"200","radius":"-1",'
+         '"zonesAnswer":"","readings":[]}}', ["--resume"],
+         f'{draft}:1: the radius of curvature "-1" is no longer accepted as it was typed', False),
+    ]
+    for text, draft_text, args, message, in_history in cases:
+        journal.write_text(text, encoding="utf-8")
+        if draft_text is None:
+            draft.unlink(missing_ok=True)
+        else:
+            draft.write_text(draft_text, encoding="utf-8")
+        before = journal.stat().st_mtime_ns
+        status, errors = run(binary, ["--journal", str(journal)] + args, "", work)
+        check(status == 2 and errors == f"couteau: {message}\n",
+              f"{args} on a bad input: status {status}, told {errors!r} instead of {message!r}")
+        if in_history:
+            status, errors = run(binary, ["history", "--journal", str(journal)])
+            check(status == 2 and errors == f"couteau: {message}\n",
+                  f"history on a bad input: status {status}, told {errors!r}")
+        check(journal.read_text(encoding="utf-8") == text and journal.stat().st_mtime_ns == before,
+              f"{args} changed the journal")
+
+
+def main():
+    mode, binary = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as work:
+        if mode == "pty":
+            check_killed_at_summary(binary, work)
+            check_killed_in_the_readings(binary, work)
+        else:
+            check_two_runs_at_once(binary, work)
+            check_cut_short_and_full(binary, work)
+            check_unwritable(binary, work)
+            check_history(binary, work)
+            check_bad_inputs(binary, work)
+
+
+if __name__ == "__main__":
+    main()
