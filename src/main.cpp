@@ -128,7 +128,7 @@ bool openHeadless(const CommandLine& options, const Display& display, Session& s
   }
   session.frontEnd = std::make_unique<ScriptedKeys>(std::move(script), std::move(dump));
   if (options.recordFile) {
-    const std::string problem = outputFileProblem(*options.recordFile, OutputKind::Replaced);
+    const std::string problem = outputFileProblem(*options.recordFile, OutputKind::Streamed);
     if (!problem.empty()) {
       std::cerr << "couteau: cannot write the record to " << *options.recordFile << ": " << problem
                 << "\n";

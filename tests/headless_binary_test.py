@@ -77,6 +77,12 @@ def whole_run(program, folder):
     check("BULLETIN DE CONTROLE" in printed and "12-31-2026" in printed,
           "the paper has no report of the given date")
 
+    # A record to a device or a pipe is written straight into it.
+    result = subprocess.run([program, "--keys", str(keys), "--record", "/dev/stdout"],
+                            capture_output=True, timeout=60)
+    check(result.returncode == 0 and json.loads(result.stdout)["clientRef"] == "ref",
+          f"record to standard output: {result.returncode} {result.stderr!r}")
+
     # The same keys from standard input.
     status, errors = run(program, ["--keys", "-", "--record", str(record)], KEYS.encode())
     check(status == 0, f"keys from standard input: exit status {status}: {errors}")
@@ -121,7 +127,6 @@ def outputs_checked(program, folder):
         ([f"--printer=txt:{folder}"], f"txt:{folder}: it is a folder"),
         (["--printer=pdf:/dev/null"], "pdf:/dev/null: it is not a regular file"),
         (["--record", f"{missing}/r.json"], f"the folder {missing} does not exist"),
-        (["--record", "/dev/null"], "it is not a regular file"),
     ]
     if os.getuid() != 0:
         locked = folder / "locked"

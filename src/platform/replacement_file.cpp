@@ -265,6 +265,20 @@ void ReplacementFile::discard() {
 }
 
 bool replaceFile(const std::filesystem::path& path, std::string_view contents) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      return false;
+    }
+    bool written = true;
+    try {
+      writeAll(fd, contents);
+    } catch (const std::system_error&) {
+      written = false;
+    }
+    return ::close(fd) == 0 && written;
+  }
   try {
     ReplacementFile file(path);
     file.write(contents);

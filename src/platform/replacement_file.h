@@ -54,7 +54,8 @@ class ReplacementFile {
   std::string named_;   // without unnamed files, the temporary name the version is written under
 };
 
-// Writes a whole file as a ReplacementFile; false when it could not be written.
+// Writes a whole file as a ReplacementFile, or straight into a device or a pipe that stands at
+// the path (/dev/stdout); false when it could not be written.
 bool replaceFile(const std::filesystem::path& path, std::string_view contents);
 
 }  // namespace couteau
