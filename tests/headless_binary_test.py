@@ -274,8 +274,10 @@ def default_printer(program, folder):
 
 
 def peak_memory_kb(program, args):
-    """The run's peak resident memory, as the kernel counts it for that one child."""
-    child = subprocess.Popen([program] + args, stderr=subprocess.PIPE)
+    """The run's peak resident memory, as the kernel counts it for that one child. A sanitized
+    build would otherwise keep what is freed in quarantine."""
+    env = dict(os.environ, ASAN_OPTIONS="quarantine_size_mb=0:thread_local_quarantine_size_kb=0")
+    child = subprocess.Popen([program] + args, stderr=subprocess.PIPE, env=env)
     _, status, usage = os.wait4(child.pid, 0)
     check(os.waitstatus_to_exitcode(status) == 0, f"{args}: {child.stderr.read()!r}")
     return usage.ru_maxrss
