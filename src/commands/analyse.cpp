@@ -408,10 +408,14 @@ int runAnalyse(const AnalyseValues& values) {
 
 std::function<int()> defineAnalyse(CLI::App& command) {
   auto values = std::make_shared<AnalyseValues>();
-  command.add_option("N", values->numbers,
-                     "the journal's tests (default: the last); several "
-                     "are averaged");
-  command.add_option("--journal", values->journal, "the journal to read")->type_name("FILE");
+  command
+      .add_option("N", values->numbers,
+                  "the journal's tests (default: the last); several are averaged")
+      ->type_name("");
+  command
+      .add_option("--journal", values->journal,
+                  "the journal to read (default $XDG_DATA_HOME/couteau/journal.jsonl)")
+      ->type_name("FILE");
   command.add_flag("--json", values->json, "the figures as one JSON object");
   command.add_option("--wavelength", values->wavelength, "lambda for RMS, P-V and Strehl (560)")
       ->type_name("NM");

@@ -1,0 +1,91 @@
+#include "history_plot.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "analysis.h"
+
+namespace couteau {
+
+namespace {
+
+// Days from 1970-01-01 of a civil date (the proleptic Gregorian calendar).
+long daysFromCivil(long year, long month, long day) {
+  year -= month <= 2 ? 1 : 0;
+  const long era = (year >= 0 ? year : year - 399) / 400;
+  const long yearOfEra = year - era * 400;
+  const long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+// The local date and time of an ISO 8601 text as a day number, the time as its fraction; NaN
+// when it does not read.
+double dayNumberOf(const std::string& iso) {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  if (std::sscanf(iso.c_str(), "%4d-%2d-%2dT%2d:%2d", &year, &month, &day, &hour, &minute) != 5) {
+    return NAN;
+  }
+  return static_cast<double>(daysFromCivil(year, month, day)) + (hour * 60 + minute) / 1440.0;
+}
+
+}  // namespace
+
+HistoryFigure historyFigure(std::span<const JournalTest> tests) {
+  HistoryFigure figure;
+  if (!tests.empty()) {
+    const MirrorTest& record = tests.front().record;
+    std::array<char, 128> title{};
+    std::snprintf(title.data(), title.size(), "Historique du miroir D %g mm, R %g mm",
+                  double{record.diameter}, double{record.radius});
+    figure.title = title.data();
+  }
+  for (const JournalTest& test : tests) {
+    HistoryPoint point{test.number, dayNumberOf(test.date), NAN, NAN, NAN, NAN};
+    const Precision precision = precisionOf(test.record);
+    if (precision.lambdaRatio > 0 && std::isfinite(precision.lambdaRatio)) {
+      point.precisionRatio = precision.lambdaRatio;
+    }
+    try {
+      const Analysis analysis = analyse(std::span(&test.record, 1), {});
+      point.rmsRatio = AnalysisOptions{}.wavelengthNm / analysis.disc.rmsNm;
+      if (analysis.correction.given) {
+        point.correctionPercent = 100 * analysis.correction.slope;
+        point.correctionErrorPercent = 100 * analysis.correction.standardError;
+      }
+    } catch (const AnalysisError&) {
+      // A test of one zone has a precision but no wavefront to analyse.
+    }
+    if (std::isfinite(point.dayNumber)) {
+      figure.points.push_back(point);
+    }
+  }
+  // A clock set back between two tests leaves the journal's order; the graphs go by date.
+  std::stable_sort(
+      figure.points.begin(), figure.points.end(),
+      [](const HistoryPoint& a, const HistoryPoint& b) { return a.dayNumber < b.dayNumber; });
+  return figure;
+}
+
+DocumentKind documentKindOf(const std::string& path) {
+  const auto endsWith = [&](const char* suffix) {
+    const std::string end(suffix);
+    return path.size() >= end.size() &&
+           path.compare(path.size() - end.size(), end.size(), end) == 0;
+  };
+  if (endsWith(".png") || endsWith(".PNG")) {
+    return DocumentKind::Png;
+  }
+  if (endsWith(".svg") || endsWith(".SVG")) {
+    return DocumentKind::Svg;
+  }
+  return DocumentKind::Pdf;
+}
+
+}  // namespace couteau
