@@ -9,17 +9,9 @@ import sys
 import tempfile
 import zlib
 
+from checks import check
+
 POINTS_PER_MM = 72 / 25.4
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
-
-
-def check(condition, message):
-    if not condition:
-        fail(message)
 
 
 def run(program, args):
