@@ -214,6 +214,34 @@ def analyse(program):
                                 str(out_pdf)], folder, out_pdf)
 
 
+def history(program):
+    with tempfile.TemporaryDirectory() as name:
+        folder = pathlib.Path(name)
+        journal = journal_of_tests(program, folder)
+        base = ["history", "--journal", str(journal)]
+        plot = folder / "history.pdf"
+        status, out, err = run(program, base + ["--mirror", "200/2000", "--plot", str(plot)])
+        check(status == 0, f"history --plot: {err}")
+        check(len(out.splitlines()) == 4, f"the table lists the mirror's three tests:\n{out}")
+        check(page_sizes(plot) == [(297, 210)], f"not one A4 landscape page: {page_sizes(plot)}")
+        text = pdf_text(plot)
+        for words in ["Historique du miroir D 200 mm, R 2000 mm", "Précision du bulletin",
+                      "RMS du front d'onde", "Correction, avec son erreur type", "Lambda/x"]:
+            check(words in text, f"'{words}' not on the plot:\n{text}")
+        check(dark_pixels(plot, folder) > 1000, "the plot renders nearly blank")
+
+        status, _, _ = run(program, base + ["--plot", str(plot)])
+        check(status == 0 and "D 250 mm, R 1500 mm" in pdf_text(plot),
+              "without --mirror the plot is not of the last test's mirror")
+        png = folder / "history.png"
+        status, _, _ = run(program, base + ["--plot", str(png)])
+        check(status == 0 and png.read_bytes()[:4] == b"\x89PNG", "a .png name gives no PNG")
+
+        for args, output in [(["--mirror", "201/2000"], folder / "none.pdf"),
+                             ([], folder / "no" / "history.pdf")]:
+            check_refused(program, base + args + ["--plot", str(output)], folder, output)
+
+
 if __name__ == "__main__":
-    {"mask": mask, "analyse": analyse}[sys.argv[1]](sys.argv[2])
+    {"mask": mask, "analyse": analyse, "history": history}[sys.argv[1]](sys.argv[2])
     print("PASS")

@@ -11,10 +11,12 @@
 #include <memory>
 
 #include "cp437.h"
+#include "history_plot.h"
 #include "journal.h"
 #include "journal_file.h"
 #include "nearest_float.h"
 #include "results_screens.h"
+#include "whole_file.h"
 
 namespace couteau {
 
@@ -102,6 +104,7 @@ std::function<int()> defineHistory(CLI::App& command) {
     std::optional<std::string> journal;
     std::optional<std::string> mirror;
     bool json = false;
+    std::optional<std::string> plot;
   };
   auto values = std::make_shared<Values>();
   command
@@ -113,6 +116,12 @@ std::function<int()> defineHistory(CLI::App& command) {
                   "only the tests of the mirror of diameter D and radius of curvature R, in mm")
       ->type_name("D/R");
   command.add_flag("--json", values->json, "the tests as a JSON array, for scripts");
+  command
+      .add_option("--plot", values->plot,
+                  "precision, RMS and correction of one mirror's tests against their dates "
+                  "(the mirror of the last test unless --mirror), as PDF, or PNG or SVG by the "
+                  "name's ending")
+      ->type_name("FILE");
   return [values] {
     std::optional<MirrorSize> mirror;
     if (values->mirror) {
@@ -140,11 +149,28 @@ std::function<int()> defineHistory(CLI::App& command) {
     for (const std::string& warning : journal.warnings) {
       std::cerr << "couteau: " << warning << "\n";
     }
+    // A plot is of one mirror: without --mirror, the last test's.
+    if (values->plot && !mirror && !journal.tests.empty()) {
+      mirror = MirrorSize{journal.tests.back().record.diameter, journal.tests.back().record.radius};
+    }
     std::vector<JournalTest> tests;
     for (JournalTest& test : journal.tests) {
       if (!mirror ||
           (test.record.diameter == mirror->diameter && test.record.radius == mirror->radius)) {
         tests.push_back(std::move(test));
+      }
+    }
+    if (values->plot) {
+      if (tests.empty()) {
+        std::cerr << "couteau: no test to plot in " << path->string() << "\n";
+        return 2;
+      }
+      try {
+        writeWholeFile(*values->plot,
+                       drawHistoryFigure(historyFigure(tests), documentKindOf(*values->plot)));
+      } catch (const std::exception& error) {
+        std::cerr << "couteau: " << error.what() << "\n";
+        return 2;
       }
     }
     std::cout << (values->json ? historyJson(tests) : historyTable(tests));

@@ -74,6 +74,13 @@ void drawPanel(cairo_t* cr,
     low = 0;
     high = 1;
   }
+  // Tests that nearly agree are shown as such, not stretched over the whole height.
+  const double least = 0.1 * std::max({std::fabs(low), std::fabs(high), 1.0});
+  if (high - low < least) {
+    const double middle = (low + high) / 2;
+    low = middle - least / 2;
+    high = middle + least / 2;
+  }
   widen(low, high);
   const Frame frame{
       kLeftMm, top, kPageWidthMm - kLeftMm - kRightMm, height, xLow - xMargin, xHigh + xMargin,
