@@ -21,22 +21,13 @@ import pexpect
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import terminal_test  # noqa: E402
+from checks import check, fail  # noqa: E402
 from terminal_test import READINGS, SUMMARY, failed_check  # noqa: E402
 
 TIMEOUT = 20
 DATE = "12-31-2026"
 WORKED = "200\n2000\n\no" + "".join(reading + "\n" for reading in READINGS)
 PRINTING = "IRef. 12\nab"
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def check(condition, message):
-    if not condition:
-        fail(message)
 
 
 def run(binary, args, keys=None, work=None, env=None, preexec=None):

@@ -154,20 +154,22 @@ TEST_F(JournalFile, TwoRunsAppendingAtOnceNeitherInterleaveNorLoseEntries) {
 }
 
 TEST_F(JournalFile, ALineCutShortIsSkippedWithAWarningAndTheNextEntryStartsOnANewLine) {
+  // An empty line is no entry, and no end to the search for the last test's number.
+  write(journal_, "\n");
   runWithJournal(kWorkedExample, journal_);
-  const std::string whole = contents(journal_);
+  const std::string whole = contents(journal_).substr(1);
   write(journal_, whole.substr(0, whole.size() / 2));
   JournalContents journal = readJournal(journal_);
   EXPECT_EQ(journal.tests.size(), 1u);
   EXPECT_EQ(journal.warnings,
             std::vector<std::string>{journal_.string() +
-                                     ":2: an entry cut short by a crash or a full disk: skipped"});
+                                     ":3: an entry cut short by a crash or a full disk: skipped"});
 
   runWithJournal(kWorkedExample, journal_);
   journal = readJournal(journal_);
   ASSERT_EQ(journal.tests.size(), 2u);
   EXPECT_EQ(journal.tests[1].number, 2);
-  EXPECT_EQ(journal.tests[1].line, 3u);
+  EXPECT_EQ(journal.tests[1].line, 4u);
   EXPECT_EQ(journal.warnings.size(), 1u);
 }
 

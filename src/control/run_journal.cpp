@@ -18,6 +18,7 @@ bool RunJournal::open(const CommandLine& options, const char* xdgDataHome, const
       std::cerr << "couteau: no journal to read: neither XDG_DATA_HOME nor HOME is set\n";
       return false;
     }
+    homeless_ = !path;
   }
   if (!path) {
     return true;
@@ -98,6 +99,9 @@ TestLog* RunJournal::log() {
 }
 
 void RunJournal::tellFailure() const {
+  if (homeless_) {
+    std::cerr << "couteau: no journal was kept: neither XDG_DATA_HOME nor HOME is set\n";
+  }
   if (journal_ && !journal_->failure().empty()) {
     std::cerr << "couteau: the journal could not be kept (" << journal_->failure()
               << "); the tests went on without it\n";

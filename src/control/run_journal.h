@@ -34,6 +34,7 @@ class RunJournal {
   ReplayOf replayOf_ = ReplayOf::Draft;
   std::unique_ptr<Replay> replay_;
   NoTestLog noLog_;
+  bool homeless_ = false;  // a journal was wanted, but there is no place for it
 };
 
 }  // namespace couteau

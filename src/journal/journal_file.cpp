@@ -66,10 +66,13 @@ bool readAll(int fd, std::string& contents) {
 // The number of the last test the journal holds, from its end: the numbers only grow.
 int lastTestNumber(std::string_view contents) {
   while (!contents.empty()) {
-    const std::size_t end = contents.back() == '\n' ? contents.size() - 1 : contents.size();
-    const std::size_t start = contents.rfind('\n', end == 0 ? 0 : end - 1);
-    const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
-    if (const std::optional<int> number = testNumberOf(contents.substr(from, end - from))) {
+    if (contents.back() == '\n') {
+      contents.remove_suffix(1);
+      continue;
+    }
+    const std::size_t newline = contents.rfind('\n');
+    const std::size_t from = newline == std::string_view::npos ? 0 : newline + 1;
+    if (const std::optional<int> number = testNumberOf(contents.substr(from))) {
       return *number;
     }
     contents = contents.substr(0, from);
