@@ -20,6 +20,30 @@ CommandLine headless(std::string keys) {
   return options;
 }
 
+// Arguments refused with a message that holds this text.
+struct Refusal {
+  std::vector<std::string_view> args;
+  std::string_view message;
+};
+
+void expectRefused(std::span<const Refusal> cases,
+                   const std::function<void(const std::vector<std::string_view>&)>& parse) {
+  for (const Refusal& c : cases) {
+    std::string label;
+    for (const std::string_view arg : c.args) {
+      label += std::string(arg) + " ";
+    }
+    SCOPED_TRACE(label);
+    try {
+      parse(c.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const CommandLineError& error) {
+      EXPECT_NE(std::string_view(error.what()).find(c.message), std::string_view::npos)
+          << error.what();
+    }
+  }
+}
+
 TEST(CommandLine, AcceptedForms) {
   struct Case {
     std::vector<std::string_view> args;
@@ -104,11 +128,7 @@ TEST(CommandLine, AcceptedForms) {
 }
 
 TEST(CommandLine, RefusedWithAMessage) {
-  struct Case {
-    std::vector<std::string_view> args;
-    std::string_view message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {{"--keyz", "a"}, "unknown option '--keyz'"},
       {{"-k"}, "unknown option '-k'"},
       {{"keys.txt"}, "unexpected argument 'keys.txt'"},
@@ -149,20 +169,7 @@ TEST(CommandLine, RefusedWithAMessage) {
       {{"--load", "--keys", "k"}, "--load in a headless run (--keys) needs the journal named"},
       {{"--resume", "--resume"}, "--resume is given more than once"},
   };
-  for (const Case& c : cases) {
-    std::string label;
-    for (const std::string_view arg : c.args) {
-      label += std::string(arg) + " ";
-    }
-    SCOPED_TRACE(label);
-    try {
-      parse(c.args);
-      ADD_FAILURE() << "accepted";
-    } catch (const CommandLineError& error) {
-      EXPECT_NE(std::string_view(error.what()).find(c.message), std::string_view::npos)
-          << error.what();
-    }
-  }
+  expectRefused(cases, [](const std::vector<std::string_view>& args) { parse(args); });
 }
 
 TEST(CommandLine, UsageHasALinePerOption) {
@@ -233,11 +240,7 @@ TEST(CommandLine, EachCommandHasItsOwnHelp) {
 }
 
 TEST(CommandLine, SubcommandsRefusedWithAMessage) {
-  struct Case {
-    std::vector<std::string_view> args;
-    std::string_view message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {{"first", "--on"}, "unknown option '--on'"},
       {{"first", "extra"}, "unexpected argument 'extra'"},
       {{"first", "--value", "1", "--value", "2"}, "--value is given more than once"},
@@ -246,20 +249,7 @@ TEST(CommandLine, SubcommandsRefusedWithAMessage) {
       {{"--keys", "a", "first"}, "--keys is an option of the program, not of first"},
       {{"third"}, "unexpected argument 'third'"},
   };
-  for (const Case& c : cases) {
-    std::string label;
-    for (const std::string_view arg : c.args) {
-      label += std::string(arg) + " ";
-    }
-    SCOPED_TRACE(label);
-    try {
-      invoke(c.args);
-      ADD_FAILURE() << "accepted";
-    } catch (const CommandLineError& error) {
-      EXPECT_NE(std::string_view(error.what()).find(c.message), std::string_view::npos)
-          << error.what();
-    }
-  }
+  expectRefused(cases, [](const std::vector<std::string_view>& args) { invoke(args); });
 }
 
 }  // namespace
