@@ -362,9 +362,13 @@ def check_blocked_printer(binary, work):
         # The terminal sends SIGINT for Ctrl+C in its own time.
         terminal.wait_until(lambda: not terminal.blocked_writing_to_pipe(),
                             "the printer write to be given up")
+        # Only once the front end is given back: a write the stop broke may still take the byte
+        # it was blocked on when the printer drains before the kernel returns from it.
         taken = [0]
-        check_given_back(terminal, status, how + " while the printer blocks",
-                         lambda: taken.__setitem__(0, taken[0] + drain(reader)))
+        check_given_back(
+            terminal, status, how + " while the printer blocks",
+            lambda: (1049 << 5) not in terminal.screen.mode and
+            taken.__setitem__(0, taken[0] + drain(reader)))
         taken[0] += drain(reader)
         os.close(reader)
         if taken[0] != held:
