@@ -274,6 +274,8 @@ def check_bad_inputs(binary, work):
          f'{journal}:1: the diameter "2OO" is no longer accepted as it was typed', False),
         (entry.replace('"10.15",', ''), None, ["--load"],
          f"{journal}:1: fewer readings than the zones ask", False),
+        (entry.replace('"14.21"]', '"14.21","1"]'), None, ["--load"],
+         f"{journal}:1: more readings than the zones ask (1 too many)", False),
         (entry, None, ["--resume"], f"no test in progress to resume ({draft} is not there)",
          False),
         (entry, '{"format":1,', ["--resume"], f"{draft}:1: cut short", False),
