@@ -273,7 +273,11 @@ TEST(Analysis, Refusals) {
   const MirrorTest oneZone = typedTest(200, 2000, {100}, {10}, {11});
   const MirrorTest equalReadings = typedTest(200, 2000, {50, 100}, {10, 10}, {10, 10});
   const MirrorTest radiiOutOfOrder = typedTest(200, 2000, {50, 40}, {10, 11}, {10, 11});
-  for (const MirrorTest& test : {noZone, oneZone, equalReadings, radiiOutOfOrder}) {
+  const MirrorTest negativeReading = typedTest(200, 2000, {50, 100}, {-1, 11}, {10, 11});
+  // Finite readings whose profile overflows the floats of the record.
+  const MirrorTest hugeReading = typedTest(200, 2000, {50, 100}, {3e37f, 11}, {10, 11});
+  for (const MirrorTest& test :
+       {noZone, oneZone, equalReadings, radiiOutOfOrder, negativeReading, hugeReading}) {
     EXPECT_THROW(analyse(std::span(&test, 1), {}), AnalysisError);
   }
   const MirrorTest test = workedExample();

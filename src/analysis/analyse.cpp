@@ -50,8 +50,9 @@ void checkAnalysable(const MirrorTest& test) {
       throw AnalysisError("the test's zone radii do not increase from the centre outwards");
     }
     inner = zones.hx[i];
-    if (!std::isfinite(zones.md1[i]) || !std::isfinite(zones.md2[i])) {
-      throw AnalysisError("a reading of the test is not a number");
+    if (!(zones.md1[i] >= 0 && zones.md2[i] >= 0) || !std::isfinite(zones.md1[i]) ||
+        !std::isfinite(zones.md2[i])) {
+      throw AnalysisError("a reading of the test is not a distance of 0 mm or more");
     }
   }
   const auto equalsFirst = [&](float reading) { return reading == zones.md1[1]; };
@@ -83,6 +84,11 @@ Analysis analyse(std::span<const MirrorTest> tests, const AnalysisOptions& optio
     analysis.zones = std::move(averaged.zones);
   }
   analysis.bulletin = precisionOf(analysis.reduced);
+  const auto& heights = analysis.reduced.profileHeight;
+  if (!std::all_of(heights.begin(), heights.begin() + lastZone(analysis.reduced) + 1,
+                   [](float height) { return std::isfinite(height); })) {
+    throw AnalysisError("the test's profile comes out beyond the range of the stored numbers");
+  }
 
   const std::vector<ProfilePoint> profile = measuredProfile(analysis.reduced);
   if (options.obstructionMm / 2 >= profile.back().radiusMm) {

@@ -59,8 +59,9 @@ MirrorTest reducedCopy(MirrorTest test) {
 
 Precision precisionOf(const MirrorTest& reduced) {
   Precision precision;
-  precision.bestParabola = indexOf(reduced.bestParabola);
-  if (precision.bestParabola >= 1 && precision.bestParabola <= 4) {
+  // A record read from a file may hold anything where no candidate was tried.
+  if (reduced.bestParabola >= 1 && reduced.bestParabola <= 4) {
+    precision.bestParabola = indexOf(reduced.bestParabola);
     const auto best = static_cast<std::size_t>(precision.bestParabola);
     precision.lambdaRatio = reduced.lambdaRatio[best];
     precision.largestDeviationNm = reduced.largestDeviation[best];
