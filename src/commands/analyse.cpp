@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "journal.h"
+#include "command_options.h"
 #include "journal_file.h"
 #include "last_zone.h"
 #include "whole_file.h"
@@ -280,19 +280,12 @@ struct AnalyseValues {
   std::optional<std::string> svg;
 };
 
-// A whole number or a decimal, every character of it.
 double numberOf(const std::string& option, const std::string& text) {
-  std::size_t used = 0;
-  double value = 0;
-  try {
-    value = std::stod(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (text.empty() || used != text.size() || !std::isfinite(value)) {
+  const std::optional<double> value = readDecimal(text);
+  if (!value) {
     throw std::invalid_argument(option + " " + text + ": not a number");
   }
-  return value;
+  return *value;
 }
 
 int testNumberOf(const std::string& text) {
@@ -325,14 +318,10 @@ AnalysisOptions optionsOf(const AnalyseValues& values) {
   return options;
 }
 
-std::filesystem::path journalPathOf(const AnalyseValues& values) {
-  if (values.journal) {
-    return *values.journal;
-  }
-  const std::optional<std::filesystem::path> path =
-      defaultJournalPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+std::filesystem::path journalOf(const AnalyseValues& values) {
+  const std::optional<std::filesystem::path> path = journalPathOf(values.journal);
   if (!path) {
-    throw std::invalid_argument("no journal: HOME is not set; name one with --journal");
+    throw std::invalid_argument("no journal to read: neither XDG_DATA_HOME nor HOME is set");
   }
   return *path;
 }
@@ -340,7 +329,7 @@ std::filesystem::path journalPathOf(const AnalyseValues& values) {
 int runAnalyse(const AnalyseValues& values) {
   try {
     const AnalysisOptions options = optionsOf(values);
-    const std::filesystem::path path = journalPathOf(values);
+    const std::filesystem::path path = journalOf(values);
     const JournalContents journal = readJournal(path);
     for (const std::string& warning : journal.warnings) {
       std::cerr << "couteau analyse: " << warning << "\n";
@@ -412,10 +401,7 @@ std::function<int()> defineAnalyse(CLI::App& command) {
       .add_option("N", values->numbers,
                   "the journal's tests (default: the last); several are averaged")
       ->type_name("");
-  command
-      .add_option("--journal", values->journal,
-                  "the journal to read (default $XDG_DATA_HOME/couteau/journal.jsonl)")
-      ->type_name("FILE");
+  addJournalOption(command, values->journal);
   command.add_flag("--json", values->json, "the figures as one JSON object");
   command.add_option("--wavelength", values->wavelength, "lambda for RMS, P-V and Strehl (560)")
       ->type_name("NM");

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "command_options.h"
 #include "cp437.h"
 #include "history_plot.h"
 #include "journal.h"
@@ -108,10 +109,7 @@ std::function<int()> defineHistory(CLI::App& command) {
     std::optional<std::string> plot;
   };
   auto values = std::make_shared<Values>();
-  command
-      .add_option("--journal", values->journal,
-                  "the journal to read (default $XDG_DATA_HOME/couteau/journal.jsonl)")
-      ->type_name("FILE");
+  addJournalOption(command, values->journal);
   command
       .add_option("--mirror", values->mirror,
                   "only the tests of the mirror of diameter D and radius of curvature R, in mm")
@@ -133,9 +131,7 @@ std::function<int()> defineHistory(CLI::App& command) {
         return 2;
       }
     }
-    const std::optional<std::filesystem::path> path =
-        values->journal ? std::optional<std::filesystem::path>(*values->journal)
-                        : defaultJournalPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    const std::optional<std::filesystem::path> path = journalPathOf(values->journal);
     if (!path) {
       std::cerr << "couteau: no journal to read: neither XDG_DATA_HOME nor HOME is set\n";
       return 2;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "command_options.h"
 #include "entry.h"
 #include "mirror_test.h"
 #include "whole_file.h"
@@ -249,17 +250,11 @@ std::vector<double> readRadii(const std::string& text) {
   std::istringstream items(text);
   std::string item;
   while (std::getline(items, item, ',')) {
-    std::size_t used = 0;
-    double value = 0;
-    try {
-      value = std::stod(item, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (item.empty() || used != item.size() || !std::isfinite(value)) {
+    const std::optional<double> value = readDecimal(item);
+    if (!value) {
       throw std::invalid_argument("--radii " + text + ": '" + item + "' is not a radius in mm");
     }
-    radii.push_back(value);
+    radii.push_back(*value);
   }
   return radii;
 }

@@ -1,0 +1,41 @@
+#include "command_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "journal.h"
+
+namespace couteau {
+
+void addJournalOption(CLI::App& command, std::optional<std::string>& journal) {
+  command
+      .add_option("--journal", journal,
+                  "the journal to read (default $XDG_DATA_HOME/couteau/journal.jsonl)")
+      ->type_name("FILE");
+}
+
+std::optional<std::filesystem::path> journalPathOf(const std::optional<std::string>& journal) {
+  if (journal) {
+    return std::filesystem::path(*journal);
+  }
+  return defaultJournalPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+std::optional<double> readDecimal(const std::string& text) {
+  std::size_t used = 0;
+  double value = 0;
+  try {
+    value = std::stod(text, &used);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (used != text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace couteau

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace couteau {
+
+// The commands that read the journal take `--journal FILE` alike.
+void addJournalOption(CLI::App& command, std::optional<std::string>& journal);
+// The journal named, or the user's; none without a home to find it in.
+std::optional<std::filesystem::path> journalPathOf(const std::optional<std::string>& journal);
+
+// A decimal number written whole (no unit, no text after it), finite; none otherwise.
+std::optional<double> readDecimal(const std::string& text);
+
+}  // namespace couteau
