@@ -162,7 +162,7 @@ std::vector<std::string> analysisReport(const Analysis& analysis,
     lines.push_back("Correction " + fixed(100 * correction.slope, 1) + " % (constante de conique " +
                     fixed(-correction.slope, 3) + " ± " + fixed(correction.standardError, 3) + ")");
   } else {
-    lines.push_back("Correction : non donnée, les lectures ne tiennent pas une droite");
+    lines.push_back("Correction : non donnée (moins de trois lectures, ou toutes au même Hm^2/R)");
   }
   if (analysis.series) {
     const SeriesAlone& series = *analysis.series;
@@ -216,12 +216,15 @@ nlohmann::json analysisJson(const Analysis& analysis,
   json["annulus"] = analysis.annulus ? wavefrontJson(*analysis.annulus, options.wavelengthNm)
                                      : nlohmann::json(nullptr);
   const Correction& correction = analysis.correction;
-  json["correction"] = correction.given
-                           ? nlohmann::json{{"readings", correction.readings},
-                                            {"percent", 100 * correction.slope},
-                                            {"conicConstant", -correction.slope},
-                                            {"standardError", correction.standardError}}
-                           : nlohmann::json(nullptr);
+  // Without a line through the readings the figures are null, the keys stay.
+  const auto given = [&](double value) {
+    return correction.given ? nlohmann::json(value) : nlohmann::json(nullptr);
+  };
+  json["correction"] = {{"given", correction.given},
+                        {"readings", correction.readings},
+                        {"percent", given(100 * correction.slope)},
+                        {"conicConstant", given(-correction.slope)},
+                        {"standardError", given(correction.standardError)}};
   json["seriesAlone"] = nullptr;
   if (analysis.series) {
     json["seriesAlone"] = {{"series1", precisionJson(analysis.series->series[0])},
