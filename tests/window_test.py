@@ -4,12 +4,15 @@
 The worked example is typed into `couteau --window` with synthesised key events; the
 screenshot of the graph screen, scaled back to 640x200, must be the display model's picture of
 the same keys run headless, pixel by pixel. Then the window is closed as a window manager
-would close it, and the run must end with status 0. Without a display, --window must say so
-in one line and exit with status 2.
+would close it, and the run must end with status 0. Ctrl+C in the window and the stop signals
+end the run with their statuses; a display that goes under the run ends it with one line and
+status 3. Without a display, or with one that no server answers, --window must say so in one
+line and exit with status 2, whatever driver SDL is told to use.
 """
 
 import ctypes
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -104,6 +107,83 @@ def start_server():
     return server, ":" + number
 
 
+def stale_display():
+    """A display that no server of this machine holds, as DISPLAY is left after an ssh session
+    ends."""
+    for number in range(1000, 2000):
+        if not any(os.path.exists(path % number)
+                   for path in ("/tmp/.X%d-lock", "/tmp/.X11-unix/X%d")):
+            return ":%d" % number
+    sys.exit("no display number is free")
+
+
+def check_stale_display(binary):
+    display = stale_display()
+    base = {k: v for k, v in os.environ.items()
+            if k not in ("WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
+    for driver in (None, "offscreen", "dummy"):
+        environment = dict(base, DISPLAY=display, **({"SDL_VIDEODRIVER": driver} if driver else {}))
+        try:
+            result = subprocess.run([binary, "--window", "--no-journal"], env=environment,
+                                    capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                                    timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            sys.exit(f"DISPLAY={display}, SDL_VIDEODRIVER={driver}: the run went on")
+        lines = result.stderr.strip().splitlines()
+        if result.returncode != 2 or len(lines) != 1 or display not in lines[0]:
+            sys.exit(f"DISPLAY={display}, SDL_VIDEODRIVER={driver}: status {result.returncode}, "
+                     f"stderr {result.stderr!r}")
+
+
+def xdotool(environment, *args):
+    return subprocess.run(["xdotool", *args], env=environment, check=True, capture_output=True,
+                          text=True, timeout=TIMEOUT).stdout
+
+
+def start_window(binary, environment, work):
+    """The program in a window, and its window once shown."""
+    program = subprocess.Popen([binary, "--window", "--date", "12-31-2026", "--no-journal",
+                                "--printer", "txt:" + os.path.join(work, "stops.txt")],
+                               env=environment, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               text=True)
+    window = xdotool(environment, "search", "--sync", "--pid", str(program.pid)).split()[0]
+    return program, window
+
+
+def check_stops(binary, environment, work):
+    for how, status in (("SIGTERM", 143), ("SIGINT", 130), ("SIGHUP", 129), ("Ctrl+C", 130)):
+        program, window = start_window(binary, environment, work)
+        if how == "Ctrl+C":
+            xdotool(environment, "windowfocus", "--sync", window)
+            xdotool(environment, "key", "ctrl+c")
+        else:
+            program.send_signal(signal.Signals[how])
+        try:
+            got = program.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            sys.exit(f"{how} did not end the run in the window")
+        if got != status:
+            sys.exit(f"{how} ended the run in the window with status {got} instead of {status}")
+
+
+def check_display_lost(binary, work):
+    server, display = start_server()
+    environment = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    environment.pop("WAYLAND_DISPLAY", None)
+    program, _ = start_window(binary, environment, work)
+    server.terminate()
+    server.wait()
+    try:
+        status = program.wait(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        sys.exit("the run went on after its display went")
+    lines = program.stderr.read().strip().splitlines()
+    if status != 3 or len(lines) != 1 or not lines[0].startswith("couteau: ") or display not in lines[0]:
+        sys.exit(f"a display that went: status {status}, stderr {lines!r}")
+
+
 def check_without_display(binary):
     environment = {k: v for k, v in os.environ.items()
                    if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -117,6 +197,7 @@ def check_without_display(binary):
 def main():
     binary = sys.argv[1]
     check_without_display(binary)
+    check_stale_display(binary)
     with tempfile.TemporaryDirectory() as work:
         expected = scaled(model_picture(binary, work))
         server, display = start_server()
@@ -155,11 +236,13 @@ def main():
             status = program.wait(timeout=TIMEOUT)
             if status != 0:
                 sys.exit(f"closing the window ended the run with status {status}")
+            check_stops(binary, environment, work)
         finally:
             if program.poll() is None:
                 program.kill()
             server.terminate()
             server.wait()
+        check_display_lost(binary, work)
 
 
 if __name__ == "__main__":

@@ -1,12 +1,25 @@
 #include "window_frontend.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "cp437.h"
+#include "stop_signals.h"
 
 namespace couteau {
 
@@ -17,6 +30,88 @@ constexpr int kStartWidth = Display::kWidth * 2;
 constexpr int kStartHeight = Display::kHeight * 4;
 constexpr std::uint32_t kForeground = 0xFFFFFFFF;
 constexpr std::uint32_t kBackground = 0xFF000000;
+
+constexpr int kInterruptStatus = 128 + SIGINT;
+// The run ends with this status when the window's display goes away under it (its X server
+// ends, its compositor quits).
+constexpr int kDisplayLostStatus = 3;
+
+// The drivers that show a real window, each with the variable that names its display; SDL's
+// others draw where no one sees.
+struct VideoDriver {
+  const char* name;
+  const char* variable;
+  const char* kind;
+};
+constexpr std::array kVideoDrivers{
+    VideoDriver{"x11", "DISPLAY", "the X display"},
+    VideoDriver{"wayland", "WAYLAND_DISPLAY", "the Wayland display"}};
+
+std::string shownOn;  // the display the window is on, as the message of its loss names it
+
+[[noreturn]] void displayLost() {
+  const std::string line = "couteau: " + shownOn + " has gone; the run ends\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+  _exit(kDisplayLostStatus);
+}
+
+// Xlib calls it when the connection breaks; it must not return.
+int onXConnectionLost(::Display*) {
+  displayLost();
+}
+
+// SDL's wait sees no signal: a thread waits for the stops in its place and wakes it with an
+// event of its own.
+class StopEvents {
+ public:
+  explicit StopEvents(std::unique_ptr<StopSignals> stops)
+      : stops_(std::move(stops)), type_(SDL_RegisterEvents(1)) {
+    if (pipe2(quit_.data(), O_CLOEXEC) != 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot make the window's pipe");
+    }
+    // The thread takes no signal: the stops' timer must reach the thread that runs the program.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    waiter_ = std::thread([this] { forward(); });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+
+  ~StopEvents() {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(quit_[1], &byte, 1);
+    waiter_.join();
+    close(quit_[0]);
+    close(quit_[1]);
+  }
+
+  StopEvents(const StopEvents&) = delete;
+  StopEvents& operator=(const StopEvents&) = delete;
+
+  std::uint32_t type() const { return type_; }
+
+ private:
+  void forward() const {
+    std::array<pollfd, 2> watched{{{stops_->wakeFd(), POLLIN, 0}, {quit_[0], POLLIN, 0}}};
+    while (watched[1].revents == 0) {
+      if (poll(watched.data(), watched.size(), -1) <= 0 || watched[0].revents == 0) {
+        continue;
+      }
+      std::array<char, 64> wakes{};
+      while (read(stops_->wakeFd(), wakes.data(), wakes.size()) > 0) {
+      }
+      SDL_Event event{};
+      event.type = type_;
+      SDL_PushEvent(&event);
+    }
+  }
+
+  std::unique_ptr<StopSignals> stops_;
+  std::uint32_t type_;
+  std::array<int, 2> quit_{};
+  std::thread waiter_;
+};
 
 std::optional<SpecialKey> specialKey(SDL_Keycode key) {
   switch (key) {
@@ -76,14 +171,20 @@ void appendTypedText(std::string_view text, std::deque<Key>& keys) {
 class SdlWindow final : public WindowFrontend {
  public:
   SdlWindow(const Display& display,
+            std::unique_ptr<StopEvents> stops,
             SDL_Window* window,
             SDL_Renderer* renderer,
             SDL_Texture* texture)
-      : display_(display), window_(window), renderer_(renderer), texture_(texture) {
+      : display_(display),
+        stops_(std::move(stops)),
+        window_(window),
+        renderer_(renderer),
+        texture_(texture) {
     SDL_StartTextInput();
   }
 
   ~SdlWindow() override {
+    stops_.reset();
     SDL_StopTextInput();
     SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
@@ -107,6 +208,7 @@ class SdlWindow final : public WindowFrontend {
         return key;
       }
       presentIfChanged();
+      throwIfStopped();
       SDL_Event event;
       if (SDL_WaitEvent(&event) == 0) {
         throw OutsideStop{0};
@@ -117,18 +219,29 @@ class SdlWindow final : public WindowFrontend {
 
  private:
   void handle(const SDL_Event& event) {
+    if (event.type == stops_->type()) {
+      throwIfStopped();
+      return;
+    }
     switch (event.type) {
       case SDL_QUIT:
-        throw OutsideStop{0};
+        // Closing the window ends the run before this comes: it is the display that went.
+        displayLost();
       case SDL_TEXTINPUT:
         appendTypedText(event.text.text, keys_);
         break;
       case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_c && (event.key.keysym.mod & KMOD_CTRL) != 0) {
+          throw OutsideStop{kInterruptStatus};
+        }
         if (const auto special = specialKey(event.key.keysym.sym)) {
           keys_.push_back(Key::named(*special));
         }
         break;
       case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          throw OutsideStop{0};
+        }
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           exposed_ = true;
@@ -179,6 +292,7 @@ class SdlWindow final : public WindowFrontend {
   }
 
   const Display& display_;
+  std::unique_ptr<StopEvents> stops_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_;
@@ -190,11 +304,53 @@ class SdlWindow final : public WindowFrontend {
 
 }  // namespace
 
+// SDL only says that a driver is not available; for X the reason is found out here.
+std::string whyNot(const VideoDriver& driver, const char* name) {
+  const std::string said = SDL_GetError();
+  if (std::string_view(driver.name) != "x11") {
+    return said;
+  }
+  ::Display* connection = XOpenDisplay(name);
+  if (connection == nullptr) {
+    return "no X server answers there";
+  }
+  XCloseDisplay(connection);
+  return said;
+}
+
+// The first of the drivers whose display is named that opens; false with why each failed.
+bool openVideo(std::string& error) {
+  std::string failures;
+  for (const VideoDriver& driver : kVideoDrivers) {
+    const char* name = std::getenv(driver.variable);
+    if (name == nullptr || *name == '\0') {
+      continue;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.name, SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      shownOn = std::string(driver.kind) + " " + name;
+      return true;
+    }
+    failures += std::string(failures.empty() ? "" : ", nor ") + driver.kind + " " + name + " (" +
+                whyNot(driver, name) + ")";
+  }
+  error = "--window cannot open " + failures;
+  return false;
+}
+
 extern "C" WindowFrontend* couteau_open_window(const Display& display, std::string& error) {
+  std::unique_ptr<StopSignals> stops;
+  try {
+    stops = std::make_unique<StopSignals>();
+  } catch (const std::system_error& failure) {
+    error = failure.what();
+    return nullptr;
+  }
   // Nearest-neighbour scaling keeps every pixel crisp.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("--window cannot open the display: ") + SDL_GetError();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!openVideo(error)) {
+    SDL_Quit();
     return nullptr;
   }
   SDL_Window* window = SDL_CreateWindow("couteau", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -215,7 +371,20 @@ extern "C" WindowFrontend* couteau_open_window(const Display& display, std::stri
     SDL_Quit();
     return nullptr;
   }
-  return new SdlWindow(display, window, renderer, texture);
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+    XSetIOErrorHandler(onXConnectionLost);
+  }
+  try {
+    return new SdlWindow(display, std::make_unique<StopEvents>(std::move(stops)), window, renderer,
+                         texture);
+  } catch (const std::system_error& failure) {
+    error = failure.what();
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return nullptr;
+  }
 }
 
 }  // namespace couteau
