@@ -13,6 +13,7 @@ zlib1g-dev
 libcli11-dev
 nlohmann-json3-dev
 libncurses-dev
+libsixel-dev
 libsdl2-dev
 libcairo2-dev
 fonts-dejavu-core
@@ -30,6 +31,7 @@ python3-pexpect
 xvfb
 xdotool
 imagemagick
+xterm
 poppler-utils
 "
 

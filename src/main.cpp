@@ -150,7 +150,7 @@ bool openFrontEnd(const CommandLine& options, const Display& display, Session& s
       std::cerr << "couteau: " << error << "\n";
     }
   } else {
-    session.frontEnd = TerminalFrontend::open(display);
+    session.frontEnd = TerminalFrontend::open(display, options.graphics);
   }
   return session.frontEnd != nullptr;
 }

@@ -49,6 +49,7 @@ class HelpFormatter : public CLI::Formatter {
 // The program's options; the values are checked once the whole line is read.
 struct ProgramValues {
   std::optional<std::string> printer;
+  std::optional<std::string> graphics;
   std::optional<std::string> load;
 };
 
@@ -68,6 +69,10 @@ void defineProgram(CLI::App& app, CommandLine& options, ProgramValues& values) {
   app.add_option("--date", options.date, "the date the program reads instead of the system date")
       ->type_name("MM-DD-YYYY");
   app.add_flag("--window", options.window, "show the display in a window instead of the terminal");
+  app.add_option("--graphics", values.graphics,
+                 "the terminal's picture: sixel images, braille characters, or auto (default): "
+                 "sixel where the terminal has it")
+      ->type_name("auto|sixel|braille");
   app.add_option("--journal", options.journalFile,
                  "keep the tests in FILE (default $XDG_DATA_HOME/couteau/journal.jsonl)")
       ->type_name("FILE");
@@ -83,6 +88,15 @@ void defineProgram(CLI::App& app, CommandLine& options, ProgramValues& values) {
 void checkProgram(const CLI::App& app, CommandLine& options, const ProgramValues& values) {
   if (values.printer) {
     options.printer = printerDestination(*values.printer);
+  }
+  if (values.graphics) {
+    const std::string& name = *values.graphics;
+    if (name != "auto" && name != "sixel" && name != "braille") {
+      throw CommandLineError("--graphics " + name + ": auto, sixel or braille");
+    }
+    options.graphics = name == "sixel"     ? TerminalGraphics::Sixel
+                       : name == "braille" ? TerminalGraphics::Braille
+                                           : TerminalGraphics::Auto;
   }
   if (options.date) {
     if (const std::string problem = dateProblem(*options.date); !problem.empty()) {
@@ -124,6 +138,9 @@ void checkProgram(const CLI::App& app, CommandLine& options, const ProgramValues
     }
   } else if (options.window) {
     throw CommandLineError("--keys and --window choose two different front ends; give one");
+  }
+  if ((options.keysFile || options.window) && app.count("--graphics") > 0) {
+    throw CommandLineError("--graphics works only in the terminal");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "printer_sinks.h"
+#include "terminal_frontend.h"
 
 namespace CLI {
 class App;
@@ -16,17 +17,18 @@ class App;
 namespace couteau {
 
 struct CommandLine {
-  std::optional<std::string> keysFile;     // --keys: run headless on these keys ("-": stdin)
-  std::optional<std::string> screensDir;   // --screens
-  std::optional<std::string> recordFile;   // --record
-  PrinterDestination printer;              // --printer
-  std::optional<std::string> date;         // --date MM-DD-YYYY
-  bool window = false;                     // --window
-  std::optional<std::string> journalFile;  // --journal
-  bool noJournal = false;                  // --no-journal
-  bool resume = false;                     // --resume
-  std::optional<int> load;                 // --load N; 0 for --load alone, the last test
-  bool help = false;                       // --help
+  std::optional<std::string> keysFile;    // --keys: run headless on these keys ("-": stdin)
+  std::optional<std::string> screensDir;  // --screens
+  std::optional<std::string> recordFile;  // --record
+  PrinterDestination printer;             // --printer
+  std::optional<std::string> date;        // --date MM-DD-YYYY
+  bool window = false;                    // --window
+  TerminalGraphics graphics = TerminalGraphics::Auto;  // --graphics
+  std::optional<std::string> journalFile;              // --journal
+  bool noJournal = false;                              // --no-journal
+  bool resume = false;                                 // --resume
+  std::optional<int> load;  // --load N; 0 for --load alone, the last test
+  bool help = false;        // --help
   bool operator==(const CommandLine&) const = default;
 };
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -21,7 +22,10 @@
 #include <string>
 #include <system_error>
 
+#include "cp437.h"
+#include "sixel_cells.h"
 #include "stop_signals.h"
+#include "terminal_answers.h"
 #include "terminal_cells.h"
 #include "terminal_input.h"
 
@@ -32,6 +36,20 @@ namespace {
 // Long enough for the rest of an escape sequence to come over a slow link, short enough that
 // Esc alone feels immediate.
 constexpr int kEscapeDelayMs = 50;
+
+// How long the terminal has to answer the questions asked at start.
+constexpr std::chrono::milliseconds kAnswerDelay{200};
+// The primary device attributes asked last: a terminal answers in order, so once they come
+// the sizes it knows have come before.
+constexpr std::string_view kQuestions = "\x1b[16t\x1b[14t\x1b[c";
+// The cell of the terminals whose size is not told.
+constexpr int kDefaultCellWidth = 10;
+constexpr int kDefaultCellHeight = 20;
+// After an image the cursor stands at its right rather than on the next line.
+constexpr std::string_view kSixelCursorRight = "\x1b[?8452h";
+constexpr std::string_view kSixelCursorBelow = "\x1b[?8452l";
+// Ends a sixel image a fatal signal cut short; alone it does nothing.
+constexpr std::string_view kStringTerminator = "\x1b\\";
 
 constexpr const wchar_t* kTooSmall = L"Agrandissez la fenêtre : 80 colonnes sur 25 lignes au moins";
 
@@ -72,8 +90,11 @@ int collect(int c) {
 }
 
 // What endwin would send, computed beforehand so that a fatal signal can send it with write.
-std::string terminalRestoreBytes() {
+std::string terminalRestoreBytes(bool sixel) {
   std::string bytes;
+  if (sixel) {
+    bytes.append(kStringTerminator).append(kSixelCursorBelow);
+  }
   collected = &bytes;
   for (const char* name : {"sgr0", "rmcup", "cnorm"}) {
     const char* capability = tigetstr(name);
@@ -143,17 +164,90 @@ std::optional<bool> placesCursor() {
   return places;
 }
 
+// Every byte, whatever signal comes meanwhile: an image is never left half sent.
+void writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;  // the terminal went away: the next read says so
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+std::string cursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// The cell size in pixels: as the terminal told it, else from the size of its text area.
+void cellSize(const TerminalAnswers& answers, int& width, int& height) {
+  winsize size{};
+  if (answers.cellWidth > 0 && answers.cellHeight > 0) {
+    width = answers.cellWidth;
+    height = answers.cellHeight;
+  } else if (answers.areaWidth > 0 && answers.areaHeight > 0) {
+    width = answers.areaWidth / COLS;
+    height = answers.areaHeight / LINES;
+  } else if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 &&
+             size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
+    width = size.ws_xpixel / size.ws_col;
+    height = size.ws_ypixel / size.ws_row;
+  }
+  if (width <= 0 || height <= 0) {
+    width = kDefaultCellWidth;
+    height = kDefaultCellHeight;
+  }
+}
+
+// Asks the terminal what it shows and waits for the answer; gives what was typed meanwhile.
+std::string askTerminal(TerminalAnswers& answers) {
+  writeAll(kQuestions);
+  std::string typed;
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerDelay;
+  while (!answers.attributes) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = left.count() > 0 ? poll(&input, 1, static_cast<int>(left.count())) : 0;
+    if (ready == 0) {
+      break;
+    }
+    std::array<char, 256> bytes{};
+    const ssize_t count = ready > 0 ? read(STDIN_FILENO, bytes.data(), bytes.size()) : -1;
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      break;  // what ended the input is found again by the first read for a key
+    }
+    typed.append(bytes.data(), static_cast<std::size_t>(count));
+    takeAnswers(typed, answers);
+  }
+  return typed;
+}
+
 class CursesTerminal final : public TerminalFrontend {
  public:
   CursesTerminal(const Display& display,
                  SCREEN* screen,
                  std::unique_ptr<StopSignals> stops,
-                 const termios& rawModes)
+                 const termios& rawModes,
+                 std::string typed,
+                 const std::optional<TerminalAnswers>& sixel)
       : display_(display),
         screen_(screen),
         stops_(std::move(stops)),
         waitingModes_(rawModes),
-        busyModes_(busyModes(rawModes)) {
+        busyModes_(busyModes(rawModes)),
+        typed_(std::move(typed)) {
+    if (sixel) {
+      sixel_ = true;
+      cellSize(*sixel, cellWidth_, cellHeight_);
+      writeAll(kSixelCursorRight);
+    }
     takeModes(false);
   }
   ~CursesTerminal() override;
@@ -163,6 +257,12 @@ class CursesTerminal final : public TerminalFrontend {
 
  private:
   void show();
+  // The terminal was cleared or repainted: every image is to be sent again.
+  void forgetImages() {
+    images_.forget();
+    shownLines_ = {};
+  }
+  void showImages(const std::array<bool, Display::kRows>& rewritten);
   void readTyped();
   void decode(bool more);
   void takeWakes();
@@ -182,9 +282,17 @@ class CursesTerminal final : public TerminalFrontend {
   int shownColumn_ = 0;
   std::string typed_;  // bytes not yet decoded: the start of an escape sequence
   std::deque<Key> keys_;
+  bool sixel_ = false;
+  int cellWidth_ = 0;
+  int cellHeight_ = 0;
+  SixelCells images_;
+  std::array<std::array<wchar_t, Display::kColumns>, Display::kRows> shownLines_{};
 };
 
 CursesTerminal::~CursesTerminal() {
+  if (sixel_) {
+    writeAll(kSixelCursorBelow);
+  }
   curs_set(1);
   endwin();
   delscreen(screen_);
@@ -214,14 +322,20 @@ void CursesTerminal::show() {
     mvaddnwstr(0, 0, kTooSmall, COLS);
     curs_set(0);
     refresh();
+    forgetImages();
     return;
   }
-  std::array<wchar_t, Display::kColumns> line{};
+  std::array<bool, Display::kRows> rewritten{};
   for (int row = 1; row <= Display::kRows; ++row) {
+    std::array<wchar_t, Display::kColumns> line{};
     for (int column = 1; column <= Display::kColumns; ++column) {
       line[static_cast<std::size_t>(column - 1)] =
           static_cast<wchar_t>(shownCharacter(display_, row, column));
     }
+    // Curses may write a row's unchanged characters again: they wipe the images under them.
+    auto& shown = shownLines_[static_cast<std::size_t>(row - 1)];
+    rewritten[static_cast<std::size_t>(row - 1)] = line != shown;
+    shown = line;
     mvaddnwstr(row - 1, 0, line.data(), Display::kColumns);
   }
   if (kind_ == WaitKind::Line) {
@@ -232,6 +346,38 @@ void CursesTerminal::show() {
     curs_set(0);
   }
   refresh();
+  if (sixel_) {
+    showImages(rewritten);
+  }
+}
+
+// After the characters, the cells with lit pixels as images over them; the cursor is hidden
+// meanwhile and put back where curses left it. An image on the terminal's last row would
+// scroll it: that row keeps its braille.
+void CursesTerminal::showImages(const std::array<bool, Display::kRows>& rewritten) {
+  const SixelCells::Changes changes =
+      images_.update(display_, rewritten, LINES > Display::kRows ? Display::kRows : LINES - 1);
+  if (changes.images.empty() && changes.characters.empty()) {
+    return;
+  }
+  std::string bytes = "\x1b[?25l";
+  for (const auto& [row, column] : changes.characters) {
+    const std::uint8_t code = display_.cell(row, column);
+    const char byte = static_cast<char>(code == 0 ? ' ' : code);
+    bytes += cursorTo(row, column) + utf8(std::string_view(&byte, 1));
+  }
+  for (const SixelCells::Run& run : changes.images) {
+    const int width = run.count * cellWidth_;
+    bytes +=
+        cursorTo(run.row, run.first) +
+        sixelImage(scaledCells(display_, run.row, run.first, run.count, cellWidth_, cellHeight_),
+                   width, cellHeight_);
+  }
+  bytes += cursorTo(getcury(curscr) + 1, getcurx(curscr) + 1);
+  if (kind_ == WaitKind::Line) {
+    bytes += "\x1b[?25h";
+  }
+  writeAll(bytes);
 }
 
 Key CursesTerminal::nextKey() {
@@ -288,8 +434,10 @@ void CursesTerminal::decode(bool more) {
       return;
     }
     // Curses' own handler gives the terminal back, stops the program, and on its resumption
-    // takes the terminal again and repaints it.
+    // takes the terminal again and repaints its characters.
     raise(SIGTSTP);
+    forgetImages();
+    stale_ = true;
   }
 }
 
@@ -318,12 +466,18 @@ void CursesTerminal::resize() {
   }
   clearok(curscr, TRUE);
   stale_ = true;
+  if (sixel_) {
+    TerminalAnswers none;
+    cellSize(none, cellWidth_, cellHeight_);
+    forgetImages();
+  }
   show();
 }
 
 }  // namespace
 
-std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display) {
+std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display,
+                                                         TerminalGraphics graphics) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     std::cerr << "couteau: standard " << (isatty(STDIN_FILENO) == 0 ? "input" : "output")
               << " is not a terminal; give the keys with --keys FILE\n";
@@ -368,10 +522,19 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display)
   nonl();
   typeahead(-1);  // the keys are read here, never by curses
   curs_set(0);
-  restoreBytes = terminalRestoreBytes();
+  TerminalAnswers answers;
+  std::string typed;
+  if (graphics != TerminalGraphics::Braille) {
+    typed = askTerminal(answers);
+  }
+  const bool sixel =
+      graphics == TerminalGraphics::Sixel || (graphics == TerminalGraphics::Auto && answers.sixel);
+  restoreBytes = terminalRestoreBytes(sixel);
   termios rawModes{};
   tcgetattr(STDIN_FILENO, &rawModes);
-  return std::make_unique<CursesTerminal>(display, screen, std::move(stops), rawModes);
+  return std::make_unique<CursesTerminal>(display, screen, std::move(stops), rawModes,
+                                          std::move(typed),
+                                          sixel ? std::optional(answers) : std::nullopt);
 }
 
 }  // namespace couteau

@@ -7,6 +7,10 @@
 
 namespace couteau {
 
+// How the terminal shows the picture: auto uses sixel images where the terminal says it has
+// them, braille characters elsewhere.
+enum class TerminalGraphics { Auto, Sixel, Braille };
+
 // The display shown full-screen in the terminal the program was started from, and the keys
 // typed there. Creating it takes the terminal; destroying it gives the terminal back as it
 // was. Ctrl+C, the end of input and the signals StopSignals takes stop the run; the others
@@ -15,8 +19,10 @@ class TerminalFrontend : public FrontEnd {
  public:
   virtual ~TerminalFrontend() = default;
   // nullptr, with a one-line message on standard error, when standard input or output is not
-  // a terminal, or the terminal type is unknown or cannot place the cursor.
-  static std::unique_ptr<TerminalFrontend> open(const Display& display);
+  // a terminal, or the terminal type is unknown or cannot place the cursor. Unless told
+  // braille, it first asks the terminal whether it shows sixel images, waiting at most 200 ms
+  // for the answer; the keys typed meanwhile are kept.
+  static std::unique_ptr<TerminalFrontend> open(const Display& display, TerminalGraphics graphics);
 };
 
 }  // namespace couteau

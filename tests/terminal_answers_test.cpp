@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "terminal_answers.h"
+
+namespace couteau {
+namespace {
+
+TEST(TerminalAnswers, AnswersAreTakenOutAndTheKeysTypedMeanwhileStay) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string left;
+    TerminalAnswers expected;
+  };
+  const Case cases[] = {
+      {"sixel listed", "\x1b[?63;1;2;4;6;9c", "", {true, true, 0, 0, 0, 0}},
+      {"no sixel", "\x1b[?62;1;2;6;22c", "", {true, false, 0, 0, 0, 0}},
+      {"a class of 4 is not sixel", "\x1b[?4;6c", "", {true, false, 0, 0, 0, 0}},
+      {"sizes before the attributes",
+       "\x1b[6;20;10t\x1b[4;500;800t\x1b[?63;4c",
+       "",
+       {true, true, 10, 20, 800, 500}},
+      {"keys around and between",
+       "ab\x1b[6;17;8tc\x1b[A\x1b[?63;4cd",
+       "abc\x1b[Ad",
+       {true, true, 8, 17, 0, 0}},
+      {"an answer still coming", "x\x1b[?63;1;", "x\x1b[?63;1;", {}},
+      {"other sequences are keys", "\x1b[15~\x1b[3;5t\x1bOR", "\x1b[15~\x1b[3;5t\x1bOR", {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::string bytes = test.bytes;
+    TerminalAnswers answers;
+    takeAnswers(bytes, answers);
+    EXPECT_EQ(bytes, test.left);
+    EXPECT_EQ(answers.attributes, test.expected.attributes);
+    EXPECT_EQ(answers.sixel, test.expected.sixel);
+    EXPECT_EQ(answers.cellWidth, test.expected.cellWidth);
+    EXPECT_EQ(answers.cellHeight, test.expected.cellHeight);
+    EXPECT_EQ(answers.areaWidth, test.expected.areaWidth);
+    EXPECT_EQ(answers.areaHeight, test.expected.areaHeight);
+  }
+}
+
+TEST(TerminalAnswers, AnAnswerSplitAcrossReadsIsTakenWhenWhole) {
+  std::string bytes = "1\x1b[?63;";
+  TerminalAnswers answers;
+  takeAnswers(bytes, answers);
+  EXPECT_FALSE(answers.attributes);
+  bytes += "4c2";
+  takeAnswers(bytes, answers);
+  EXPECT_TRUE(answers.sixel);
+  EXPECT_EQ(bytes, "12");
+}
+
+}  // namespace
+}  // namespace couteau

@@ -1,0 +1,82 @@
+#!/usr/bin/python3
+"""The terminal front end's choice of graphics, in a pseudo-terminal that answers the device
+attributes request itself: with sixel listed the picture comes as sixel images, without it (or
+with no answer) as braille; the keys typed before the answer all arrive, in order."""
+
+import os
+import re
+import signal
+import sys
+
+import pexpect
+
+from terminal_test import Screen, Stream
+
+TIMEOUT = 10
+QUESTION = b"\x1b[c"
+SIXEL_IMAGE = b"\x1bPq"
+CASES = [
+    # options, the terminal's answer (None: it stays silent), sixel expected
+    ([], b"\x1b[?63;1;2;4;6;9;15;22c", True),
+    ([], b"\x1b[?62;1;2;6;22c", False),
+    ([], None, False),
+    (["--graphics", "sixel"], None, True),
+    (["--graphics", "braille"], b"\x1b[?63;1;2;4c", False),
+]
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def run(binary, options, answer, sixel):
+    child = pexpect.spawn(binary, ["--date", "12-31-2026", "--printer", "txt:/dev/null",
+                                   "--no-journal"] + options,
+                          dimensions=(26, 80), env=dict(os.environ, TERM="xterm"))
+    what = f"{options} answering {answer!r}"
+    shown = b""
+
+    def expect(text):
+        nonlocal shown
+        child.expect_exact(text, timeout=TIMEOUT)
+        shown += child.before + child.after
+
+    try:
+        if "braille" in options:
+            # Not asked at all: the keys go straight to the first field.
+            child.send(b"200\r")
+        else:
+            expect(QUESTION)
+            # Typed before the answer, a key's escape sequence among them: Backspace.
+            child.send(b"29\x7f00\r")
+            if answer is not None:
+                child.send(answer)
+        child.send(b"2000\r")
+        expect(b"Oui/Non ?:")
+        screen = Screen(80, 26)
+        Stream(screen).feed(re.sub(rb"\x1bP.*?\x1b\\", b"", shown, flags=re.S))
+        rows = screen.display
+        if "Diamétre optique en mm..: 200 " not in rows[9] or "mm.: 2000 " not in rows[11]:
+            fail(f"{what}: the keys typed meanwhile did not all arrive:\n" + "\n".join(rows))
+        if b"?63;" in shown or b"?62;" in shown:
+            fail(f"{what}: the answer was taken for keys")
+        if (SIXEL_IMAGE in shown) != sixel:
+            fail(f"{what}: {'no' if sixel else 'a'} sixel image was sent")
+        if not sixel and "⠤".encode() not in shown:
+            fail(f"{what}: the frame is not drawn in braille")
+    except (pexpect.TIMEOUT, pexpect.EOF):
+        fail(f"{what}: the keys never led to the next question; it showed {shown!r}")
+    finally:
+        child.kill(signal.SIGTERM)
+        child.close()
+
+
+def main():
+    for options, answer, sixel in CASES:
+        run(sys.argv[1], options, answer, sixel)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
