@@ -196,6 +196,9 @@ TEST_F(JournalFile, ABadJournalIsToldWithItsFileAndLineAndNeverChangedByReading)
       {replaced("\"test\":1", "\"test\":0"), ":1: test is not a number from 1"},
       {replaced("\"diameter\":\"200\"", "\"diameter\":200"), ":1: diameter is not a text"},
       {replaced("\"zoneCount\":4", "\"zoneCount\":\"4\""), ":1: record: zoneCount: not a number"},
+      {replaced("\"zoneCount\":4", "\"zoneCount\":1e39"),
+       ":1: record: zoneCount: a number too large for a float"},
+      {replaced("\"zoneCount\":4", "\"zoneCount\":1e999"), ":1: a number too large to read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

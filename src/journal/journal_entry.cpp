@@ -101,6 +101,8 @@ json parseObject(std::string_view line) {
       throw TornEntry("cut short");
     }
     throw EntryError("not JSON");
+  } catch (const json::out_of_range&) {
+    throw EntryError("a number too large to read");
   }
   if (!object.is_object()) {
     throw EntryError("not a JSON object");

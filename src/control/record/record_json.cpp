@@ -169,7 +169,11 @@ void appendValue(std::string& out, const ZoneTable& table) {
 
 void readValue(const nlohmann::json& json, float& value) {
   if (json.is_number()) {
-    value = static_cast<float>(json.get<double>());
+    const double number = json.get<double>();
+    if (std::abs(number) > std::numeric_limits<float>::max()) {
+      throw RecordJsonError("a number too large for a float");
+    }
+    value = static_cast<float>(number);
     return;
   }
   const std::string* text = json.get_ptr<const std::string*>();
