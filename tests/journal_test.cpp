@@ -108,8 +108,9 @@ TEST_F(JournalFile, EachReducedTestIsAppendedWithItsClientReference) {
 
 TEST_F(JournalFile, TheDraftKeepsEveryAcceptedFieldUntilItsTestIsAppended) {
   runWithJournal("200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.3", journal_);
-  const std::optional<Draft> draft = readDraft(draftPathOf(journal_));
-  ASSERT_TRUE(draft);
+  const std::optional<DraftFile> file = readDraft(draftPathOf(journal_));
+  ASSERT_TRUE(file);
+  const Draft* draft = &file->draft;
   EXPECT_TRUE(draft->mirrorValidated);
   EXPECT_EQ(draft->typed.readings,
             (std::vector<std::string>{"10.15", "11.30", "12.75", "14.19", "10.17"}));
@@ -119,13 +120,26 @@ TEST_F(JournalFile, TheDraftKeepsEveryAcceptedFieldUntilItsTestIsAppended) {
   runWithJournal("", journal_);
   EXPECT_TRUE(readDraft(draftPathOf(journal_)));
   runWithJournal("150\n1500\n\n", journal_);
-  const std::optional<Draft> validating = readDraft(draftPathOf(journal_));
-  ASSERT_TRUE(validating);
+  const std::optional<DraftFile> validatingFile = readDraft(draftPathOf(journal_));
+  ASSERT_TRUE(validatingFile);
+  const Draft* validating = &validatingFile->draft;
   EXPECT_FALSE(validating->mirrorValidated);
   EXPECT_EQ(validating->typed.radius, "1500");
 
   // A refused validation starts the mirror again: the draft goes with it.
   runWithJournal("150\n1500\n\nn", journal_);
+  EXPECT_FALSE(std::filesystem::exists(draftPathOf(journal_)));
+
+  // But not the draft another run has written since.
+  Journal first(journal_, fixedNow);
+  Journal second(journal_, fixedNow);
+  first.fieldAccepted(TypedField::Diameter, "200");
+  second.fieldAccepted(TypedField::Diameter, "150");
+  first.mirrorStarted();
+  const std::optional<DraftFile> other = readDraft(draftPathOf(journal_));
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->draft.typed.diameter, "150");
+  second.mirrorStarted();
   EXPECT_FALSE(std::filesystem::exists(draftPathOf(journal_)));
 }
 

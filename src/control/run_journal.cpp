@@ -35,22 +35,24 @@ bool RunJournal::open(const CommandLine& options, const char* xdgDataHome, const
 
 bool RunJournal::resume() {
   const std::filesystem::path draftPath = draftPathOf(journal_->path());
+  std::optional<DraftFile> file;
   try {
-    replayed_ = readDraft(draftPath);
+    file = readDraft(draftPath);
   } catch (const JournalError& error) {
     std::cerr << "couteau: " << error.what() << "\n";
     return false;
   }
-  if (!replayed_) {
+  if (!file) {
     std::cerr << "couteau: no test in progress to resume (" << draftPath.string()
               << " is not there)\n";
     return false;
   }
-  if (const std::string problem = replayProblem(*replayed_, false); !problem.empty()) {
+  if (const std::string problem = replayProblem(file->draft, false); !problem.empty()) {
     std::cerr << "couteau: " << draftPath.string() << ":1: " << problem << "\n";
     return false;
   }
-  journal_->resumed(*replayed_);
+  journal_->resumed(file->draft, file->text);
+  replayed_ = file->draft;
   replayOf_ = ReplayOf::Draft;
   return true;
 }

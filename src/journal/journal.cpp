@@ -28,7 +28,7 @@ std::filesystem::path draftPathOf(const std::filesystem::path& journal) {
   return draft;
 }
 
-std::optional<Draft> readDraft(const std::filesystem::path& path) {
+std::optional<DraftFile> readDraft(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     if (!std::filesystem::exists(path)) {
@@ -38,7 +38,7 @@ std::optional<Draft> readDraft(const std::filesystem::path& path) {
   }
   const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   try {
-    return parseDraft(text);
+    return DraftFile{parseDraft(text), text};
   } catch (const EntryError& error) {
     throw JournalError(path.string() + ":1: " + error.what());
   }
@@ -107,9 +107,9 @@ void Journal::clientRefTyped() {
   }
 }
 
-void Journal::resumed(const Draft& draft) {
+void Journal::resumed(const Draft& draft, std::string text) {
   draft_ = draft;
-  draftWritten_ = true;
+  draftWritten_ = std::move(text);
 }
 
 void Journal::loaded(const JournalTest& test) {
@@ -122,15 +122,24 @@ void Journal::saveDraft() {
   if (draftPath_.has_parent_path()) {
     std::filesystem::create_directories(draftPath_.parent_path(), error);
   }
-  if (error || !replaceFile(draftPath_, draftText(draft_, now_()))) {
+  std::string text = draftText(draft_, now_());
+  if (error || !replaceFile(draftPath_, text)) {
     fail(draftPath_.string() + ": the test in progress could not be kept");
     return;
   }
-  draftWritten_ = true;
+  draftWritten_ = std::move(text);
 }
 
 void Journal::removeDraft() {
   if (!draftWritten_) {
+    return;
+  }
+  // Another run may have put its own test in progress there since.
+  std::ifstream file(draftPath_, std::ios::binary);
+  const std::string there{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  file.close();
+  if (there != *draftWritten_) {
+    draftWritten_.reset();
     return;
   }
   std::error_code error;
@@ -138,7 +147,7 @@ void Journal::removeDraft() {
   if (error) {
     fail(draftPath_.string() + ": " + error.message());
   }
-  draftWritten_ = false;
+  draftWritten_.reset();
 }
 
 void Journal::fail(const std::string& what) {

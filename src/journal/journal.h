@@ -18,8 +18,13 @@ std::optional<std::filesystem::path> defaultJournalPath(const char* xdgDataHome,
 // The draft of a journal: beside it, journal.draft.json for journal.jsonl.
 std::filesystem::path draftPathOf(const std::filesystem::path& journal);
 
-// The draft of the test in progress, or none; throws JournalError when it cannot be read.
-std::optional<Draft> readDraft(const std::filesystem::path& path);
+// The draft of the test in progress and its text, or none; throws JournalError when it cannot
+// be read.
+struct DraftFile {
+  Draft draft;
+  std::string text;
+};
+std::optional<DraftFile> readDraft(const std::filesystem::path& path);
 
 // The journal of a run, told of the test as it is typed: after each accepted field the texts
 // so far are kept in the draft, replaced whole; each reduced test is appended to the journal
@@ -37,8 +42,8 @@ class Journal : public TestLog {
   void reduced() override;
   void clientRefTyped() override;
 
-  // The run goes on with the test in progress of a draft.
-  void resumed(const Draft& draft);
+  // The run goes on with the test in progress of a draft, whose file holds `text`.
+  void resumed(const Draft& draft, std::string text);
   // The run goes on from test `test` of the journal, just reduced, rather than from one typed:
   // new readings keep its mirror, a client reference is appended for it.
   void loaded(const JournalTest& test);
@@ -56,8 +61,8 @@ class Journal : public TestLog {
   std::filesystem::path draftPath_;
   std::function<std::string()> now_;
   Draft draft_;
-  bool draftWritten_ = false;    // by this run, so it is this run's to remove
-  std::optional<int> lastTest_;  // the test a client reference is for
+  std::optional<std::string> draftWritten_;  // what this run last put in the draft
+  std::optional<int> lastTest_;              // the test a client reference is for
   std::string failure_;
 };
 
