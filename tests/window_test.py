@@ -13,6 +13,7 @@ line and exit with status 2, whatever driver SDL is told to use.
 import ctypes
 import os
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -118,21 +119,32 @@ def stale_display():
 
 
 def check_stale_display(binary):
+    """No server, with or without an SDL driver that draws where no one sees; then a server that
+    takes the connection and never answers."""
     display = stale_display()
     base = {k: v for k, v in os.environ.items()
             if k not in ("WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
-    for driver in (None, "offscreen", "dummy"):
-        environment = dict(base, DISPLAY=display, **({"SDL_VIDEODRIVER": driver} if driver else {}))
+
+    def refused(what, **environment):
         try:
-            result = subprocess.run([binary, "--window", "--no-journal"], env=environment,
+            result = subprocess.run([binary, "--window", "--no-journal"],
+                                    env=dict(base, DISPLAY=display, **environment),
                                     capture_output=True, text=True, stdin=subprocess.DEVNULL,
                                     timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
-            sys.exit(f"DISPLAY={display}, SDL_VIDEODRIVER={driver}: the run went on")
+            sys.exit(f"DISPLAY={display}, {what}: the run went on")
         lines = result.stderr.strip().splitlines()
         if result.returncode != 2 or len(lines) != 1 or display not in lines[0]:
-            sys.exit(f"DISPLAY={display}, SDL_VIDEODRIVER={driver}: status {result.returncode}, "
+            sys.exit(f"DISPLAY={display}, {what}: status {result.returncode}, "
                      f"stderr {result.stderr!r}")
+
+    refused("no server")
+    for driver in ("offscreen", "dummy"):
+        refused("SDL_VIDEODRIVER=" + driver, SDL_VIDEODRIVER=driver)
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as silent:
+        silent.bind("\0/tmp/.X11-unix/X" + display[1:])
+        silent.listen()
+        refused("a server that never answers")
 
 
 def xdotool(environment, *args):

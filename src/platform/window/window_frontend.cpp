@@ -9,10 +9,13 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -318,6 +321,46 @@ std::string whyNot(const VideoDriver& driver, const char* name) {
   return said;
 }
 
+// A display that takes the connection and never answers (a server that hangs, a host gone from
+// the network) would keep the run waiting for ever: past this bound it ends with the usual
+// one line and status.
+constexpr auto kOpeningBound = std::chrono::seconds(5);
+constexpr int kUsageStatus = 2;
+
+class OpeningBound {
+ public:
+  explicit OpeningBound(std::string display)
+      : line_("couteau: --window cannot open " + display + " (no answer in 5 s)\n"),
+        watcher_([this] { watch(); }) {}
+
+  ~OpeningBound() {
+    {
+      const std::lock_guard<std::mutex> held(lock_);
+      over_ = true;
+    }
+    overChanged_.notify_one();
+    watcher_.join();
+  }
+
+  OpeningBound(const OpeningBound&) = delete;
+  OpeningBound& operator=(const OpeningBound&) = delete;
+
+ private:
+  void watch() {
+    std::unique_lock<std::mutex> held(lock_);
+    if (!overChanged_.wait_for(held, kOpeningBound, [this] { return over_; })) {
+      [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line_.data(), line_.size());
+      _exit(kUsageStatus);
+    }
+  }
+
+  const std::string line_;
+  std::mutex lock_;
+  std::condition_variable overChanged_;
+  bool over_ = false;
+  std::thread watcher_;
+};
+
 // The first of the drivers whose display is named that opens; false with why each failed.
 bool openVideo(std::string& error) {
   std::string failures;
@@ -326,6 +369,7 @@ bool openVideo(std::string& error) {
     if (name == nullptr || *name == '\0') {
       continue;
     }
+    const OpeningBound bound(std::string(driver.kind) + " " + name);
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.name, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       shownOn = std::string(driver.kind) + " " + name;
