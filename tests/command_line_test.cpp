@@ -109,6 +109,19 @@ TEST(CommandLine, AcceptedForms) {
          options.noJournal = true;
          return options;
        }()},
+      {{"--graphics", "sixel"},
+       [] {
+         CommandLine options;
+         options.graphics = TerminalGraphics::Sixel;
+         return options;
+       }()},
+      {{"--graphics=braille"},
+       [] {
+         CommandLine options;
+         options.graphics = TerminalGraphics::Braille;
+         return options;
+       }()},
+      {{"--graphics", "auto"}, CommandLine{}},
       {{"--help", "--screens", "out"},
        [] {
          CommandLine options;
@@ -144,6 +157,9 @@ TEST(CommandLine, RefusedWithAMessage) {
       {{"--screens", "out"}, "--screens works only in a headless run (--keys)"},
       {{"--record", "r.json"}, "--record works only in a headless run (--keys)"},
       {{"--keys", "a", "--window"}, "--keys and --window"},
+      {{"--graphics", "ascii"}, "--graphics ascii: auto, sixel or braille"},
+      {{"--graphics", "sixel", "--window"}, "--graphics works only in the terminal"},
+      {{"--keys", "k", "--graphics", "braille"}, "--graphics works only in the terminal"},
       {{"--printer", "txt:"}, "--printer txt:: the file name is missing"},
       {{"--printer", "pdf:"}, "--printer pdf:: the file name is missing"},
       {{"--printer", "lp:"}, "--printer lp:: the queue name is missing"},

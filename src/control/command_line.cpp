@@ -70,8 +70,7 @@ void defineProgram(CLI::App& app, CommandLine& options, ProgramValues& values) {
       ->type_name("MM-DD-YYYY");
   app.add_flag("--window", options.window, "show the display in a window instead of the terminal");
   app.add_option("--graphics", values.graphics,
-                 "the terminal's picture: sixel images, braille characters, or auto (default): "
-                 "sixel where the terminal has it")
+                 "the picture in the terminal (default auto: sixel where it has it)")
       ->type_name("auto|sixel|braille");
   app.add_option("--journal", options.journalFile,
                  "keep the tests in FILE (default $XDG_DATA_HOME/couteau/journal.jsonl)")

@@ -246,7 +246,7 @@ class CursesTerminal final : public TerminalFrontend {
     if (sixel) {
       sixel_ = true;
       cellSize(*sixel, cellWidth_, cellHeight_);
-      writeAll(kSixelCursorRight);
+      takeSixelMode(true);
     }
     takeModes(false);
   }
@@ -263,6 +263,12 @@ class CursesTerminal final : public TerminalFrontend {
     shownLines_ = {};
   }
   void showImages(const std::array<bool, Display::kRows>& rewritten);
+  // The cursor after an image: at its right while the program runs, as it was for the shell.
+  void takeSixelMode(bool running) const {
+    if (sixel_) {
+      writeAll(running ? kSixelCursorRight : kSixelCursorBelow);
+    }
+  }
   void readTyped();
   void decode(bool more);
   void takeWakes();
@@ -290,9 +296,7 @@ class CursesTerminal final : public TerminalFrontend {
 };
 
 CursesTerminal::~CursesTerminal() {
-  if (sixel_) {
-    writeAll(kSixelCursorBelow);
-  }
+  takeSixelMode(false);
   curs_set(1);
   endwin();
   delscreen(screen_);
@@ -435,7 +439,9 @@ void CursesTerminal::decode(bool more) {
     }
     // Curses' own handler gives the terminal back, stops the program, and on its resumption
     // takes the terminal again and repaints its characters.
+    takeSixelMode(false);
     raise(SIGTSTP);
+    takeSixelMode(true);
     forgetImages();
     stale_ = true;
   }
