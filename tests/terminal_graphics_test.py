@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The terminal front end's choice of graphics, in a pseudo-terminal that answers the device
 attributes request itself: with sixel listed the picture comes as sixel images, without it (or
-with no answer) as braille; the keys typed before the answer all arrive, in order."""
+with no answer) as braille; the keys typed before the answer all arrive, in order; a stop gives
+the terminal back."""
 
 import os
 import re
@@ -65,10 +66,19 @@ def run(binary, options, answer, sixel):
             fail(f"{what}: {'no' if sixel else 'a'} sixel image was sent")
         if not sixel and "⠤".encode() not in shown:
             fail(f"{what}: the frame is not drawn in braille")
+        # Stopped, it gives the terminal back with the cursor placed after images as before.
+        child.kill(signal.SIGTERM)
+        child.expect(pexpect.EOF, timeout=TIMEOUT)
+        child.close()
+        if child.signalstatus is not None or child.exitstatus != 143:
+            fail(f"{what}: SIGTERM ended the run with {child.exitstatus}, {child.signalstatus}")
+        if sixel and b"\x1b[?8452l" not in child.before:
+            fail(f"{what}: the cursor mode after images is not given back")
     except (pexpect.TIMEOUT, pexpect.EOF):
         fail(f"{what}: the keys never led to the next question; it showed {shown!r}")
     finally:
-        child.kill(signal.SIGTERM)
+        if child.isalive():
+            child.kill(signal.SIGKILL)
         child.close()
 
 
