@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,9 +98,10 @@ std::string readFile(const std::filesystem::path& path) {
 class ScreenDumperTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    directory = std::filesystem::path(::testing::TempDir()) /
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(directory);
+    // A folder of its own: other runs of the suite may be working beside this one.
+    std::string pattern = (std::filesystem::temp_directory_path() / "couteau-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory = pattern;
   }
   void TearDown() override { std::filesystem::remove_all(directory); }
 
