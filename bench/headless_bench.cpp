@@ -22,14 +22,14 @@ void BM_ParseKeyFile(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(couteau::parseKeyFile(text));
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * std::ssize(text));
 }
 BENCHMARK(BM_ParseKeyFile)->Arg(10)->Arg(1000);
 
 void BM_RecordJson(benchmark::State& state) {
   couteau::MirrorTest test;
   test.clientRef = std::string(200, '\x82');
-  for (std::size_t i = 0; i < test.zoneTable.lbf.size(); ++i) {
+  for (int i = 0; i < std::ssize(test.zoneTable.lbf); ++i) {
     test.zoneTable.lbf[i] = 1.0f / static_cast<float>(i + 3);
   }
   for (auto _ : state) {

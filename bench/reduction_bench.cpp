@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdlib>
@@ -45,13 +46,14 @@ void setSixZones() {
   test.diameter = 406;
   test.radius = 3654;
   test.zoneCount = 6;
-  for (std::size_t i = 1; i <= 6; ++i) {
-    zones.hx[i] = edges[i - 1];
-    zones.hm[i] = i == 1 ? edges[0] / 2
-                         : static_cast<float>((couteau::Extended{edges[i - 1]} - edges[i - 2]) / 2 +
-                                              edges[i - 2]);
-    zones.md1[i] = md1[i - 1];
-    zones.md2[i] = md2[i - 1];
+  std::copy(edges.begin(), edges.end(), zones.hx.begin() + 1);
+  std::copy(md1.begin(), md1.end(), zones.md1.begin() + 1);
+  std::copy(md2.begin(), md2.end(), zones.md2.begin() + 1);
+  for (int i = 1; i <= 6; ++i) {
+    zones.hm[i] =
+        i == 1
+            ? zones.hx[1] / 2
+            : static_cast<float>((Extended{zones.hx[i]} - zones.hx[i - 1]) / 2 + zones.hx[i - 1]);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -23,11 +24,11 @@ MirrorTest typedTest(float diameter,
   test.radius = radius;
   test.zoneCount = static_cast<float>(edges.size());
   ZoneTable& zones = test.zoneTable;
-  for (std::size_t i = 1; i <= edges.size(); ++i) {
-    zones.hx[i] = edges[i - 1];
+  std::copy(edges.begin(), edges.end(), zones.hx.begin() + 1);
+  std::copy(md1.begin(), md1.end(), zones.md1.begin() + 1);
+  std::copy(md2.begin(), md2.end(), zones.md2.begin() + 1);
+  for (int i = 1; i <= std::ssize(edges); ++i) {
     zones.hm[i] = static_cast<float>((double{zones.hx[i]} + zones.hx[i - 1]) / 2);
-    zones.md1[i] = md1[i - 1];
-    zones.md2[i] = md2[i - 1];
   }
   return test;
 }
@@ -108,7 +109,7 @@ TEST(Analysis, TheRecordIsLeftAsItWas) {
 // figures of the fixed source's readings.
 TEST(Analysis, MovingSourceDoublesTheReadings) {
   MirrorTest halved = workedExample();
-  for (std::size_t i = 1; i <= 4; ++i) {
+  for (int i = 1; i <= 4; ++i) {
     halved.zoneTable.md1[i] /= 2;
     halved.zoneTable.md2[i] /= 2;
   }

@@ -28,8 +28,8 @@ void setZones(float diameter, float radius, const std::vector<float>& edges) {
   test.diameter = diameter;
   test.radius = radius;
   test.zoneCount = static_cast<float>(edges.size());
-  for (std::size_t i = 1; i <= edges.size(); ++i) {
-    zones.hx[i] = edges[i - 1];
+  std::copy(edges.begin(), edges.end(), zones.hx.begin() + 1);
+  for (int i = 1; i <= std::ssize(edges); ++i) {
     zones.hm[i] =
         i == 1
             ? static_cast<float>(Extended{zones.hx[1]} / 2)
@@ -38,10 +38,8 @@ void setZones(float diameter, float radius, const std::vector<float>& edges) {
 }
 
 void setReadings(const std::vector<float>& md1, const std::vector<float>& md2) {
-  for (std::size_t i = 1; i <= md1.size(); ++i) {
-    mirrorTest.zoneTable.md1[i] = md1[i - 1];
-    mirrorTest.zoneTable.md2[i] = md2[i - 1];
-  }
+  std::copy(md1.begin(), md1.end(), mirrorTest.zoneTable.md1.begin() + 1);
+  std::copy(md2.begin(), md2.end(), mirrorTest.zoneTable.md2.begin() + 1);
 }
 
 // The edge radii of the entry's default zones for the diameter.
@@ -107,6 +105,7 @@ std::vector<float> entriesAbove(int n) {
 
 std::vector<std::uint32_t> bitsOf(const std::vector<float>& values) {
   std::vector<std::uint32_t> bits;
+  bits.reserve(values.size());
   for (float value : values) {
     bits.push_back(std::bit_cast<std::uint32_t>(value));
   }
@@ -230,9 +229,11 @@ TEST_F(Reduction, WorkedExampleZoneTable) {
   };
   for (const Column& column : columns) {
     EXPECT_EQ(column.values[0], 0.0f) << column.name;
-    for (int i = 1; i <= 4; ++i) {
-      SCOPED_TRACE(std::string(column.name) + " zone " + std::to_string(i));
-      expectShown(column.values[i], column.shown[i - 1]);
+    int zone = 0;
+    for (const char* shown : column.shown) {
+      ++zone;
+      SCOPED_TRACE(std::string(column.name) + " zone " + std::to_string(zone));
+      expectShown(column.values[zone], shown);
     }
   }
   EXPECT_EQ(test.focal, 1000.0f);
@@ -240,10 +241,11 @@ TEST_F(Reduction, WorkedExampleZoneTable) {
   expectShown(test.airyRadius, "3.416");
   expectShown(test.vOffset, "10.00086");
   EXPECT_EQ(zones.hx[0], 0.0f);
-  const std::array<const char*, 5> heights{"0", "0.4634", "-2.841", "2.220", "-2.841"};
-  for (int i = 0; i <= 4; ++i) {
-    SCOPED_TRACE("edge " + std::to_string(i));
-    expectShown(test.profileHeight[i], heights[i]);
+  int edge = 0;
+  for (const char* height : {"0", "0.4634", "-2.841", "2.220", "-2.841"}) {
+    SCOPED_TRACE("edge " + std::to_string(edge));
+    expectShown(test.profileHeight[edge], height);
+    ++edge;
   }
   EXPECT_EQ(test.profileHeight[0], 0.0f);
   expectBalancedAberrations();
@@ -273,9 +275,10 @@ TEST_F(Reduction, WorkedExampleCandidates) {
       {3, 1, "0.0003141", "0.05631", "6.038", "92.74"},
       {2, 4, "0+-1e-7", "-2.841", "5.061", "110.6"},
   }};
-  for (int t = 1; t <= 4; ++t) {
+  int t = 0;
+  for (const Candidate& expected : candidates) {
+    ++t;
     SCOPED_TRACE("candidate " + std::to_string(t));
-    const Candidate& expected = candidates[t - 1];
     expectShown(test.parabolaA[t], expected.a);
     expectShown(test.parabolaB[t], expected.b);
     expectShown(test.largestDeviation[t], expected.largestDeviation);
@@ -486,8 +489,8 @@ TEST(SortByKey, OrdersByValuesRoundedDownToFiveDecimals) {
   struct Case {
     const char* name;
     float zoneCount;
-    std::array<float, 7> before;
-    std::array<float, 7> after;
+    ZoneColumn before;
+    ZoneColumn after;
   };
   const Case cases[] = {
       {"ascending", 6, {3, -1, 2, -1.5f, 0, 7, -7}, {-7, -1.5f, -1, 0, 2, 3, 7}},
@@ -538,7 +541,7 @@ class MirrorMaker {
     const double constant = uniform(2, 30);
     const double noise = uniform(0.001, 0.05);
     ZoneTable& zones = mirrorTest.zoneTable;
-    for (std::size_t i = 1; i <= edges.size(); ++i) {
+    for (int i = 1; i <= std::ssize(edges); ++i) {
       const double onParaboloid = double{zones.hm[i]} * zones.hm[i] / radius + constant;
       zones.md1[i] = reading(onParaboloid + uniform(-noise, noise));
       zones.md2[i] = reading(onParaboloid + uniform(-noise, noise));

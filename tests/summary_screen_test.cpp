@@ -37,7 +37,7 @@ TEST(SummaryScreen, WorkedExampleUnderTheReadings) {
 TEST(SummaryScreen, EachRatioAsAFractionAMultipleOrAMark) {
   struct Case {
     const char* name;
-    std::array<float, 5> lambdaRatio;
+    CandidateColumn lambdaRatio;
     float bestParabola;
     std::string row21;
     std::string row23;

@@ -104,7 +104,7 @@ void fillTable(int zones) {
   mirrorTest = MirrorTest{};
   mirrorTest.zoneCount = static_cast<float>(zones);
   ZoneTable& table = mirrorTest.zoneTable;
-  for (std::size_t i = 1; i <= static_cast<std::size_t>(zones); ++i) {
+  for (int i = 1; i <= zones; ++i) {
     const auto zone = static_cast<float>(i);
     table.hx[i] = 10 * zone;
     table.hm[i] = 10 * zone - 5;

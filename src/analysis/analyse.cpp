@@ -19,7 +19,7 @@ void checkOptions(const AnalysisOptions& options) {
 
 // A source that moves with the knife displaces the image half as far as a fixed one.
 MirrorTest asFixedSource(MirrorTest test) {
-  for (std::size_t i = 1; i <= static_cast<std::size_t>(lastZone(test)); ++i) {
+  for (int i = 1; i <= lastZone(test); ++i) {
     test.zoneTable.md1[i] = static_cast<float>(2.0 * test.zoneTable.md1[i]);
     test.zoneTable.md2[i] = static_cast<float>(2.0 * test.zoneTable.md2[i]);
   }
@@ -43,9 +43,9 @@ void checkAnalysable(const MirrorTest& test) {
     throw AnalysisError("the test's diameter and radius must be positive");
   }
   const ZoneTable& zones = test.zoneTable;
-  const auto n = static_cast<std::size_t>(lastZone(test));
+  const int n = lastZone(test);
   float inner = 0;
-  for (std::size_t i = 1; i <= n; ++i) {
+  for (int i = 1; i <= n; ++i) {
     if (!(zones.hx[i] > inner && std::isfinite(zones.hx[i]))) {
       throw AnalysisError("the test's zone radii do not increase from the centre outwards");
     }

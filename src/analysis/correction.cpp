@@ -8,7 +8,7 @@ namespace couteau {
 std::vector<Reading> readingsOf(const MirrorTest& test) {
   const ZoneTable& zones = test.zoneTable;
   std::vector<Reading> readings;
-  for (std::size_t i = 1; i <= static_cast<std::size_t>(lastZone(test)); ++i) {
+  for (int i = 1; i <= lastZone(test); ++i) {
     readings.push_back({zones.hm2R[i], zones.md1[i]});
     readings.push_back({zones.hm2R[i], zones.md2[i]});
   }

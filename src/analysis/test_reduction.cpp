@@ -37,7 +37,7 @@ std::string mirrorDifference(const MirrorTest& first, const MirrorTest& other) {
   } else if (lastZone(other) != lastZone(first)) {
     text << lastZone(other) << " zones against " << lastZone(first);
   } else {
-    for (std::size_t i = 1; i <= static_cast<std::size_t>(lastZone(first)); ++i) {
+    for (int i = 1; i <= lastZone(first); ++i) {
       if (other.zoneTable.hx[i] != first.zoneTable.hx[i]) {
         text << "zone " << i << " edge " << other.zoneTable.hx[i] << " mm against "
              << first.zoneTable.hx[i] << " mm";
@@ -62,9 +62,8 @@ Precision precisionOf(const MirrorTest& reduced) {
   // A record read from a file may hold anything where no candidate was tried.
   if (reduced.bestParabola >= 1 && reduced.bestParabola <= 4) {
     precision.bestParabola = indexOf(reduced.bestParabola);
-    const auto best = static_cast<std::size_t>(precision.bestParabola);
-    precision.lambdaRatio = reduced.lambdaRatio[best];
-    precision.largestDeviationNm = reduced.largestDeviation[best];
+    precision.lambdaRatio = reduced.lambdaRatio[precision.bestParabola];
+    precision.largestDeviationNm = reduced.largestDeviation[precision.bestParabola];
   }
   return precision;
 }
@@ -73,12 +72,12 @@ SeriesAlone seriesAlone(const MirrorTest& test) {
   SeriesAlone alone;
   alone.series[0] = precisionOf(reducedCopy(withBothSeries(test, test.zoneTable.md1)));
   alone.series[1] = precisionOf(reducedCopy(withBothSeries(test, test.zoneTable.md2)));
-  for (std::size_t i = 1; i <= static_cast<std::size_t>(lastZone(test)); ++i) {
+  for (int i = 1; i <= lastZone(test); ++i) {
     const double difference =
         std::fabs(double{test.zoneTable.md1[i]} - double{test.zoneTable.md2[i]});
     if (difference > alone.largestDifferenceMm || alone.largestDifferenceZone == 0) {
       alone.largestDifferenceMm = difference;
-      alone.largestDifferenceZone = static_cast<int>(i);
+      alone.largestDifferenceZone = i;
     }
   }
   return alone;
@@ -98,7 +97,7 @@ AveragedTests averageTests(std::span<const MirrorTest> tests) {
   AveragedTests averaged;
   ZoneColumn means{};
   const auto count = static_cast<double>(2 * tests.size());
-  for (std::size_t i = 1; i <= static_cast<std::size_t>(lastZone(first)); ++i) {
+  for (int i = 1; i <= lastZone(first); ++i) {
     double mean = 0;
     for (const MirrorTest& test : tests) {
       mean += (double{test.zoneTable.md1[i]} + double{test.zoneTable.md2[i]}) / count;

@@ -63,8 +63,7 @@ std::vector<Segment> segmentsOver(std::span<const ProfilePoint> profile, double 
 std::vector<ProfilePoint> measuredProfile(const MirrorTest& test) {
   std::vector<ProfilePoint> profile;
   for (int i = 0; i <= lastZone(test); ++i) {
-    profile.push_back({test.zoneTable.hx[static_cast<std::size_t>(i)],
-                       test.profileHeight[static_cast<std::size_t>(i)]});
+    profile.push_back({test.zoneTable.hx[i], test.profileHeight[i]});
   }
   return profile;
 }

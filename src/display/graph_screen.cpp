@@ -88,13 +88,12 @@ struct GraphScales {
   }
 };
 
-GraphScales scalesOf(int zones, const std::array<float, 7>& parabolaHeight) {
+GraphScales scalesOf(int zones, const ZoneColumn& parabolaHeight) {
   const ZoneTable& table = mirrorTest.zoneTable;
   GraphScales scales;
   for (int edge = 0; edge <= zones; ++edge) {
-    const auto i = static_cast<std::size_t>(edge);
-    const float profile = mirrorTest.profileHeight[i];
-    const float parabola = parabolaHeight[i];
+    const float profile = mirrorTest.profileHeight[edge];
+    const float parabola = parabolaHeight[edge];
     if (profile > scales.heightTop) {
       scales.heightTop = profile;
     }
@@ -108,8 +107,7 @@ GraphScales scalesOf(int zones, const std::array<float, 7>& parabolaHeight) {
       scales.heightBottom = parabola;
     }
   }
-  scales.radiusScale =
-      static_cast<float>(400 / Extended{table.hx[static_cast<std::size_t>(zones)]});
+  scales.radiusScale = static_cast<float>(400 / Extended{table.hx[zones]});
   if (scales.heightTop != scales.heightBottom) {
     const float heightScale =
         static_cast<float>(126 / std::fabs(Extended{scales.heightTop} - scales.heightBottom));
@@ -117,7 +115,7 @@ GraphScales scalesOf(int zones, const std::array<float, 7>& parabolaHeight) {
     scales.heightScale = std::isfinite(heightScale) ? heightScale : 0;
   }
   for (int zone = 1; zone <= zones; ++zone) {
-    const float aberration = std::fabs(table.lbf[static_cast<std::size_t>(zone)]);
+    const float aberration = std::fabs(table.lbf[zone]);
     if (aberration > scales.largestAberration) {
       scales.largestAberration = aberration;
     }
@@ -130,8 +128,7 @@ GraphScales scalesOf(int zones, const std::array<float, 7>& parabolaHeight) {
 
 void drawProfile(int zones, const GraphScales& scales) {
   const ZoneTable& table = mirrorTest.zoneTable;
-  for (int edge = 1; edge <= zones; ++edge) {
-    const auto i = static_cast<std::size_t>(edge);
+  for (int i = 1; i <= zones; ++i) {
     const float x1 = scales.x(table.hx[i]), y1 = scales.heightY(mirrorTest.profileHeight[i]);
     const float x2 = scales.x(table.hx[i - 1]);
     const float y2 = scales.heightY(mirrorTest.profileHeight[i - 1]);
@@ -145,11 +142,11 @@ void drawProfile(int zones, const GraphScales& scales) {
 // Dots 0.7 mm of radius apart from the centre to the outermost edge; past a rim of some metres
 // they are spread out, so that the few hundred pixels of the radius axis never take more than
 // kMostDots of them.
-void drawParabola(int zones, std::size_t best, const GraphScales& scales) {
+void drawParabola(int zones, int best, const GraphScales& scales) {
   constexpr Extended kMostDots = 4096;
   const Extended a = mirrorTest.parabolaA[best];
   const Extended b = mirrorTest.parabolaB[best];
-  const float rimMm = mirrorTest.zoneTable.hx[static_cast<std::size_t>(zones)];
+  const float rimMm = mirrorTest.zoneTable.hx[zones];
   const float step = std::max(0.7f, static_cast<float>(rimMm / kMostDots));
   for (float r = 0; r <= rimMm;) {
     const Extended radius = r;
@@ -170,7 +167,7 @@ void drawParabola(int zones, std::size_t best, const GraphScales& scales) {
 // A tick on the radius axis and the label "H" and the zone's digit in the cell above it.
 void drawZoneMarks(int zones, const GraphScales& scales) {
   for (int zone = 1; zone <= zones; ++zone) {
-    const float x = scales.x(mirrorTest.zoneTable.hx[static_cast<std::size_t>(zone)]);
+    const float x = scales.x(mirrorTest.zoneTable.hx[zone]);
     if (!placed({x})) {
       continue;
     }
@@ -185,8 +182,7 @@ void drawZoneMarks(int zones, const GraphScales& scales) {
 // plus and minus the diffraction radius.
 void drawAberrations(int zones, const GraphScales& scales) {
   const ZoneTable& table = mirrorTest.zoneTable;
-  for (int zone = 2; zone <= zones; ++zone) {
-    const auto i = static_cast<std::size_t>(zone);
+  for (int i = 2; i <= zones; ++i) {
     const float x1 = scales.x(table.hm[i]), y1 = scales.aberrationY(table.lbf[i]);
     const float x2 = scales.x(table.hm[i - 1]), y2 = scales.aberrationY(table.lbf[i - 1]);
     if (placed({x1, y1, x2, y2})) {
@@ -229,7 +225,7 @@ void printLambdaFraction(float lambdaRatio) {
 
 void graphScreen() {
   const int zones = indexOf(mirrorTest.zoneCount);
-  const auto best = static_cast<std::size_t>(indexOf(mirrorTest.bestParabola));
+  const int best = indexOf(mirrorTest.bestParabola);
   screen().clear();
   printTitles();
   drawAxes();

@@ -27,16 +27,14 @@ void summaryScreen() {
   for (int type = 1; type <= 4; ++type) {
     text.locate(21, 20 * type - 17);
     text.printUsing("P#: ", {static_cast<float>(type)});
-    text.printLine(
-        precisionText(mirrorTest.lambdaRatio[static_cast<std::size_t>(type)], "###.# xLambda"));
+    text.printLine(precisionText(mirrorTest.lambdaRatio[type], "###.# xLambda"));
   }
   text.locate(23, 3);
   text.print("Parabole de la meilleure de type");
   text.printNumber(mirrorTest.bestParabola);
   text.print(" -> Precision:");
-  text.printLine(precisionText(
-      mirrorTest.lambdaRatio[static_cast<std::size_t>(indexOf(mirrorTest.bestParabola))],
-      "###.# x Lambda"));
+  text.printLine(
+      precisionText(mirrorTest.lambdaRatio[indexOf(mirrorTest.bestParabola)], "###.# x Lambda"));
 }
 
 }  // namespace couteau

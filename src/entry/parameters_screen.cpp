@@ -16,11 +16,11 @@ namespace {
 constexpr int kFieldColumn = 30;
 
 float& edgeRadius(int zone) {
-  return mirrorTest.zoneTable.hx[static_cast<std::size_t>(zone)];
+  return mirrorTest.zoneTable.hx[zone];
 }
 
 float& meanRadius(int zone) {
-  return mirrorTest.zoneTable.hm[static_cast<std::size_t>(zone)];
+  return mirrorTest.zoneTable.hm[zone];
 }
 
 // Reads the field on the row until it holds a number above 0.

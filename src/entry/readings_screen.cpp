@@ -15,7 +15,7 @@ constexpr int kReadingBlanks = 54;
 void readSeries(int firstRow, ZoneColumn& readings, int zones) {
   for (int i = 1; i <= zones; ++i) {
     readNumberField(firstRow + i - 1, kReadingColumn, kReadingBlanks);
-    readings[static_cast<std::size_t>(i)] = mirrorTest.fieldValue;
+    readings[i] = mirrorTest.fieldValue;
     testLog().fieldAccepted(TypedField::Reading, keyboard().lastLine());
   }
 }

@@ -31,8 +31,7 @@ struct Candidate {
   bool onHighest;
   int step;
 };
-constexpr std::array<Candidate, 5> candidates{
-    {{}, {true, +1}, {false, -1}, {true, -1}, {false, +1}}};
+constexpr Column<Candidate, 5> candidates{{{{}, {true, +1}, {false, -1}, {true, -1}, {false, +1}}}};
 
 void findExtremes(int n) {
   MirrorTest& test = mirrorTest;
@@ -122,7 +121,7 @@ void sortByKey() {
   auto& buffer = mirrorTest.sortBuffer;
   const int n = lastZone();
   // A key depends on its entry alone: each is worked out once and moves with its entry.
-  std::array<double, 7> keys{};
+  Column<double, 7> keys{};
   for (int k = 0; k <= n; ++k) {
     keys[k] = sortKey(buffer[k]);
   }

@@ -26,7 +26,7 @@ float rowValue(const ZoneTableRow& row, int zone) {
   if (row.column == nullptr) {
     return static_cast<float>(zone);
   }
-  return (mirrorTest.zoneTable.*row.column)[static_cast<std::size_t>(zone)];
+  return (mirrorTest.zoneTable.*row.column)[zone];
 }
 
 }  // namespace couteau

@@ -9,9 +9,23 @@ namespace couteau {
 // when its result is stored.
 using Extended = long double;
 
+// A column of the record, indexed by a row, zone, edge or candidate number in int, as every
+// part of the program counts them.
+template <typename T, std::size_t N>
+struct Column : std::array<T, N> {
+  constexpr T& operator[](int i) {
+    return std::array<T, N>::operator[](static_cast<std::size_t>(i));
+  }
+  constexpr const T& operator[](int i) const {
+    return std::array<T, N>::operator[](static_cast<std::size_t>(i));
+  }
+};
+
 // Rows 0 (the mirror centre) to 6 of each column; row i, 1 to zoneCount, is zone i from the
 // centre outwards.
-using ZoneColumn = std::array<float, 7>;
+using ZoneColumn = Column<float, 7>;
+// Candidates 1 to 4; row 0 is unused.
+using CandidateColumn = Column<float, 5>;
 
 struct ZoneTable {
   ZoneColumn hx{};      // "Hx": outer edge radius of the zone, mm
@@ -41,18 +55,18 @@ struct MirrorTest {
 
   ZoneTable zoneTable;
 
-  std::array<float, 7> readingExcess{};                  // mm
-  std::array<float, 7> profileHeight{};                  // nm, at zone edges 0 to N
-  std::array<float, 5> parabolaA{};                      // nm per mm², candidates 1 to 4
-  std::array<float, 5> parabolaB{};                      // nm
-  std::array<std::array<float, 7>, 5> parabolaHeight{};  // nm, [candidate][edge]
-  std::array<float, 5> largestDeviation{};               // nm
-  std::array<float, 5> lambdaRatio{};
+  ZoneColumn readingExcess{};              // mm
+  ZoneColumn profileHeight{};              // nm, at zone edges 0 to N
+  CandidateColumn parabolaA{};             // nm per mm²
+  CandidateColumn parabolaB{};             // nm
+  Column<ZoneColumn, 5> parabolaHeight{};  // nm, [candidate][edge]
+  CandidateColumn largestDeviation{};      // nm
+  CandidateColumn lambdaRatio{};
   float bestParabola = 0;
 
   // Working fields of the reduction and the parabola search.
-  std::array<float, 7> deviation{};
-  std::array<float, 7> sortBuffer{};
+  ZoneColumn deviation{};
+  ZoneColumn sortBuffer{};
   float highestHeight = 0;
   float lowestHeight = 0;
   float maxEdge = 0;
