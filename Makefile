@@ -1,9 +1,11 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+# CI builds with WERROR=ON: every warning fails the build.
+WERROR ?= OFF
 
 PREFIX ?= /usr/local
 
-.PHONY: run test install sanitize fuzz build deps test-deps configure clean
+.PHONY: run test install clang sanitize fuzz format-check tidy build deps test-deps configure clean
 
 # The program has no exit of its own: Ctrl+C, SIGTERM or closing the terminal is how a run ends,
 # not a failure to report. ARGS are the program's options: make run ARGS="--window".
@@ -19,12 +21,29 @@ test: test-deps configure
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
+# The test suite and the benchmarks built with clang 14, which warns of more than GCC
+# (build-clang).
+clang: test-deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCOUTEAU_WERROR=$(WERROR) > /dev/null
+	cmake --build build-clang -j $(JOBS)
+	ctest --test-dir build-clang --output-on-failure --no-tests=error -j $(JOBS)
+
+# Every tracked source formatted as .clang-format says.
+format-check: test-deps
+	sh scripts/check-format.sh
+
+# clang-tidy with the checks of .clang-tidy over every source of the build, from its
+# compile_commands.json.
+tidy: test-deps configure
+	sh scripts/run-tidy.sh $(BUILD_DIR)
+
 # The test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer. Without
 # the window front end: SDL and the libraries it loads keep allocations to the end of the run,
 # which the leak checker would take for the program's.
 sanitize: test-deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOUTEAU_SANITIZE=ON \
-		-DCOUTEAU_BUILD_BENCH=OFF -DCOUTEAU_WINDOW=OFF > /dev/null
+		-DCOUTEAU_BUILD_BENCH=OFF -DCOUTEAU_WINDOW=OFF -DCOUTEAU_WERROR=$(WERROR) > /dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
@@ -33,7 +52,7 @@ FUZZ_SECONDS ?= 15
 fuzz: test-deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCOUTEAU_FUZZ=ON -DCOUTEAU_BUILD_TESTS=OFF -DCOUTEAU_BUILD_BENCH=OFF \
-		-DCOUTEAU_WINDOW=OFF > /dev/null
+		-DCOUTEAU_WINDOW=OFF -DCOUTEAU_WERROR=$(WERROR) > /dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	sh scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
@@ -47,7 +66,7 @@ test-deps:
 	@sh scripts/install-deps.sh test
 
 configure:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOUTEAU_WERROR=$(WERROR) > /dev/null
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize build-fuzz
+	rm -rf $(BUILD_DIR) build-clang build-sanitize build-fuzz

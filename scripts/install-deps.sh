@@ -22,6 +22,8 @@ console-setup-linux
 
 test_packages="
 clang-14
+clang-format-14
+clang-tidy-14
 libclang-rt-14-dev
 libgtest-dev
 libbenchmark-dev

@@ -21,8 +21,6 @@
 #include "printer_sinks.h"
 #include "stop_signals.h"
 
-extern char** environ;
-
 namespace couteau {
 
 namespace {
@@ -57,6 +55,7 @@ void submit(const std::string& queue, const std::string& file) {
   }
   args.push_back(file);
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) {
     argv.push_back(arg.data());
   }
