@@ -130,7 +130,8 @@ void takeSignals() {
   std::size_t next = 0;
   install(SIGWINCH, onResize, SA_RESTART, previousActions[next++]);
   for (const int number : kFatalSignals) {
-    install(number, onFatalSignal, SA_RESETHAND | SA_NODEFER, previousActions[next++]);
+    install(number, onFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER),
+            previousActions[next++]);
   }
 }
 
