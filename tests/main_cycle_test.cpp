@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "cp437.h"
@@ -254,43 +253,6 @@ TEST(MainCycle, ResultsMenuRAsksForANewMirror) {
     EXPECT_TRUE(showsSummaryMenu(run.last()));
     EXPECT_EQ(mirrorTest.radius, 2500);
     EXPECT_EQ(mirrorTest.clientRef, "");
-  }
-}
-
-// A printer fault shows its message on row 25 of the screen that stands; a key then brings the
-// results menu, and the test is kept.
-TEST(MainCycle, PrinterFaultLeadsToTheResultsMenu) {
-  HeadlessRun clean;
-  runHeadless(clean, afterWorkedExample("Iref\na"));
-  const std::size_t reportBytes = clean.printer.bytes.size();
-  ASSERT_GT(reportBytes, 20u);
-  const MirrorTest kept = mirrorTest;
-  struct Case {
-    const char* where;
-    std::size_t failAt;
-    PrinterFault fault;
-  };
-  const Case cases[] = {
-      {"at opening", 0, PrinterFault::NotAvailable},
-      {"in the report", 20, PrinterFault::OutOfPaper},
-      {"in the closing lines", reportBytes + 1, PrinterFault::TimedOut},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.where);
-    HeadlessRun run;
-    run.printer.failAt(c.failAt, c.fault);
-    runHeadless(run, afterWorkedExample("Iref\nabk"));
-    const auto showsFault = [&](const Display& display) {
-      return rowStartsWith(display, 25, faultMessage(c.fault));
-    };
-    const auto faultScreen = std::find_if(run.screens.begin(), run.screens.end(), showsFault);
-    ASSERT_NE(faultScreen, run.screens.end());
-    ASSERT_LT(faultScreen + 1, run.screens.end());
-    EXPECT_TRUE(showsResultsMenu(*(faultScreen + 1)));
-    EXPECT_EQ(run.printer.bytes.size(), c.failAt == 0 ? 0 : c.failAt - 1);
-    EXPECT_EQ(mirrorTest.zoneTable.lbf, kept.zoneTable.lbf);
-    EXPECT_EQ(mirrorTest.lambdaRatio, kept.lambdaRatio);
-    EXPECT_EQ(mirrorTest.clientRef, "ref");
   }
 }
 

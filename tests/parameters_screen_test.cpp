@@ -15,16 +15,13 @@ using testing::frameFault;
 using testing::HeadlessRun;
 using testing::rowWith;
 using testing::runHeadless;
+using testing::waitsAt;
 
 // Rows 1 to 6 of a column; row 0 and the rows above the zones stay 0 on a fresh record.
 ZoneColumn zoneColumn(std::vector<float> zones) {
   ZoneColumn column{};
   std::copy(zones.begin(), zones.end(), column.begin() + 1);
   return column;
-}
-
-bool waitsAt(const Display& display, int row, int column) {
-  return display.cursorRow() == row && display.cursorColumn() == column;
 }
 
 constexpr std::string_view kDiameterLabel = "Diamétre optique en mm..:";

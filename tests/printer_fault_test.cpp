@@ -1,18 +1,18 @@
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "cp437.h"
 #include "headless_run.h"
+#include "ordinary_user.h"
 
 namespace couteau {
 namespace {
@@ -82,21 +82,29 @@ TEST(PrinterFault, EachFaultShowsItsMessageAndTheTestIsKept) {
   runHeadless(clean, std::string(kWorkedExample) + "Iref\na");
   const std::size_t reportBytes = clean.printer.bytes.size();
   ASSERT_GT(reportBytes, 200u);
+  const MirrorTest kept = mirrorTest;
   struct Case {
     PrinterFault fault;
     std::size_t failAt;
   };
   // At the opening, in the report, on its last byte and on the first of the closing lines.
   const Case cases[] = {
-      {PrinterFault::NotAvailable, 0},           {PrinterFault::OutOfPaper, 100},
-      {PrinterFault::TimedOut, reportBytes + 1}, {PrinterFault::WriteFault, 1},
-      {PrinterFault::AccessDenied, 0},           {PrinterFault::OtherFault, reportBytes},
+      {PrinterFault::NotAvailable, 0},
+      {PrinterFault::OutOfPaper, 100},
+      {PrinterFault::TimedOut, reportBytes + 1},
+      {PrinterFault::WriteFault, 1},
+      {PrinterFault::AccessDenied, 0},
+      {PrinterFault::OtherFault, reportBytes},
+      {PrinterFault::OutOfPaper, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(utf8(faultMessage(c.fault)) + " at byte " + std::to_string(c.failAt));
     HeadlessRun run;
     run.printer.failAt(c.failAt, c.fault);
     runHeadless(run, kPrintThenView);
+    EXPECT_EQ(run.printer.bytes.size(), c.failAt == 0 ? 0 : c.failAt - 1) << "bytes sent";
+    EXPECT_EQ(mirrorTest.zoneTable.lbf, kept.zoneTable.lbf);
+    EXPECT_EQ(mirrorTest.lambdaRatio, kept.lambdaRatio);
     EXPECT_EQ(problemOf(run, c.fault), "");
   }
 }
@@ -137,31 +145,20 @@ TEST_F(PrinterFaultFiles, EachFileFaultShowsItsMessageAndTheTestIsKept) {
   }
 }
 
-// Permission bits do not stop root, so as root the run is made by a child that has become an
-// ordinary user.
 TEST_F(PrinterFaultFiles, AFileWithoutWritePermissionIsRefused) {
   const std::filesystem::path path = dir_ / "read-only";
   std::ofstream(path) << "kept";
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-  constexpr int kNoUserSwitch = 100;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-      _exit(kNoUserSwitch);
-    }
+  const std::optional<int> status = testing::exitStatusAsOrdinaryUser([&] {
     const std::string problem = problemPrintingTo(path.string(), PrinterFault::AccessDenied);
     std::fputs(problem.c_str(), stderr);
-    _exit(problem.empty() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kNoUserSwitch) {
+    return problem.empty() ? 0 : 1;
+  });
+  if (!status) {
     GTEST_SKIP() << "cannot become an ordinary user to be refused access";
   }
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the run as an ordinary user went otherwise";
+  EXPECT_EQ(*status, 0) << "the run as an ordinary user went otherwise";
   std::ifstream file(path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "kept");
 }

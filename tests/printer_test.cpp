@@ -1,7 +1,5 @@
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 
 #include "cp437.h"
 #include "date_source.h"
+#include "ordinary_user.h"
 #include "printer.h"
 #include "printer_sinks.h"
 
@@ -239,31 +238,20 @@ TEST_F(PrinterFiles, DeviceFaults) {
   EXPECT_FALSE(std::filesystem::exists("/dev/couteau-no-such-port"));
 }
 
-// Permission bits do not stop root, so as root the attempt is made by a child that has become
-// an ordinary user.
 TEST_F(PrinterFiles, DeviceWithoutWritePermission) {
   const std::filesystem::path path = dir_ / "read-only";
   std::ofstream(path) << "kept";
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-  constexpr int kNoUserSwitch = 100;
   constexpr int kNoFault = 101;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-      _exit(kNoUserSwitch);
-    }
+  const std::optional<int> status = testing::exitStatusAsOrdinaryUser([&] {
     const std::optional<PrinterFault> fault = faultPrinting(path.string());
-    _exit(fault ? static_cast<int>(*fault) : kNoFault);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kNoUserSwitch) {
+    return fault ? static_cast<int>(*fault) : kNoFault;
+  });
+  if (!status) {
     GTEST_SKIP() << "cannot become an ordinary user to be refused access";
   }
-  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(PrinterFault::AccessDenied));
+  EXPECT_EQ(*status, static_cast<int>(PrinterFault::AccessDenied));
   EXPECT_EQ(contents(path), "kept");
 }
 

@@ -16,14 +16,11 @@ using testing::HeadlessRun;
 using testing::kWorkedExample;
 using testing::rowWith;
 using testing::runHeadless;
+using testing::waitsAt;
 
 // A mirror of 150 mm takes the three default zones; the readings follow its validation.
 constexpr std::string_view kThreeZones = "150\n2000\n\no";
 constexpr std::size_t kFirstReading = 4;  // the waits before: diameter, radius, answer, validation
-
-bool waitsAt(const Display& display, int row, int column) {
-  return display.cursorRow() == row && display.cursorColumn() == column;
-}
 
 // Zone labels and reading fields of both series with three zones; rows 8 to 11 and 15 on
 // stay empty.

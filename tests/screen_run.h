@@ -36,6 +36,11 @@ inline std::string rowWith(const std::vector<std::pair<int, std::string_view>>& 
   return row;
 }
 
+// The display waits with its cursor at the row and column.
+inline bool waitsAt(const Display& display, int row, int column) {
+  return display.cursorRow() == row && display.cursorColumn() == column;
+}
+
 // The cells of a row from a column on, as UTF-8.
 inline std::string textAt(const Display& display, int row, int column, std::size_t count) {
   std::string cells;
