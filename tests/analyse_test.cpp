@@ -20,7 +20,7 @@ MirrorTest workedExample(double shiftMm = 0) {
   const float edges[] = {36, 66, 83, 100};
   const float md1[] = {10.15f, 11.30f, 12.75f, 14.19f};
   const float md2[] = {10.17f, 11.32f, 12.77f, 14.21f};
-  for (std::size_t i = 1; i <= 4; ++i) {
+  for (int i = 1; i <= 4; ++i) {
     test.zoneTable.hx[i] = edges[i - 1];
     test.zoneTable.hm[i] = (test.zoneTable.hx[i] + test.zoneTable.hx[i - 1]) / 2;
     test.zoneTable.md1[i] = static_cast<float>(md1[i - 1] + shiftMm);

@@ -166,7 +166,7 @@ TEST(RecordJson, ReadsBackBitForBit) {
   EXPECT_EQ(recordJson(back), json);
   EXPECT_EQ(back.clientRef, "Réf. \"12\""_cp);
   EXPECT_EQ(back.inputText, "\r\x1b");
-  for (std::size_t i = 0; i < test.lambdaRatio.size(); ++i) {
+  for (int i = 0; i < std::ssize(test.lambdaRatio); ++i) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(back.lambdaRatio[i]),
               std::bit_cast<std::uint32_t>(test.lambdaRatio[i]))
         << i;

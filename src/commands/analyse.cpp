@@ -58,9 +58,9 @@ double decimalOf(float value) {
   return std::strtod(std::string(text.data(), end).c_str(), nullptr);
 }
 
-std::vector<double> decimalsOf(const ZoneColumn& column, std::size_t n) {
+std::vector<double> decimalsOf(const ZoneColumn& column, int n) {
   std::vector<double> values;
-  for (std::size_t i = 1; i <= n; ++i) {
+  for (int i = 1; i <= n; ++i) {
     values.push_back(decimalOf(column[i]));
   }
   return values;
@@ -175,13 +175,13 @@ std::vector<std::string> analysisReport(const Analysis& analysis,
     lines.push_back("Lectures de " + std::to_string(analysis.testCount) + " tests, " +
                     std::to_string(2 * analysis.testCount) + " par zone :");
     lines.push_back("  Zone   Hm (mm)   moyenne (mm)   écart type   erreur de la moyenne");
-    for (std::size_t i = 0; i < analysis.zones.size(); ++i) {
-      const ZoneStatistics& zone = analysis.zones[i];
+    for (int i = 1; const ZoneStatistics& zone : analysis.zones) {
       std::array<char, 128> line{};
-      std::snprintf(line.data(), line.size(), "  %4zu %9.2f %14.4f %12.4f %22.4f", i + 1,
-                    double{analysis.reduced.zoneTable.hm[i + 1]}, zone.meanMm,
-                    zone.standardDeviationMm, zone.standardErrorMm);
+      std::snprintf(line.data(), line.size(), "  %4d %9.2f %14.4f %12.4f %22.4f", i,
+                    double{analysis.reduced.zoneTable.hm[i]}, zone.meanMm, zone.standardDeviationMm,
+                    zone.standardErrorMm);
       lines.push_back(line.data());
+      ++i;
     }
   }
   return lines;
@@ -192,7 +192,7 @@ nlohmann::json analysisJson(const Analysis& analysis,
                             std::span<const MirrorTest> inputs,
                             const AnalysisOptions& options) {
   const MirrorTest& reduced = analysis.reduced;
-  const auto n = static_cast<std::size_t>(lastZone(reduced));
+  const int n = lastZone(reduced);
   nlohmann::json json;
   nlohmann::json& tested = json["tests"] = nlohmann::json::array();
   for (std::size_t t = 0; t < tests.size(); ++t) {
@@ -253,16 +253,17 @@ AnalysisFigure analysisFigure(const Analysis& analysis, std::vector<std::string>
   figure.focusNm = analysis.disc.focusNm;
   figure.focusNmPerMm2 = analysis.disc.focusNmPerMm2;
   if (analysis.bulletin.bestParabola >= 1 && analysis.bulletin.bestParabola <= 4) {
-    const auto best = static_cast<std::size_t>(analysis.bulletin.bestParabola);
-    figure.referenceNm = reduced.parabolaB[best];
-    figure.referenceNmPerMm2 = reduced.parabolaA[best];
+    figure.referenceNm = reduced.parabolaB[analysis.bulletin.bestParabola];
+    figure.referenceNmPerMm2 = reduced.parabolaA[analysis.bulletin.bestParabola];
   }
   figure.obstructionRadiusMm = analysis.annulus ? analysis.annulus->innerRadiusMm : 0;
-  for (std::size_t i = 1; i <= static_cast<std::size_t>(lastZone(reduced)); ++i) {
+  for (int i = 1; i <= lastZone(reduced); ++i) {
     // lbf is the mean reading's excess times Hm/4f, in µm: a reading's spread maps alike.
-    const double spread = analysis.zones.empty()
-                              ? 0
-                              : analysis.zones[i - 1].standardDeviationMm * table.hm4f[i] * 1000;
+    const double spread =
+        analysis.zones.empty()
+            ? 0
+            : analysis.zones[static_cast<std::size_t>(i - 1)].standardDeviationMm * table.hm4f[i] *
+                  1000;
     figure.zones.push_back({table.hx[i], table.hm[i], table.lbf[i], spread});
   }
   figure.diffractionRadiusUm = reduced.airyRadius;

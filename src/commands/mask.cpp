@@ -133,7 +133,7 @@ std::vector<double> defaultMaskEdges(float diameterMm) {
   defaultZoneSet();
   std::vector<double> edges;
   for (int i = 1; i <= indexOf(mirrorTest.zoneCount); ++i) {
-    edges.push_back(mirrorTest.zoneTable.hx[static_cast<std::size_t>(i)]);
+    edges.push_back(mirrorTest.zoneTable.hx[i]);
   }
   mirrorTest = saved;
   return edges;

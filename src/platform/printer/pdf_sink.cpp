@@ -61,7 +61,7 @@ class PdfSink : public PrinterSink {
 
 }  // namespace
 
-std::unique_ptr<PrinterSink> makePdfSink(std::string path) {
+std::unique_ptr<PrinterSink> makePdfSink(const std::string& path) {
   return std::make_unique<PdfSink>(path);
 }
 

@@ -46,7 +46,7 @@ std::unique_ptr<PrinterSink> makeTextSink(std::string path);
 
 // The paper model rendered as a PDF, one page per printing pass, put in place whole at the end
 // of every pass; a symbolic link is followed once, here, and its target replaced.
-std::unique_ptr<PrinterSink> makePdfSink(std::string path);
+std::unique_ptr<PrinterSink> makePdfSink(const std::string& path);
 
 // The PDF pages laid out in the run so far, by the PDF printer and the print queue: the
 // measure of what printing costs.
