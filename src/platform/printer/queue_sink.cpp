@@ -179,6 +179,7 @@ std::string defaultQueue() {
   }
   environment.emplace_back("LC_ALL=C");
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) {
     envp.push_back(entry.data());
   }
