@@ -28,7 +28,7 @@ std::string bestPrecision(const MirrorTest& record) {
   // The record comes from a file: a best parabola out of 1 to 4 has no precision.
   const int best =
       record.bestParabola >= 1 && record.bestParabola <= 4 ? indexOf(record.bestParabola) : 0;
-  return utf8(precisionText(record.lambdaRatio[static_cast<std::size_t>(best)], "###.# x Lambda"));
+  return utf8(precisionText(record.lambdaRatio[best], "###.# x Lambda"));
 }
 
 // The shortest decimal that reads back to the float, so that 10.15 shows as 10.15.
