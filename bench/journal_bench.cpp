@@ -43,7 +43,7 @@ void BM_ReadAnEntry(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(parseJournalLine(line));
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+  state.SetBytesProcessed(state.iterations() * std::ssize(line));
 }
 BENCHMARK(BM_ReadAnEntry);
 
