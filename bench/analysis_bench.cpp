@@ -15,7 +15,7 @@ couteau::MirrorTest workedExample(double shiftMm) {
   test.zoneCount = 4;
   const float edges[] = {36, 66, 83, 100};
   const double md1[] = {10.15, 11.30, 12.75, 14.19};
-  for (std::size_t i = 1; i <= 4; ++i) {
+  for (int i = 1; i <= 4; ++i) {
     test.zoneTable.hx[i] = edges[i - 1];
     test.zoneTable.hm[i] = (test.zoneTable.hx[i] + test.zoneTable.hx[i - 1]) / 2;
     test.zoneTable.md1[i] = static_cast<float>(md1[i - 1] + shiftMm);
