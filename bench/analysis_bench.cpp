@@ -27,6 +27,7 @@ couteau::MirrorTest workedExample(double shiftMm) {
 // One test (three reductions: the test and each series alone) or an average of several (one).
 void BM_Analyse(benchmark::State& state) {
   std::vector<couteau::MirrorTest> tests;
+  tests.reserve(static_cast<std::size_t>(state.range(0)));
   for (int t = 0; t < state.range(0); ++t) {
     tests.push_back(workedExample(0.001 * t));
   }
