@@ -13,7 +13,7 @@ namespace {
 
 // Whether the braille dot standing for the 4x2 pixels at (x, y) is lit.
 bool dotLit(const Display& display, int x, int y) {
-  constexpr int kDotBits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  constexpr char32_t kDotBits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
   const char32_t shown = shownCharacter(display, y / 8 + 1, x / 8 + 1);
   return shown >= 0x2800 && shown < 0x2900 && ((shown - 0x2800) & kDotBits[y % 8 / 2][x % 8 / 4]);
 }
