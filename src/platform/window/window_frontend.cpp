@@ -329,7 +329,7 @@ constexpr int kUsageStatus = 2;
 
 class OpeningBound {
  public:
-  explicit OpeningBound(std::string display)
+  explicit OpeningBound(const std::string& display)
       : line_("couteau: --window cannot open " + display + " (no answer in 5 s)\n"),
         watcher_([this] { watch(); }) {}
 
