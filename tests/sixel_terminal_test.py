@@ -13,24 +13,19 @@ import sys
 import tempfile
 import time
 
-from window_test import STEPS, TIMEOUT, gray_pixels, start_server
+from window_test import STEPS, TIMEOUT, gray_pixels, model_picture, start_server, xdotool
 
 WIDTH, HEIGHT, CELL = 640, 200, 8
 COLUMNS, ROWS = 80, 26  # one row more than the display: an image on the last row would scroll
 
 
 def model(binary, work):
-    keys = os.path.join(work, "keys.txt")
-    with open(keys, "w", encoding="utf-8") as file:
-        file.write("".join(text for _, text in STEPS))
+    """The display model's picture at the graph, and its text grid."""
+    picture = model_picture(binary, work)
     screens = os.path.join(work, "screens")
-    subprocess.run([binary, "--keys", keys, "--screens", screens, "--date", "12-31-2026",
-                    "--no-journal", "--printer", "txt:" + os.path.join(work, "paper.txt")],
-                   check=True, timeout=TIMEOUT)
-    last = sorted(name for name in os.listdir(screens) if name.endswith(".png"))[-1]
-    with open(os.path.join(screens, last[:-4] + ".txt"), encoding="utf-8") as file:
-        text = file.read().split("\n")[:25]
-    return gray_pixels(os.path.join(screens, last)), text
+    last = sorted(name for name in os.listdir(screens) if name.endswith(".txt"))[-1]
+    with open(os.path.join(screens, last), encoding="utf-8") as file:
+        return picture, file.read().split("\n")[:25]
 
 
 def samples(size):
@@ -77,15 +72,12 @@ def main():
              "--printer", "txt:" + os.path.join(work, "terminal.txt")],
             env=environment, stdin=subprocess.DEVNULL)
         try:
-            def xdotool(*args):
-                return subprocess.run(["xdotool", *args], env=environment, check=True,
-                                      capture_output=True, text=True,
-                                      timeout=TIMEOUT).stdout
-
-            window = int(xdotool("search", "--sync", "--onlyvisible", "--name", "^couteau-sixel$").split()[0])
-            xdotool("windowfocus", "--sync", str(window))
+            found = xdotool(environment, "search", "--sync", "--onlyvisible", "--name",
+                            "^couteau-sixel$")
+            window = int(found.split()[0])
+            xdotool(environment, "windowfocus", "--sync", str(window))
             for args, _ in STEPS:
-                xdotool(*args[:1], "--window", str(window), *args[1:])
+                xdotool(environment, *args[:1], "--window", str(window), *args[1:])
 
             shot_file = os.path.join(work, "terminal.png")
             deadline = time.monotonic() + TIMEOUT

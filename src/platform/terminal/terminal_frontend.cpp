@@ -356,7 +356,7 @@ void CursesTerminal::show() {
   }
 }
 
-// After the characters, the cells with lit pixels as images over them; the cursor is hidden
+// After the characters, the cells with drawn pixels as images over them; the cursor is hidden
 // meanwhile and put back where curses left it. An image on the terminal's last row would
 // scroll it: that row keeps its braille.
 void CursesTerminal::showImages(const std::array<bool, Display::kRows>& rewritten) {
