@@ -197,13 +197,16 @@ def check_display_lost(binary, work):
 
 
 def check_without_display(binary):
+    """No display named, or DISPLAY left empty: one line saying neither is set."""
     environment = {k: v for k, v in os.environ.items()
                    if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    result = subprocess.run([binary, "--window"], env=environment, capture_output=True,
-                            text=True, stdin=subprocess.DEVNULL, timeout=TIMEOUT)
-    lines = result.stderr.strip().splitlines()
-    if result.returncode != 2 or len(lines) != 1:
-        sys.exit(f"without a display: status {result.returncode}, stderr {result.stderr!r}")
+    for how, extra in (("unset", {}), ("empty", {"DISPLAY": ""})):
+        result = subprocess.run([binary, "--window"], env=dict(environment, **extra),
+                                capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                                timeout=TIMEOUT)
+        lines = result.stderr.strip().splitlines()
+        if result.returncode != 2 or len(lines) != 1 or "DISPLAY" not in lines[0]:
+            sys.exit(f"DISPLAY {how}: status {result.returncode}, stderr {result.stderr!r}")
 
 
 def main():

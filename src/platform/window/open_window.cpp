@@ -6,13 +6,25 @@
 
 namespace couteau {
 
+#ifdef COUTEAU_WINDOW_MODULE
+namespace {
+
+// An empty DISPLAY, as some session scripts leave it, names no display either.
+bool isSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+#endif
+
 std::unique_ptr<WindowFrontend> WindowFrontend::open(const Display& display, std::string& error) {
 #ifndef COUTEAU_WINDOW_MODULE
   (void)display;
   error = "the window front end is not built in (SDL2 was missing at build)";
   return nullptr;
 #else
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+  if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
     error = "--window needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
