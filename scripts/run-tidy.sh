@@ -1,8 +1,9 @@
 #!/bin/sh
-# clang-tidy with the checks of .clang-tidy over every C++ source the build compiles, from the
-# build's compile_commands.json (default build/); any finding fails.
+# clang-tidy with the checks of .clang-tidy over the C++ sources of the given folders (default
+# src, tests and bench) that a build compiles, from its compile_commands.json (default build/);
+# any finding fails. The fuzz targets are in the fuzzing build only: run-tidy.sh build-fuzz fuzz.
 set -eu
 cd "$(dirname "$0")/.."
 build="${1:-build}"
-run-clang-tidy-14 -quiet -p "$build" -clang-tidy-binary clang-tidy-14 \
-  "^$(pwd)/(src|tests|bench)/"
+folders=$(echo "${2:-src tests bench}" | tr ' ' '|')
+run-clang-tidy-14 -quiet -p "$build" -clang-tidy-binary clang-tidy-14 "^$(pwd)/($folders)/"
