@@ -41,7 +41,7 @@ MirrorTest recordOf(FloatReader& floats) {
   test.zoneCount = floats.next();
   test.vOffset = floats.next();
   test.bestParabola = floats.next();
-  for (std::size_t i = 1; i <= 6; ++i) {
+  for (int i = 1; i <= 6; ++i) {
     test.zoneTable.hx[i] = floats.next();
     test.zoneTable.hm[i] = floats.next();
     test.zoneTable.md1[i] = floats.next();
