@@ -186,18 +186,42 @@ def outputs_kept(program, folder):
           and [p.name for p in (folder / "real").iterdir()] == ["bulletin.pdf"],
           f"files left beside the outputs: {sorted(map(str, folder.rglob('*')))}")
 
-    # A run stopped among its printings leaves the PDF whole, and nothing beside it.
-    (folder / "stopped").mkdir()
-    stopped = folder / "stopped" / "bulletin.pdf"
+    # A run stopped among its printings leaves the printer's file whole, and nothing beside
+    # it: seen at any moment, it is the earlier file or whole printings. The text printer is
+    # reached through a link and killed, the PDF stopped.
+    stopped = folder / "stopped"
+    stopped.mkdir()
+    status, errors = run(program, ["--keys", str(keys), "--date", "12-31-2026",
+                                   f"--printer=txt:{folder / 'one.txt'}"])
+    check(status == 0, f"one printing: exit status {status}: {errors}")
+    printing = (folder / "one.txt").read_bytes()
+    (folder / "one.txt").unlink()
+
+    def text_printings(path):
+        paper = path.read_bytes()
+        check(paper == printing * paper.count(printing), f"{path.name} seen half written")
+        return paper.count(printing)
+
     many = folder / "many.txt"
-    many.write_text(KEYS + "Iab" * 300, encoding="utf-8")
-    child = subprocess.Popen([program, "--keys", str(many), f"--printer=pdf:{stopped}"])
-    wait_for(stopped.exists, "the first printing never came")
-    child.terminate()
-    child.wait(timeout=30)
-    check([p.name for p in stopped.parent.iterdir()] == ["bulletin.pdf"],
-          f"files left beside the PDF: {list(stopped.parent.iterdir())}")
-    check(pdf_pages(stopped) >= 1, "the stopped run's PDF has no page")
+    many.write_text(KEYS + "Iab" * 3000, encoding="utf-8")
+    (stopped / "link.txt").symlink_to("paper.txt")
+    for name, printer, stop, printings in (
+            ("bulletin.pdf", "pdf:bulletin.pdf", subprocess.Popen.terminate, pdf_pages),
+            ("paper.txt", "txt:link.txt", subprocess.Popen.kill, text_printings)):
+        output = stopped / name
+        earlier = b"an earlier " + name.encode()
+        output.write_bytes(earlier)
+        child = subprocess.Popen([program, "--keys", str(many), "--date", "12-31-2026",
+                                  f"--printer={printer}"], cwd=stopped)
+        wait_for(lambda: output.read_bytes() != earlier and printings(output) >= 3,
+                 f"{name}: three printings never came")
+        stop(child)
+        child.wait(timeout=30)
+        check(child.returncode != 0, f"{name}: the run ended before it was stopped")
+        check(printings(output) >= 3, f"the stopped run's {name} lost its printings")
+    check(sorted(p.name for p in stopped.iterdir()) == ["bulletin.pdf", "link.txt", "paper.txt"]
+          and (stopped / "link.txt").is_symlink(),
+          f"files left beside the printer's files: {sorted(p.name for p in stopped.iterdir())}")
     many.unlink()
 
     # A run killed while its printer (a FIFO that is read slowly) waits leaves the earlier

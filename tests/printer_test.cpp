@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -255,21 +257,68 @@ TEST_F(PrinterFiles, DeviceWithoutWritePermission) {
   EXPECT_EQ(contents(path), "kept");
 }
 
-TEST_F(PrinterFiles, TextSinkWritesEachLineAsThePaperAdvances) {
-  const std::filesystem::path path = dir_ / "paper.txt";
-  const std::unique_ptr<PrinterSink> sink = makeTextSink(path);
-  Printer printer(*sink);
+// A table row overprinted through backspaces, ended by a carriage return.
+void printOverprintedRow(Printer& printer) {
   printer.print("\xB3  Zones  \xB3");
   printer.printChar(8);
   printer.printChar(8);
   printer.printChar(8);
   printer.print("1");
   printer.printChar(13);
-  EXPECT_EQ(contents(path), "│  Zones1 │\n");
+}
+
+TEST_F(PrinterFiles, TextSinkWritesEachLineToAPipeAsThePaperAdvances) {
+  const std::filesystem::path fifo = dir_ / "paper.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const auto written = [reader] {
+    std::string text(256, '\0');
+    const ssize_t count = read(reader, text.data(), text.size());
+    text.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+    return text;
+  };
+  const std::unique_ptr<PrinterSink> sink = makeTextSink(fifo);
+  Printer printer(*sink);
+  printOverprintedRow(printer);
+  EXPECT_EQ(written(), "│  Zones1 │\n");
   printer.print("+---+  ");
-  EXPECT_EQ(contents(path), "│  Zones1 │\n");
+  EXPECT_EQ(written(), "");
   printer.printLine();
-  EXPECT_EQ(contents(path), "│  Zones1 │\n+---+\n");
+  EXPECT_EQ(written(), "+---+\n");
+  close(reader);
+}
+
+// A file, here through a symbolic link, holds whole passes: the earlier contents until the
+// first pass ends, then every pass so far. The line the head is on when a pass ends is left to
+// the next, which may print on it; the end of the run adds it with the pass under way.
+TEST_F(PrinterFiles, TextSinkPutsAFileInPlaceWholeAtTheEndOfEachPass) {
+  const std::filesystem::path path = dir_ / "paper.txt";
+  const std::filesystem::path link = dir_ / "link.txt";
+  std::ofstream(path) << "an earlier paper\n";
+  std::filesystem::create_symlink("paper.txt", link);
+  {
+    const std::unique_ptr<PrinterSink> sink = makeTextSink(link);
+    Printer printer(*sink);
+    printOverprintedRow(printer);
+    printer.printLine("+---+  ");
+    EXPECT_EQ(contents(path), "an earlier paper\n");
+    printer.endPass();
+    EXPECT_EQ(contents(path), "│  Zones1 │\n+---+\n");
+    printer.printLine("second");
+    printer.print("head");
+    printer.endPass();
+    EXPECT_EQ(contents(path), "│  Zones1 │\n+---+\nsecond\n");
+    printer.printLine("cut short");
+  }
+  EXPECT_EQ(contents(path), "│  Zones1 │\n+---+\nsecond\nheadcut short\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"link.txt", "paper.txt"}));
 }
 
 // A stand-in for lp, first on the search path: it keeps its arguments and the file it was

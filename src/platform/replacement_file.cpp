@@ -105,6 +105,11 @@ std::filesystem::path linkTarget(const std::filesystem::path& path) {
   throw std::system_error(ELOOP, std::generic_category(), path.string());
 }
 
+bool writtenStraightInto(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
 std::string outputFileProblem(const std::filesystem::path& path, OutputKind kind) {
   std::filesystem::path target;
   try {
@@ -265,8 +270,7 @@ void ReplacementFile::discard() {
 }
 
 bool replaceFile(const std::filesystem::path& path, std::string_view contents) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+  if (writtenStraightInto(path)) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
       return false;

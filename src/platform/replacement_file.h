@@ -11,6 +11,10 @@ namespace couteau {
 // yet; throws std::system_error (ELOOP) on a loop.
 std::filesystem::path linkTarget(const std::filesystem::path& path);
 
+// Whether a device or a pipe stands at the path (its links followed): such a path is written
+// straight into, never replaced.
+bool writtenStraightInto(const std::filesystem::path& path);
+
 // How an output file is written: replaced whole (a ReplacementFile, which only a regular file
 // can be), or streamed into (which a device or a pipe can also take).
 enum class OutputKind { Replaced, Streamed };

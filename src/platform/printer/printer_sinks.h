@@ -41,7 +41,9 @@ std::unique_ptr<PrinterSink> makePrinterSink(const PrinterDestination& destinati
 // parallel port, /dev/lp0).
 std::unique_ptr<PrinterSink> makeDeviceSink(std::string path);
 
-// The paper model written as UTF-8 text, line by line as the paper advances.
+// The paper model written as UTF-8 text, line by line as the paper advances: straight into a
+// device or a pipe; for a file, into its next version, put in place whole at the end of every
+// pass, a symbolic link followed once, here, and its target replaced.
 std::unique_ptr<PrinterSink> makeTextSink(std::string path);
 
 // The paper model rendered as a PDF, one page per printing pass, put in place whole at the end
