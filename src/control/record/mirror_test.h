@@ -10,7 +10,8 @@ namespace couteau {
 using Extended = long double;
 
 // A column of the record, indexed by a row, zone, edge or candidate number in int, as every
-// part of the program counts them.
+// part of the program counts them; an unsigned index is a conversion the build's warnings
+// refuse, so the one convention holds.
 template <typename T, std::size_t N>
 struct Column : std::array<T, N> {
   constexpr T& operator[](int i) {
