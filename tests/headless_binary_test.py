@@ -219,6 +219,11 @@ def outputs_kept(program, folder):
         child.wait(timeout=30)
         check(child.returncode != 0, f"{name}: the run ended before it was stopped")
         check(printings(output) >= 3, f"the stopped run's {name} lost its printings")
+        if stop is subprocess.Popen.kill:
+            # A kill, which nothing can block, may land between naming the next version and
+            # renaming it over the file: that version may be left beside it, never in its place.
+            for left in stopped.glob(name + ".couteau-*"):
+                left.unlink()
     check(sorted(p.name for p in stopped.iterdir()) == ["bulletin.pdf", "link.txt", "paper.txt"]
           and (stopped / "link.txt").is_symlink(),
           f"files left beside the printer's files: {sorted(p.name for p in stopped.iterdir())}")
