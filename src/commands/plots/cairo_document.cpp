@@ -1,14 +1,13 @@
 #include "cairo_document.h"
 
-#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <cmath>
 #include <stdexcept>
 #include <string>
+
+#include "cairo_support.h"
 
 namespace couteau {
 
@@ -16,33 +15,17 @@ namespace {
 
 constexpr double kPointsPerMm = 72 / 25.4;
 
-cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-// Loaded once from the file and kept for the run, without fontconfig, whose caches outlive it.
-cairo_font_face_t* faceOf(const char* path, const char* family) {
-  static FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  if ((library != nullptr || FT_Init_FreeType(&library) == 0) &&
-      FT_New_Face(library, path, 0, &face) == 0) {
-    return cairo_ft_font_face_create_for_ft_face(face, 0);
-  }
-  return cairo_toy_font_face_create(family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-}
-
 }  // namespace
 
 cairo_font_face_t* sansFace() {
   static cairo_font_face_t* const face =
-      faceOf("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "sans-serif");
+      fontFaceFromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "sans-serif");
   return face;
 }
 
 cairo_font_face_t* monospaceFace() {
   static cairo_font_face_t* const face =
-      faceOf("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "monospace");
+      fontFaceFromFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "monospace");
   return face;
 }
 
@@ -54,15 +37,15 @@ CairoDocument::CairoDocument(DocumentKind kind,
   double scale = kPointsPerMm;
   switch (kind) {
     case DocumentKind::Pdf:
-      surface_ = cairo_pdf_surface_create_for_stream(appendTo, &bytes_, widthMm * kPointsPerMm,
-                                                     heightMm * kPointsPerMm);
+      surface_ = cairo_pdf_surface_create_for_stream(
+          appendToString, &bytes_, widthMm * kPointsPerMm, heightMm * kPointsPerMm);
       cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE,
                                      std::string(title).c_str());
       cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "couteau");
       break;
     case DocumentKind::Svg:
-      surface_ = cairo_svg_surface_create_for_stream(appendTo, &bytes_, widthMm * kPointsPerMm,
-                                                     heightMm * kPointsPerMm);
+      surface_ = cairo_svg_surface_create_for_stream(
+          appendToString, &bytes_, widthMm * kPointsPerMm, heightMm * kPointsPerMm);
       break;
     case DocumentKind::Png:
       scale = kPngPixelsPerMm;
@@ -97,7 +80,7 @@ void CairoDocument::nextPage(double widthMm, double heightMm) {
 std::string CairoDocument::finish() {
   if (kind_ == DocumentKind::Png) {
     cairo_surface_flush(surface_);
-    cairo_surface_write_to_png_stream(surface_, appendTo, &bytes_);
+    cairo_surface_write_to_png_stream(surface_, appendToString, &bytes_);
   } else {
     cairo_show_page(cr_);
   }

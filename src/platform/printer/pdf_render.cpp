@@ -1,11 +1,9 @@
-#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 
+#include "cairo_support.h"
 #include "cp437.h"
 #include "pdf_pages.h"
 
@@ -22,26 +20,12 @@ constexpr double kLinePitchPt = 10;
 constexpr double kTopMarginPt = 24;
 constexpr int kColumns = 80;
 
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-
-// Loaded once and kept for the run: cairo may hold on to the face in its caches.
+// Kept for the run; without the font file the system's own monospace font still keeps the
+// columns.
 cairo_font_face_t* monospaceFace() {
-  static cairo_font_face_t* const face = [] {
-    FT_Library library = nullptr;
-    FT_Face ftFace = nullptr;
-    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, kFontPath, 0, &ftFace) == 0) {
-      return cairo_ft_font_face_create_for_ft_face(ftFace, 0);
-    }
-    // Without the font file the system's own monospace font still keeps the columns.
-    return cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL,
-                                      CAIRO_FONT_WEIGHT_NORMAL);
-  }();
+  static cairo_font_face_t* const face =
+      fontFaceFromFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "monospace");
   return face;
-}
-
-cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
 }
 
 std::string utf8Of(std::uint8_t code) {
@@ -70,7 +54,7 @@ void drawPage(cairo_t* cr, const PaperPage& page, double columnPitchPt, double a
 
 extern "C" bool couteau_render_pdf(const std::vector<PaperPage>& pages, std::string& pdf) {
   cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(appendTo, &pdf, kPageWidthPt, kPageHeightPt);
+      cairo_pdf_surface_create_for_stream(appendToString, &pdf, kPageWidthPt, kPageHeightPt);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "BULLETIN DE CONTROLE");
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "couteau");
   cairo_t* cr = cairo_create(surface);
