@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -12,6 +11,7 @@
 #include "journal.h"
 #include "journal_file.h"
 #include "record_json.h"
+#include "temp_folder.h"
 
 namespace couteau {
 namespace {
@@ -26,14 +26,6 @@ std::string fixedNow() {
 
 class JournalFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "couteau-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    journal_ = dir_ / "couteau" / "journal.jsonl";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string contents(const std::filesystem::path& path) const {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -51,8 +43,9 @@ class JournalFile : public ::testing::Test {
     return journal.failure();
   }
 
-  std::filesystem::path dir_;
-  std::filesystem::path journal_;
+  testing::TempFolder folder_;
+  std::filesystem::path dir_ = folder_.path();
+  std::filesystem::path journal_ = dir_ / "couteau" / "journal.jsonl";
 };
 
 TEST_F(JournalFile, AnEntryReadsBackWithItsTypedTextsAndItsRecordBitForBit) {

@@ -1,7 +1,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "cp437.h"
 #include "headless_run.h"
 #include "ordinary_user.h"
+#include "temp_folder.h"
 
 namespace couteau {
 namespace {
@@ -111,13 +111,6 @@ TEST(PrinterFault, EachFaultShowsItsMessageAndTheTestIsKept) {
 
 class PrinterFaultFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "couteau-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   static std::string problemPrintingTo(const std::string& path, PrinterFault fault) {
     const std::unique_ptr<PrinterSink> sink = makeDeviceSink(path);
     HeadlessRun run;
@@ -126,7 +119,8 @@ class PrinterFaultFiles : public ::testing::Test {
     return problemOf(run, fault);
   }
 
-  std::filesystem::path dir_;
+  testing::TempFolder folder_;
+  std::filesystem::path dir_ = folder_.path();
 };
 
 TEST_F(PrinterFaultFiles, EachFileFaultShowsItsMessageAndTheTestIsKept) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +8,7 @@
 
 #include "graphics.h"
 #include "headless.h"
+#include "temp_folder.h"
 
 namespace couteau {
 namespace {
@@ -97,15 +97,8 @@ std::string readFile(const std::filesystem::path& path) {
 
 class ScreenDumperTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // A folder of its own: other runs of the suite may be working beside this one.
-    std::string pattern = (std::filesystem::temp_directory_path() / "couteau-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory); }
-
-  std::filesystem::path directory;
+  testing::TempFolder folder;
+  std::filesystem::path directory = folder.path();
 };
 
 TEST_F(ScreenDumperTest, WritesNumberedTextAndPictureIntoANewFolder) {
