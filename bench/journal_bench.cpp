@@ -5,7 +5,7 @@
 #include "headless.h"
 #include "journal_entry.h"
 #include "main_cycle.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "printer_sinks.h"
 #include "replay.h"
 #include "replay_check.h"

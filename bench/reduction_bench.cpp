@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "reduction.h"
 
 namespace {

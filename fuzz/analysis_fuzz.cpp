@@ -8,7 +8,7 @@
 #include "analyse.h"
 #include "analysis.h"
 #include "fuzz_keys.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 
 using namespace couteau;
 using fuzzing::require;

@@ -5,7 +5,7 @@
 
 #include "entry.h"
 #include "fuzz_keys.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 
 using namespace couteau;
 using fuzzing::require;

@@ -4,7 +4,7 @@
 #include "fuzz_keys.h"
 #include "json_check.h"
 #include "main_cycle.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "printer_sinks.h"
 #include "record_json.h"
 #include "runtime.h"

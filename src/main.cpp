@@ -1,202 +1,16 @@
-#include <array>
-#include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
-#include <filesystem>
 #include <iostream>
-#include <memory>
-#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "command_line.h"
-#include "headless.h"
-#include "main_cycle.h"
-#include "mirror_test.h"
-#include "printer_sinks.h"
-#include "record_json.h"
-#include "replacement_file.h"
-#include "run_journal.h"
-#include "runtime.h"
+#include "program_run.h"
 #include "subcommands.h"
-#include "terminal_frontend.h"
-#include "window_frontend.h"
 
 using namespace couteau;
 
 namespace {
-
-constexpr int kRunFailure = 1;
 constexpr int kUsageError = 2;
-
-// Far above any real session: a stream that never ends is refused as soon as it passes it.
-constexpr std::size_t kLargestKeyFile = 16 << 20;
-
-// The whole key file, or false with errno set; a folder or an unreadable device is refused
-// rather than read as no keys, and a file larger than kLargestKeyFile with EFBIG.
-bool readWhole(const std::string& path, std::string& text) {
-  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    return false;
-  }
-  std::array<char, 4096> buffer{};
-  std::size_t count = 0;
-  bool tooLarge = false;
-  while (!tooLarge && (count = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
-    text.append(buffer.data(), count);
-    tooLarge = text.size() > kLargestKeyFile;
-  }
-  const bool failed = tooLarge || std::ferror(file) != 0;
-  if (tooLarge) {
-    errno = EFBIG;
-  }
-  const int error = errno;
-  if (file != stdin) {
-    std::fclose(file);
-  }
-  errno = error;
-  return !failed;
-}
-
-// The screens folder is made before the run, so that a bad path is told before any key.
-bool makeFolder(const std::string& path, std::string& error) {
-  std::error_code code;
-  std::filesystem::create_directories(path, code);
-  if (!code && !std::filesystem::is_directory(path, code)) {
-    code = std::make_error_code(std::errc::not_a_directory);
-  }
-  error = code.message();
-  return !code;
-}
-
-// A front end and what the headless one writes at the end of the run.
-struct Session {
-  std::unique_ptr<FrontEnd> frontEnd;
-  std::unique_ptr<ScreenDumper> dumper;
-};
-
-// A file the printer writes is checked before anything runs; a device is only tried at print
-// time, since a printer may be switched on later. False once what is wrong is told.
-bool printerFileUsable(const PrinterDestination& printer) {
-  if (printer.kind != PrinterDestination::Kind::Text &&
-      printer.kind != PrinterDestination::Kind::Pdf) {
-    return true;
-  }
-  const bool pdf = printer.kind == PrinterDestination::Kind::Pdf;
-  const std::string problem =
-      outputFileProblem(printer.target, pdf ? OutputKind::Replaced : OutputKind::Streamed);
-  if (!problem.empty()) {
-    std::cerr << "couteau: cannot print to " << (pdf ? "pdf:" : "txt:") << printer.target << ": "
-              << problem << "\n";
-  }
-  return problem.empty();
-}
-
-// The headless front end on the key file, its folder and record made ready before any key;
-// false once what stops it is told.
-bool openHeadless(const CommandLine& options, const Display& display, Session& session) {
-  std::string text;
-  if (!readWhole(*options.keysFile, text)) {
-    std::cerr << "couteau: cannot read the key file " << *options.keysFile << ": "
-              << (errno == EFBIG ? "larger than 16 MB, more than any session types"
-                                 : std::strerror(errno))
-              << "\n";
-    return false;
-  }
-  std::vector<Key> script;
-  try {
-    script = parseKeyFile(text);
-  } catch (const KeyFileError& error) {
-    std::cerr << "couteau: " << *options.keysFile << ": " << error.what() << "\n";
-    return false;
-  }
-  ScriptedKeys::PresentHook dump;
-  if (options.screensDir) {
-    std::string error;
-    if (!makeFolder(*options.screensDir, error)) {
-      std::cerr << "couteau: cannot make the screens folder " << *options.screensDir << ": "
-                << error << "\n";
-      return false;
-    }
-    session.dumper = std::make_unique<ScreenDumper>(*options.screensDir);
-    dump = [&display, dumper = session.dumper.get()](WaitKind, std::size_t) {
-      dumper->dump(display);
-    };
-  }
-  session.frontEnd = std::make_unique<ScriptedKeys>(std::move(script), std::move(dump));
-  if (options.recordFile) {
-    const std::string problem = outputFileProblem(*options.recordFile, OutputKind::Streamed);
-    if (!problem.empty()) {
-      std::cerr << "couteau: cannot write the record to " << *options.recordFile << ": " << problem
-                << "\n";
-      return false;
-    }
-  }
-  return true;
-}
-
-// The front end the options choose; false once what stops it is told.
-bool openFrontEnd(const CommandLine& options, const Display& display, Session& session) {
-  if (options.keysFile) {
-    return openHeadless(options, display, session);
-  }
-  if (options.window) {
-    std::string error;
-    session.frontEnd = WindowFrontend::open(display, error);
-    if (!session.frontEnd) {
-      std::cerr << "couteau: " << error << "\n";
-    }
-  } else {
-    session.frontEnd = TerminalFrontend::open(display, options.graphics);
-  }
-  return session.frontEnd != nullptr;
-}
-
-// The main cycle until it is stopped; the front end is closed at the end, so that a failure
-// is told on the terminal as it was given back.
-int run(const CommandLine& options, Display& display, Session& session, RunJournal& journal) {
-  const std::unique_ptr<PrinterSink> printerSink = makePrinterSink(options.printer);
-  SystemDate systemDate;
-  FixedDate fixedDate(options.date.value_or(""));
-  DateSource& date = options.date ? static_cast<DateSource&>(fixedDate) : systemDate;
-  int status = 0;
-  std::optional<std::string> failure;
-  try {
-    status =
-        runSession(display,
-                   Devices{journal.frontEnd(*session.frontEnd), *printerSink, date, journal.log()},
-                   mainCycle)
-            .value_or(0);
-  } catch (const std::exception& error) {
-    failure = error.what();
-  }
-  session.frontEnd.reset();  // gives the terminal back before anything more is written
-  if (failure) {
-    std::cerr << "couteau: " << *failure << "\n";
-    status = kRunFailure;
-  }
-  journal.tellFailure();
-  return status;
-}
-
-// What the run left is written even after a failure, so that nothing typed is lost.
-int writeWhatTheRunLeft(const CommandLine& options,
-                        const Display& display,
-                        Session& session,
-                        int status) {
-  if (session.dumper) {
-    session.dumper->dump(display);
-  }
-  if (options.recordFile && !replaceFile(*options.recordFile, recordJson(mirrorTest) + "\n")) {
-    std::cerr << "couteau: cannot write the record to " << *options.recordFile << "\n";
-    return kRunFailure;
-  }
-  return status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,16 +31,5 @@ int main(int argc, char** argv) {
   if (invocation.subcommand) {
     return invocation.subcommand();
   }
-  const CommandLine& options = invocation.program;
-
-  Display display;
-  Session session;
-  RunJournal journal;
-  if (!printerFileUsable(options.printer) ||
-      !journal.open(options, std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) ||
-      !openFrontEnd(options, display, session)) {
-    return kUsageError;
-  }
-  const int status = run(options, display, session, journal);
-  return writeWhatTheRunLeft(options, display, session, status);
+  return runProgram(invocation.program);
 }

@@ -13,7 +13,7 @@
 
 #include "command_options.h"
 #include "entry.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "whole_file.h"
 
 namespace couteau {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "entry.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "reduction.h"
 #include "report.h"
 #include "results_screens.h"

@@ -6,7 +6,7 @@
 #include "display.h"
 #include "headless.h"
 #include "main_cycle.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "printer_sinks.h"
 #include "replay.h"
 #include "runtime.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "runtime.h"
 
 namespace couteau {

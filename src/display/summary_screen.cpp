@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "number_template.h"
 #include "runtime.h"
 

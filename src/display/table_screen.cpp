@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "report.h"
 #include "runtime.h"
 #include "zone_table_rows.h"

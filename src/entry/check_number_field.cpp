@@ -3,7 +3,7 @@
 #include <string>
 
 #include "entry.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "nearest_float.h"
 #include "number_field.h"
 #include "runtime.h"

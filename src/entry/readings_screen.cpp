@@ -1,6 +1,6 @@
 #include "entry.h"
 #include "frame.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "number_field.h"
 #include "runtime.h"
 

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "journal_file.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "replacement_file.h"
 
 namespace couteau {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "journal_entry.h"
-#include "test_log.h"
+#include "typing_log.h"
 
 namespace couteau {
 

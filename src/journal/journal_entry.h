@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mirror_test.h"
+#include "mirror_record.h"
 
 namespace couteau {
 

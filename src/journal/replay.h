@@ -5,7 +5,7 @@
 
 #include "journal_entry.h"
 #include "keyboard.h"
-#include "test_log.h"
+#include "typing_log.h"
 
 namespace couteau {
 

@@ -8,8 +8,8 @@
 #include "graphics.h"
 #include "keyboard.h"
 #include "printer.h"
-#include "test_log.h"
 #include "text_screen.h"
+#include "typing_log.h"
 
 namespace couteau {
 

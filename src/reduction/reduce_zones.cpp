@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "last_zone.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 
 namespace couteau {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "last_zone.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 
 namespace couteau {
 

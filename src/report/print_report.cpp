@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "report.h"
 #include "runtime.h"
 #include "zone_table_rows.h"

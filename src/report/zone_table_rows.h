@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "mirror_test.h"
+#include "mirror_record.h"
 
 namespace couteau {
 

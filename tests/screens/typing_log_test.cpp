@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "headless_run.h"
-#include "test_log.h"
+#include "typing_log.h"
 
 namespace couteau {
 namespace {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "mirror_test.h"
+#include "mirror_record.h"
 
 namespace couteau {
 

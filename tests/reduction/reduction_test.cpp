@@ -11,198 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "entry.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "reduction.h"
+#include "reduction_checks.h"
 
 namespace couteau {
 namespace {
 
-constexpr float infinity = std::numeric_limits<float>::infinity();
-
-// The typed fields as the entry leaves them: the edge radii as given, each mean radius half-way
-// between two edges.
-void setZones(float diameter, float radius, const std::vector<float>& edges) {
-  MirrorTest& test = mirrorTest;
-  ZoneTable& zones = test.zoneTable;
-  test.diameter = diameter;
-  test.radius = radius;
-  test.zoneCount = static_cast<float>(edges.size());
-  std::copy(edges.begin(), edges.end(), zones.hx.begin() + 1);
-  for (int i = 1; i <= std::ssize(edges); ++i) {
-    zones.hm[i] =
-        i == 1
-            ? static_cast<float>(Extended{zones.hx[1]} / 2)
-            : static_cast<float>((Extended{zones.hx[i]} - zones.hx[i - 1]) / 2 + zones.hx[i - 1]);
-  }
-}
-
-void setReadings(const std::vector<float>& md1, const std::vector<float>& md2) {
-  std::copy(md1.begin(), md1.end(), mirrorTest.zoneTable.md1.begin() + 1);
-  std::copy(md2.begin(), md2.end(), mirrorTest.zoneTable.md2.begin() + 1);
-}
-
-// The edge radii of the entry's default zones for the diameter.
-std::vector<float> defaultZones(float diameter) {
-  mirrorTest.diameter = diameter;
-  defaultZoneSet();
-  const ZoneColumn& hx = mirrorTest.zoneTable.hx;
-  return {hx.begin() + 1, hx.begin() + 1 + indexOf(mirrorTest.zoneCount)};
-}
-
-// "-0.002860" allows half a unit of its last digit; "0+-1e-7" states its tolerance.
-void expectShown(float value, const std::string& shown) {
-  const auto plusMinus = shown.find("+-");
-  if (plusMinus != std::string::npos) {
-    EXPECT_NEAR(value, std::stod(shown), std::stod(shown.substr(plusMinus + 2))) << shown;
-    return;
-  }
-  const auto point = shown.find('.');
-  const int decimals = point == std::string::npos ? 0 : static_cast<int>(shown.size() - point - 1);
-  EXPECT_NEAR(value, std::stod(shown), 0.5 * std::pow(10.0, -decimals)) << shown;
-}
-
-// The zone table's columns, the arrays of the reduction and the heights of every candidate.
-std::vector<const std::array<float, 7>*> arraysBySevenEdges() {
-  const MirrorTest& test = mirrorTest;
-  const ZoneTable& zones = test.zoneTable;
-  std::vector<const std::array<float, 7>*> arrays{
-      &zones.hx,           &zones.hm,           &zones.hm2R,     &zones.hm4f,
-      &zones.md1,          &zones.md2,          &zones.md1d2,    &zones.mv,
-      &zones.deltaC,       &zones.lbf,          &zones.lbfp,     &zones.u6,
-      &test.readingExcess, &test.profileHeight, &test.deviation, &test.sortBuffer};
-  for (const auto& heights : test.parabolaHeight) {
-    arrays.push_back(&heights);
-  }
-  return arrays;
-}
-
-// Every number of the record, in a fixed order.
-std::vector<float> numbers() {
-  const MirrorTest& test = mirrorTest;
-  std::vector<float> all{test.diameter,      test.radius,        test.zoneCount, test.focal,
-                         test.focalRatio,    test.airyRadius,    test.vOffset,   test.bestParabola,
-                         test.highestHeight, test.lowestHeight,  test.maxEdge,   test.minEdge,
-                         test.candidateFits, test.pairDeviation, test.pairHolds};
-  for (const auto* entries : arraysBySevenEdges()) {
-    all.insert(all.end(), entries->begin(), entries->end());
-  }
-  for (const auto* entries :
-       {&test.parabolaA, &test.parabolaB, &test.largestDeviation, &test.lambdaRatio}) {
-    all.insert(all.end(), entries->begin(), entries->end());
-  }
-  return all;
-}
-
-// Every entry of the rows above n, in a fixed order.
-std::vector<float> entriesAbove(int n) {
-  std::vector<float> all;
-  for (const auto* entries : arraysBySevenEdges()) {
-    all.insert(all.end(), entries->begin() + n + 1, entries->end());
-  }
-  return all;
-}
-
-std::vector<std::uint32_t> bitsOf(const std::vector<float>& values) {
-  std::vector<std::uint32_t> bits;
-  bits.reserve(values.size());
-  for (float value : values) {
-    bits.push_back(std::bit_cast<std::uint32_t>(value));
-  }
-  return bits;
-}
-
-void expectNoNaN() {
-  const std::vector<float> all = numbers();
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    EXPECT_FALSE(std::isnan(all[i])) << "number " << i;
-  }
-}
-
-// The origin makes the largest transverse aberration smallest: the most positive and the most
-// negative zone are as far out as each other, up to the rounding of the floats in between.
-void expectBalancedAberrations() {
-  const MirrorTest& test = mirrorTest;
-  const ZoneTable& zones = test.zoneTable;
-  const int n = indexOf(test.zoneCount);
-  float highest = 0;
-  float lowest = 0;
-  float steepest = 0;
-  float farthestReading = 0;
-  for (int i = 1; i <= n; ++i) {
-    highest = std::max(highest, zones.lbf[i]);
-    lowest = std::min(lowest, zones.lbf[i]);
-    steepest = std::max(steepest, zones.hm4f[i]);
-    farthestReading = std::max(farthestReading, zones.md1d2[i]);
-  }
-  const double slack = 1000.0 * steepest * 8 * std::numeric_limits<float>::epsilon() *
-                       std::max(farthestReading, test.vOffset);
-  EXPECT_NEAR(highest, -lowest, slack) << "V " << test.vOffset;
-}
-
-// Each tried candidate stays on its side of the profile and meets it at its anchor and at one
-// edge in its search direction; its deviation is the farthest profile point.
-void expectCandidatesOnOneSide() {
-  const MirrorTest& test = mirrorTest;
-  const int n = indexOf(test.zoneCount);
-  const int maxEdge = indexOf(test.maxEdge);
-  const int minEdge = indexOf(test.minEdge);
-  for (int i = 0; i <= n; ++i) {
-    EXPECT_LE(test.profileHeight[i], test.profileHeight[maxEdge] + 0.00001f) << i;
-    EXPECT_GE(test.profileHeight[i], test.profileHeight[minEdge] - 0.00001f) << i;
-  }
-  constexpr float touching = 0.001f;
-  for (int t = 1; t <= 4; ++t) {
-    SCOPED_TRACE("candidate " + std::to_string(t));
-    const bool onHighest = t % 2 == 1;
-    const int step = t == 1 || t == 4 ? 1 : -1;
-    const int anchor = onHighest ? maxEdge : minEdge;
-    if (anchor == (step > 0 ? n : 0)) {
-      EXPECT_EQ(test.largestDeviation[t], 0.0f);
-      EXPECT_EQ(test.lambdaRatio[t], 0.0f);
-      continue;
-    }
-    bool partnerMet = false;
-    float farthest = 0;
-    for (int k = 0; k <= n; ++k) {
-      const float deviation =
-          static_cast<float>(Extended{test.profileHeight[k]} - test.parabolaHeight[t][k]);
-      EXPECT_TRUE(onHighest ? deviation <= 0.001f : deviation >= -0.001f)
-          << "edge " << k << " deviation " << deviation;
-      if ((k - anchor) * step > 0 && std::fabs(deviation) <= touching) {
-        partnerMet = true;
-      }
-      if (k == anchor) {
-        EXPECT_LE(std::fabs(deviation), touching);
-      }
-      farthest = std::max(farthest, std::fabs(deviation));
-    }
-    EXPECT_TRUE(partnerMet);
-    EXPECT_NEAR(test.largestDeviation[t], farthest, touching);
-    if (test.largestDeviation[t] == 0) {
-      EXPECT_EQ(test.lambdaRatio[t], infinity);
-    } else {
-      EXPECT_FLOAT_EQ(test.lambdaRatio[t], 560 / test.largestDeviation[t]);
-    }
-  }
-  const int best = indexOf(test.bestParabola);
-  ASSERT_TRUE(best >= 1 && best <= 4) << best;
-  for (int t = 1; t <= 4; ++t) {
-    EXPECT_TRUE(t < best ? test.lambdaRatio[t] < test.lambdaRatio[best]
-                         : test.lambdaRatio[t] <= test.lambdaRatio[best])
-        << "candidate " << t;
-  }
-}
-
-class Reduction : public ::testing::Test {
- protected:
-  void SetUp() override { mirrorTest = MirrorTest{}; }
-
-  static void setWorkedExample() {
-    setZones(200, 2000, {36, 66, 83, 100});
-    setReadings({10.15f, 11.30f, 12.75f, 14.19f}, {10.17f, 11.32f, 12.77f, 14.21f});
-  }
-};
+using namespace testing;
 
 TEST_F(Reduction, WorkedExampleZoneTable) {
   setWorkedExample();
@@ -328,7 +144,8 @@ TEST_F(Reduction, WorkedExampleToTheBit) {
 // Three zones nearly tie: with the origin of every pair rounded to a float, a third zone
 // exceeds each pair by a hair, and the pair that comes closest gives the origin.
 TEST_F(Reduction, NoPairHoldingStillGivesTheBalancedOrigin) {
-  setZones(582, 9669.1f, defaultZones(582));
+  // The zones the entry proposes for a 582 mm mirror.
+  setZones(582, 9669.1f, {101.348274f, 155.391144f, 194.955673f, 227.926117f, 260.896545f, 291});
   setReadings({19.29f, 20.69f, 22.2f, 23.63f, 25.15f, 26.89f},
               {19.29f, 20.69f, 22.2f, 23.65f, 25.2f, 26.89f});
   mirrorTest.vOffset = 123;
@@ -506,80 +323,6 @@ TEST(SortByKey, OrdersByValuesRoundedDownToFiveDecimals) {
     mirrorTest.sortBuffer = c.before;
     sortByKey();
     EXPECT_EQ(mirrorTest.sortBuffer, c.after);
-  }
-}
-
-// Random mirrors as typed by a maker: whole millimetres, radii to a tenth, readings to a
-// hundredth around the paraboloid plus a constant and some noise.
-class MirrorMaker {
- public:
-  explicit MirrorMaker(std::uint32_t seed) : engine_(seed) {}
-
-  void make() {
-    const double diameter = std::round(uniform(80, 600));
-    const double radius = std::round(2 * uniform(3, 12) * diameter * 10) / 10;
-    std::vector<float> edges;
-    if (engine_() % 2 == 0) {
-      edges = defaultZones(static_cast<float>(diameter));
-    } else {
-      const std::size_t count = 1 + engine_() % 6;
-      std::vector<double> widths;
-      for (std::size_t i = 0; i < count; ++i) {
-        widths.push_back(uniform(0.2, 1));
-      }
-      double total = 0;
-      for (double width : widths) {
-        total += width;
-      }
-      double edge = 0;
-      for (double width : widths) {
-        edge += width;
-        edges.push_back(static_cast<float>(std::round(edge / total * diameter / 2 * 10) / 10));
-      }
-    }
-    setZones(static_cast<float>(diameter), static_cast<float>(radius), edges);
-    const double constant = uniform(2, 30);
-    const double noise = uniform(0.001, 0.05);
-    ZoneTable& zones = mirrorTest.zoneTable;
-    for (int i = 1; i <= std::ssize(edges); ++i) {
-      const double onParaboloid = double{zones.hm[i]} * zones.hm[i] / radius + constant;
-      zones.md1[i] = reading(onParaboloid + uniform(-noise, noise));
-      zones.md2[i] = reading(onParaboloid + uniform(-noise, noise));
-    }
-  }
-
- private:
-  double uniform(double low, double high) {
-    return low + (high - low) * (static_cast<double>(engine_()) / 4294967296.0);
-  }
-  static float reading(double mm) { return static_cast<float>(std::round(mm * 100) / 100); }
-
-  std::mt19937 engine_;
-};
-
-// Seeds 1 to 3000, then two whose zones nearly tie so that no pair holds.
-TEST_F(Reduction, GeneratedMirrorsKeepTheProperties) {
-  std::vector<std::uint32_t> seeds(3000);
-  std::iota(seeds.begin(), seeds.end(), 1);
-  const std::vector<std::uint32_t> nearTies{27004, 28429};
-  seeds.insert(seeds.end(), nearTies.begin(), nearTies.end());
-  for (std::uint32_t seed : seeds) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    mirrorTest = MirrorTest{};
-    MirrorMaker(seed).make();
-    reduceZones();
-    if (std::find(nearTies.begin(), nearTies.end(), seed) != nearTies.end()) {
-      EXPECT_EQ(mirrorTest.pairHolds, 0.0f);
-    }
-    const std::vector<float> first = numbers();
-    expectBalancedAberrations();
-    expectCandidatesOnOneSide();
-    expectNoNaN();
-    reduceZones();
-    EXPECT_EQ(bitsOf(numbers()), bitsOf(first));
-    if (HasFailure()) {
-      break;
-    }
   }
 }
 

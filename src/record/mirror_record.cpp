@@ -1,4 +1,4 @@
-#include "mirror_test.h"
+#include "mirror_record.h"
 
 #include <cmath>
 

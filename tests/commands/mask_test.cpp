@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mask.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 
 namespace couteau {
 namespace {

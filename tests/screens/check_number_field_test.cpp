@@ -5,7 +5,7 @@
 #include <string>
 
 #include "entry.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 
 namespace couteau {
 namespace {

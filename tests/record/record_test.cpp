@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "mirror_test.h"
+#include "mirror_record.h"
 #include "record_json.h"
 
 namespace couteau {

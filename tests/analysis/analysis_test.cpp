@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis.h"
-#include "mirror_test.h"
+#include "mirror_record.h"
 
 namespace couteau {
 namespace {

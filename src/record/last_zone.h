@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mirror_test.h"
+#include "mirror_record.h"
 
 namespace couteau {
 

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "cp437.h"
-#include "headless_run.h"
 #include "record_json.h"
 
 namespace couteau {
@@ -154,9 +153,21 @@ TEST(RecordJson, HoldsEveryFieldWithItsWholeRange) {
 // The record read back from its JSON is the same record: written again it gives the same text,
 // and its floats have the same bits.
 TEST(RecordJson, ReadsBackBitForBit) {
-  testing::HeadlessRun run;
-  testing::runHeadless(run, std::string(testing::kWorkedExample) + "iRéf. \"12\"\na");
-  MirrorTest test = mirrorTest;
+  MirrorTest test;
+  test.diameter = 200;
+  test.radius = 2000;
+  test.zoneCount = 4;
+  test.clientRef = "Réf. \"12\""_cp;
+  ZoneTable& zones = test.zoneTable;
+  float third = 1.0f / 3.0f;
+  for (ZoneColumn* column :
+       {&zones.hx, &zones.hm, &zones.hm2R, &zones.hm4f, &zones.md1, &zones.md2, &zones.md1d2,
+        &zones.mv, &zones.deltaC, &zones.lbf, &zones.lbfp, &zones.u6}) {
+    for (float& entry : *column) {
+      third = std::nextafter(third * 1.7f, 0.0f);
+      entry = third;
+    }
+  }
   test.lambdaRatio = {0, std::numeric_limits<float>::infinity(), -0.0f,
                       std::numeric_limits<float>::quiet_NaN(),
                       std::numeric_limits<float>::denorm_min()};
