@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "simulation.h"
+
+namespace couteau {
+
+struct WavefrontValue {
+  double heightNm;
+  double slopeNmPerMm;
+};
+
+// The wavefront of the pieces at a radius.
+WavefrontValue wavefrontAt(std::span<const WavefrontPiece> pieces, double radiusMm);
+
+// The sag of a conic of paraxial radius radiusMm at height h, and its slope dz/dh.
+double conicSagMm(double radiusMm, double conic, double h);
+double conicSlope(double radiusMm, double conic, double h);
+
+// The mirror's wavefront at height h against the paraboloid, for a star at infinity: the
+// measured wavefront and twice the target's departure from the paraboloid.
+WavefrontValue starWavefrontAt(const MeasuredMirror& mirror, double h);
+
+// The mirror's surface, the target conic and half the measured wavefront, traced exactly in a
+// plane through the axis: z along the axis from the vertex towards the centre of curvature,
+// heights signed, negative past the axis. The sources stand on the axis.
+class TracedMirror {
+ public:
+  explicit TracedMirror(const MeasuredMirror& mirror) : mirror_(mirror) {}
+
+  double sagMm(double h) const;
+  double slope(double h) const;
+  // The height at which the ray from a source at sourceMm, reflected at height h, crosses the
+  // plane across the axis at planeMm.
+  double rayHeightMm(double h, double sourceMm, double planeMm) const;
+  // Where that ray crosses the axis.
+  double axisCrossingMm(double h, double sourceMm) const;
+  // Where the normal at height h meets the axis: a ray from there comes back on itself.
+  double normalCrossingMm(double h) const;
+
+ private:
+  struct Reflected {
+    double h;
+    double z;
+    double dh;  // direction after the reflection
+    double dz;
+  };
+  Reflected reflect(double h, double sourceMm) const;
+
+  const MeasuredMirror& mirror_;
+};
+
+// A function of the radius sampled evenly from the centre to outerMm, linear between samples;
+// the samples are taken where the function is smooth, the first just off the centre.
+class RadialTable {
+ public:
+  template <typename F>
+  RadialTable(double outerMm, int samples, F f) : step_(outerMm / (samples - 1)) {
+    values_.reserve(static_cast<std::size_t>(samples));
+    values_.push_back(f(step_ * 1e-3));
+    for (int i = 1; i < samples; ++i) {
+      values_.push_back(f(step_ * i));
+    }
+  }
+
+  struct Value {
+    double value;
+    double slope;  // per mm
+  };
+  Value at(double radiusMm) const {
+    const double place = radiusMm / step_;
+    const auto last = static_cast<double>(values_.size() - 2);
+    const double index = std::fmin(std::floor(place), last);
+    const auto i = static_cast<std::size_t>(index);
+    const double slope = (values_[i + 1] - values_[i]) / step_;
+    return {values_[i] + slope * (radiusMm - index * step_), slope};
+  }
+
+ private:
+  double step_;
+  std::vector<double> values_;
+};
+
+// A square picture that the mirror's disc fills on black: brightness(x, y, r, pixelMm) gives
+// each pixel's, 0 to 1, at its centre's place on the mirror in mm (x right, y up, r from the
+// centre); a pixel on the rim is weighted by how much of it the disc covers.
+template <typename Brightness>
+GreyImage discPicture(int sizePx, double diameterMm, Brightness brightness) {
+  GreyImage image{sizePx, sizePx,
+                  std::vector<std::uint8_t>(static_cast<std::size_t>(sizePx) * sizePx, 0)};
+  const double pixelMm = diameterMm / sizePx;
+  const double radius = diameterMm / 2;
+  const double reach = (radius + pixelMm) * (radius + pixelMm);
+  std::uint8_t* level = image.levels.data();
+  for (int row = 0; row < sizePx; ++row) {
+    const double y = (sizePx / 2.0 - row - 0.5) * pixelMm;
+    for (int column = 0; column < sizePx; ++column, ++level) {
+      const double x = (column + 0.5 - sizePx / 2.0) * pixelMm;
+      const double squared = x * x + y * y;
+      if (squared >= reach) {
+        continue;
+      }
+      const double r = std::sqrt(squared);
+      const double covered = std::fmin(1, std::fmax(0, (radius - r) / pixelMm + 0.5));
+      if (covered > 0) {
+        const double shade = std::fmin(1, std::fmax(0, brightness(x, y, r, pixelMm)));
+        *level = static_cast<std::uint8_t>(std::lround(255 * shade * covered));
+      }
+    }
+  }
+  return image;
+}
+
+}  // namespace couteau

@@ -1,0 +1,86 @@
+#include "traced_mirror.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace couteau {
+
+namespace {
+
+constexpr double kMmPerNm = 1e-6;
+
+}  // namespace
+
+WavefrontValue wavefrontAt(std::span<const WavefrontPiece> pieces, double radiusMm) {
+  if (pieces.empty()) {
+    return {0, 0};
+  }
+  const auto after =
+      std::upper_bound(pieces.begin(), pieces.end(), radiusMm,
+                       [](double r, const WavefrontPiece& piece) { return r < piece.outerMm; });
+  const WavefrontPiece& piece = after == pieces.end() ? pieces.back() : *after;
+  const double d = radiusMm - piece.innerMm;
+  return {piece.heightNm + piece.slopeNmPerMm * d + piece.slopeChangeNmPerMm2 * d * d / 2,
+          piece.slopeNmPerMm + piece.slopeChangeNmPerMm2 * d};
+}
+
+double conicSagMm(double radiusMm, double conic, double h) {
+  return h * h / (radiusMm * (1 + std::sqrt(1 - (1 + conic) * h * h / (radiusMm * radiusMm))));
+}
+
+double conicSlope(double radiusMm, double conic, double h) {
+  return h / std::sqrt(radiusMm * radiusMm - (1 + conic) * h * h);
+}
+
+WavefrontValue starWavefrontAt(const MeasuredMirror& mirror, double h) {
+  const double r = mirror.radiusMm;
+  const double k = mirror.targetConic;
+  const WavefrontValue measured = wavefrontAt(mirror.wavefront, h);
+  return {measured.heightNm + 2 * (conicSagMm(r, k, h) - conicSagMm(r, -1, h)) / kMmPerNm,
+          measured.slopeNmPerMm + 2 * (conicSlope(r, k, h) - conicSlope(r, -1, h)) / kMmPerNm};
+}
+
+double TracedMirror::sagMm(double h) const {
+  return conicSagMm(mirror_.radiusMm, mirror_.targetConic, h) +
+         wavefrontAt(mirror_.wavefront, h).heightNm * kMmPerNm / 2;
+}
+
+double TracedMirror::slope(double h) const {
+  return conicSlope(mirror_.radiusMm, mirror_.targetConic, h) +
+         wavefrontAt(mirror_.wavefront, h).slopeNmPerMm * kMmPerNm / 2;
+}
+
+TracedMirror::Reflected TracedMirror::reflect(double h, double sourceMm) const {
+  const double z = sagMm(h);
+  const double tilt = slope(h);
+  // Towards the mirror from the source, reflected about the normal (-tilt, 1).
+  const double length = std::hypot(h, z - sourceMm);
+  const double dh = h / length;
+  const double dz = (z - sourceMm) / length;
+  const double along = 2 * (-tilt * dh + dz) / (1 + tilt * tilt);
+  return {h, z, dh + along * tilt, dz - along};
+}
+
+double TracedMirror::rayHeightMm(double h, double sourceMm, double planeMm) const {
+  const Reflected ray = reflect(h, sourceMm);
+  return ray.h + (planeMm - ray.z) * ray.dh / ray.dz;
+}
+
+double TracedMirror::axisCrossingMm(double h, double sourceMm) const {
+  const Reflected ray = reflect(h, sourceMm);
+  return ray.z - ray.h * ray.dz / ray.dh;
+}
+
+double TracedMirror::normalCrossingMm(double h) const {
+  return sagMm(h) + h / slope(h);
+}
+
+double zoneNullMm(const MeasuredMirror& mirror, double radiusMm) {
+  const TracedMirror traced(mirror);
+  const double crossing = mirror.source == Source::Moving
+                              ? traced.normalCrossingMm(radiusMm)
+                              : traced.axisCrossingMm(radiusMm, mirror.radiusMm);
+  return crossing - mirror.radiusMm;
+}
+
+}  // namespace couteau
