@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "simulation.h"
@@ -11,15 +12,18 @@ namespace {
 // the first half of each pair is clear.
 double clearUpTo(double phase) {
   const double pairs = std::floor(phase);
-  return pairs / 2 + std::fmin(phase - pairs, 0.5);
+  return pairs / 2 + std::min(phase - pairs, 0.5);
 }
 
-// The clear part of the grating a pixel sees, the pixel spanning width in phase about phase.
+// The clear part of the grating a pixel sees, the pixel spanning width in phase about phase;
+// most pixels see no edge of a line, which comes every half pair.
 double clearFraction(double phase, double width) {
-  if (width < 1e-9) {
+  const double low = phase - width / 2;
+  const double high = phase + width / 2;
+  if (std::floor(2 * low) == std::floor(2 * high)) {
     return phase - std::floor(phase) < 0.5 ? 1 : 0;
   }
-  return (clearUpTo(phase + width / 2) - clearUpTo(phase - width / 2)) / width;
+  return (clearUpTo(high) - clearUpTo(low)) / width;
 }
 
 GreyImage bandsOf(const MeasuredMirror& mirror, const RonchiSetting& setting) {

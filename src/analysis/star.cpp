@@ -268,12 +268,12 @@ GreyImage imageOf(std::span<const double> intensity,
     const double y = (sizePx / 2.0 - row - 0.5) * pixelMm;
     for (int column = 0; column < sizePx; ++column, ++level) {
       const double x = (column + 0.5 - sizePx / 2.0) * pixelMm;
-      const double place = std::hypot(x, y) * perStep;
+      const double place = std::sqrt(x * x + y * y) * perStep;
       const auto i = std::min(static_cast<std::size_t>(place), intensity.size() - 2);
       const double value =
           intensity[i] + (intensity[i + 1] - intensity[i]) * (place - static_cast<double>(i));
       const double shade = focused ? std::sqrt(std::max(0.0, value)) : value / brightest;
-      *level = static_cast<std::uint8_t>(std::lround(255 * std::clamp(shade, 0.0, 1.0)));
+      *level = static_cast<std::uint8_t>(255 * std::clamp(shade, 0.0, 1.0) + 0.5);
     }
   }
   return image;

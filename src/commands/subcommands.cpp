@@ -5,6 +5,7 @@
 #include "analyse.h"
 #include "history.h"
 #include "mask.h"
+#include "simulate.h"
 
 namespace couteau {
 
@@ -14,6 +15,9 @@ std::span<const Subcommand> subcommands() {
        defineAnalyse},
       {"history", "one line per test of the journal, newest last", defineHistory},
       {"mask", "a Couder mask for the mirror, as a PDF to print at 100 %", defineMask},
+      {"simulate",
+       "what the tester and the star show of a test's mirror, beside the perfect target",
+       defineSimulate},
   };
   return table;
 }

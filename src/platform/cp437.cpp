@@ -77,6 +77,8 @@ constexpr std::array<std::pair<char32_t, std::string_view>, 18> kTypographic = {
     {0x202F, " "},    // narrow no-break space
 }};
 
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t c) {
   const auto put = [&](char32_t bits) { out += static_cast<char>(bits); };
   if (c < 0x80) {
@@ -95,8 +97,6 @@ void appendUtf8(std::string& out, char32_t c) {
     put(0x80 | (c & 0x3F));
   }
 }
-
-}  // namespace
 
 std::optional<std::uint8_t> cp437Byte(char32_t character) {
   // Control characters stand for their own byte, as in the texts sent to the printer.

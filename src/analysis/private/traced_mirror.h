@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -71,12 +72,10 @@ class RadialTable {
     double slope;  // per mm
   };
   Value at(double radiusMm) const {
-    const double place = radiusMm / step_;
-    const auto last = static_cast<double>(values_.size() - 2);
-    const double index = std::fmin(std::floor(place), last);
-    const auto i = static_cast<std::size_t>(index);
+    // Radii are never negative: the cast is the floor.
+    const auto i = std::min(static_cast<std::size_t>(radiusMm / step_), values_.size() - 2);
     const double slope = (values_[i + 1] - values_[i]) / step_;
-    return {values_[i] + slope * (radiusMm - index * step_), slope};
+    return {values_[i] + slope * (radiusMm - static_cast<double>(i) * step_), slope};
   }
 
  private:
@@ -86,30 +85,31 @@ class RadialTable {
 
 // A square picture that the mirror's disc fills on black: brightness(x, y, r, pixelMm) gives
 // each pixel's, 0 to 1, at its centre's place on the mirror in mm (x right, y up, r from the
-// centre); a pixel on the rim is weighted by how much of it the disc covers.
+// centre); a pixel on the rim is weighted by how much of it the disc covers. The pictures of
+// a source on the axis are symmetric about the horizontal diameter: the lower half is the
+// upper one mirrored.
 template <typename Brightness>
 GreyImage discPicture(int sizePx, double diameterMm, Brightness brightness) {
-  GreyImage image{sizePx, sizePx,
-                  std::vector<std::uint8_t>(static_cast<std::size_t>(sizePx) * sizePx, 0)};
+  const auto size = static_cast<std::size_t>(sizePx);
+  GreyImage image{sizePx, sizePx, std::vector<std::uint8_t>(size * size, 0)};
   const double pixelMm = diameterMm / sizePx;
   const double radius = diameterMm / 2;
   const double reach = (radius + pixelMm) * (radius + pixelMm);
-  std::uint8_t* level = image.levels.data();
-  for (int row = 0; row < sizePx; ++row) {
-    const double y = (sizePx / 2.0 - row - 0.5) * pixelMm;
-    for (int column = 0; column < sizePx; ++column, ++level) {
-      const double x = (column + 0.5 - sizePx / 2.0) * pixelMm;
+  for (std::size_t row = 0; row < (size + 1) / 2; ++row) {
+    const double y = (sizePx / 2.0 - static_cast<double>(row) - 0.5) * pixelMm;
+    std::uint8_t* level = image.levels.data() + row * size;
+    for (std::size_t column = 0; column < size; ++column) {
+      const double x = (static_cast<double>(column) + 0.5 - sizePx / 2.0) * pixelMm;
       const double squared = x * x + y * y;
       if (squared >= reach) {
         continue;
       }
       const double r = std::sqrt(squared);
-      const double covered = std::fmin(1, std::fmax(0, (radius - r) / pixelMm + 0.5));
-      if (covered > 0) {
-        const double shade = std::fmin(1, std::fmax(0, brightness(x, y, r, pixelMm)));
-        *level = static_cast<std::uint8_t>(std::lround(255 * shade * covered));
-      }
+      const double covered = std::clamp((radius - r) / pixelMm + 0.5, 0.0, 1.0);
+      const double shade = std::clamp(brightness(x, y, r, pixelMm), 0.0, 1.0);
+      level[column] = static_cast<std::uint8_t>(255 * shade * covered + 0.5);
     }
+    std::copy_n(level, size, image.levels.data() + (size - 1 - row) * size);
   }
   return image;
 }

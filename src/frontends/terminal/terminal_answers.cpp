@@ -1,5 +1,11 @@
 #include "terminal_answers.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <cstddef>
 #include <vector>
 
@@ -10,6 +16,12 @@ namespace {
 constexpr int kSixelAttribute = 4;
 constexpr int kCellSizeReport = 6;
 constexpr int kAreaSizeReport = 4;
+// The primary device attributes asked last: a terminal answers in order, so once they come
+// the sizes it knows have come before.
+constexpr std::string_view kQuestions = "\x1b[16t\x1b[14t\x1b[c";
+// The cell of the terminals whose size is not told.
+constexpr int kDefaultCellWidth = 10;
+constexpr int kDefaultCellHeight = 20;
 
 // The numbers of a control sequence's parameters, from start up to its final byte; false
 // when a byte that is neither a digit nor ';' comes first.
@@ -61,6 +73,70 @@ void takeAnswers(std::string& bytes, TerminalAnswers& answers) {
       continue;
     }
     bytes.erase(at, final + 1 - at);
+  }
+}
+
+void askTerminal() {
+  writeAll(kQuestions);
+}
+
+std::string readAnswers(TerminalAnswers& answers, std::chrono::steady_clock::time_point deadline) {
+  std::string typed;
+  while (!answers.attributes) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = left.count() > 0 ? poll(&input, 1, static_cast<int>(left.count())) : 0;
+    if (ready == 0) {
+      break;
+    }
+    std::array<char, 256> bytes{};
+    const ssize_t count = ready > 0 ? read(STDIN_FILENO, bytes.data(), bytes.size()) : -1;
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      break;  // what ended the input is found again by the first read for a key
+    }
+    typed.append(bytes.data(), static_cast<std::size_t>(count));
+    takeAnswers(typed, answers);
+  }
+  return typed;
+}
+
+void writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;  // the terminal went away: the next read says so
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void cellSize(const TerminalAnswers& answers,
+              int columnCount,
+              int rowCount,
+              int& width,
+              int& height) {
+  winsize size{};
+  if (answers.cellWidth > 0 && answers.cellHeight > 0) {
+    width = answers.cellWidth;
+    height = answers.cellHeight;
+  } else if (answers.areaWidth > 0 && answers.areaHeight > 0 && columnCount > 0 && rowCount > 0) {
+    width = answers.areaWidth / columnCount;
+    height = answers.areaHeight / rowCount;
+  } else if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 &&
+             size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
+    width = size.ws_xpixel / size.ws_col;
+    height = size.ws_ypixel / size.ws_row;
+  }
+  if (width <= 0 || height <= 0) {
+    width = kDefaultCellWidth;
+    height = kDefaultCellHeight;
   }
 }
 
