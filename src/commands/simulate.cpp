@@ -241,8 +241,8 @@ void addStar(Simulation& simulation,
     }
     figure.rows = {std::move(measured), std::move(perfect)};
   }
-  const std::string optics = "λ " + decimals(request.star.wavelengthNm, 1) + " nm, obstruction " +
-                             decimals(mirror.obstructionMm, 1) +
+  const std::string optics = "λ " + shortDecimals(request.star.wavelengthNm, 1) +
+                             " nm, obstruction " + shortDecimals(mirror.obstructionMm, 1) +
                              " mm, p = 1.22 λ f/D = " + decimals(star.diffractionRadiusUm, 3) +
                              " µm ; au foyer la racine de l'intensité, hors foyer l'intensité";
   figure.parameters.push_back(optics);
