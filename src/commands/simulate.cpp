@@ -610,8 +610,8 @@ void showInTerminal(PictureTerminal& terminal,
                     const Simulation& simulation,
                     std::vector<std::string> report) {
   const PictureTerminal::Area area = terminal.area();
-  // The picture takes what the report leaves of the screen, half of it at least.
-  const int rows = std::max(area.rows / 2, area.rows - 1 - static_cast<int>(report.size()));
+  // The picture takes what the report leaves of the screen, two thirds of it at least.
+  const int rows = std::max(2 * area.rows / 3, area.rows - 1 - static_cast<int>(report.size()));
   if (area.sixel) {
     const GreyRaster raster = rasterOfSimulationFigure(simulation.figure);
     const GreyPicture picture = fitted({raster.widthPx, raster.heightPx, raster.levels},

@@ -16,6 +16,7 @@ namespace {
 constexpr double kMmPerPixel = 0.25;
 constexpr double kTextGrey = 0.85;
 
+// Each text wrapped to its width, and where each row of pictures stands.
 struct Layout {
   double margin = 0;
   double textPx = 0;   // the font's size
@@ -24,7 +25,10 @@ struct Layout {
   int panelPx = 0;
   double widthPx = 0;
   double heightPx = 0;
-  std::vector<std::string> parameters;  // wrapped to the width
+  std::vector<std::vector<std::string>> headings;               // each column's lines
+  std::vector<std::vector<std::vector<std::string>>> captions;  // each row's, each panel's
+  std::vector<double> rowTops;                                  // of each row's pictures
+  std::vector<std::string> parameters;
 };
 
 double textWidth(cairo_t* cr, const std::string& text) {
@@ -54,6 +58,14 @@ std::vector<std::string> wrapped(cairo_t* cr, const std::vector<std::string>& li
   return result;
 }
 
+std::size_t mostLines(const std::vector<std::vector<std::string>>& texts) {
+  std::size_t most = 0;
+  for (const std::vector<std::string>& lines : texts) {
+    most = std::max(most, lines.size());
+  }
+  return most;
+}
+
 Layout layoutOf(const SimulationFigure& figure) {
   if (figure.rows.empty() || figure.rows.front().panels.empty()) {
     throw std::runtime_error("the figure has no picture");
@@ -79,26 +91,32 @@ Layout layoutOf(const SimulationFigure& figure) {
   cairo_t* cr = cairo_create(surface);
   cairo_set_font_face(cr, sansFace());
   cairo_set_font_size(cr, layout.textPx);
+  const double columnWidth = layout.panelPx + layout.margin / 2;
+  for (const std::string& heading : figure.columnHeadings) {
+    layout.headings.push_back(wrapped(cr, {heading}, columnWidth));
+  }
+  double y = layout.margin + static_cast<double>(mostLines(layout.headings)) * layout.pitchPx;
+  for (const SimulationRow& row : figure.rows) {
+    std::vector<std::vector<std::string>>& captions = layout.captions.emplace_back();
+    for (const SimulationPanel& panel : row.panels) {
+      captions.push_back(panel.caption.empty() ? std::vector<std::string>()
+                                               : wrapped(cr, {panel.caption}, columnWidth));
+    }
+    y += row.label.empty() ? 0 : layout.pitchPx;
+    layout.rowTops.push_back(y);
+    y += layout.panelPx + static_cast<double>(mostLines(captions)) * layout.pitchPx +
+         std::round(layout.margin / 2);
+  }
   layout.parameters = wrapped(cr, figure.parameters, layout.widthPx - 2 * layout.margin);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
-
-  double y = layout.margin;
-  if (!figure.columnHeadings.empty()) {
-    y += layout.pitchPx;
-  }
-  for (const SimulationRow& row : figure.rows) {
-    y += (row.label.empty() ? 0 : layout.pitchPx) + layout.panelPx;
-    const bool captioned = std::any_of(row.panels.begin(), row.panels.end(),
-                                       [](const SimulationPanel& p) { return !p.caption.empty(); });
-    y += (captioned ? layout.pitchPx : 0) + std::round(layout.margin / 2);
-  }
   layout.heightPx = y + std::round(layout.margin / 2) +
                     static_cast<double>(layout.parameters.size()) * layout.pitchPx + layout.margin;
   return layout;
 }
 
-void drawPanel(cairo_t* cr, const SimulationPanel& panel, double x, double y) {
+// The picture, and unless it is alone its rim and circle.
+void drawPanel(cairo_t* cr, const SimulationPanel& panel, double x, double y, bool alone) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, panel.sizePx);
   std::vector<unsigned char> alpha(static_cast<std::size_t>(stride) *
                                    static_cast<std::size_t>(panel.sizePx));
@@ -112,6 +130,9 @@ void drawPanel(cairo_t* cr, const SimulationPanel& panel, double x, double y) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_mask_surface(cr, mask, x, y);
   cairo_surface_destroy(mask);
+  if (alone) {
+    return;
+  }
   if (panel.rim) {
     cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
     cairo_set_line_width(cr, 1);
@@ -138,46 +159,41 @@ void drawFigure(cairo_t* cr, const SimulationFigure& figure, const Layout& layou
   cairo_rectangle(cr, 0, 0, layout.widthPx, layout.heightPx);
   cairo_fill(cr);
   if (figure.alone) {
-    drawPanel(cr, figure.rows.front().panels.front(), 0, 0);
+    drawPanel(cr, figure.rows.front().panels.front(), 0, 0, true);
     return;
   }
   cairo_set_font_face(cr, sansFace());
-  const auto text = [&](double x, double y, const std::string& line, int align) {
+  // Lines of text from the baseline of the first, each centred on x, or from x when left.
+  const auto text = [&](double x, double y, const std::vector<std::string>& lines, bool left) {
     cairo_set_source_rgb(cr, kTextGrey, kTextGrey, kTextGrey);
-    drawText(cr, x, y, layout.textPx, line, align);
+    for (const std::string& line : lines) {
+      drawText(cr, x, y, layout.textPx, line, left ? -1 : 0);
+      y += layout.pitchPx;
+    }
   };
   const auto columnX = [&](std::size_t column) {
     return layout.margin + static_cast<double>(column) * (layout.panelPx + layout.margin);
   };
-  double y = layout.margin;
-  if (!figure.columnHeadings.empty()) {
-    for (std::size_t c = 0; c < figure.columnHeadings.size(); ++c) {
-      text(columnX(c) + layout.panelPx / 2.0, y + layout.textPx, figure.columnHeadings[c], 0);
-    }
-    y += layout.pitchPx;
+  for (std::size_t c = 0; c < layout.headings.size(); ++c) {
+    text(columnX(c) + layout.panelPx / 2.0, layout.margin + layout.textPx, layout.headings[c],
+         false);
   }
-  for (const SimulationRow& row : figure.rows) {
+  for (std::size_t r = 0; r < figure.rows.size(); ++r) {
+    const SimulationRow& row = figure.rows[r];
+    const double top = layout.rowTops[r];
     if (!row.label.empty()) {
-      text(layout.margin, y + layout.textPx, row.label, -1);
-      y += layout.pitchPx;
+      text(layout.margin, top - layout.pitchPx + layout.textPx, {row.label}, true);
     }
-    bool captioned = false;
     for (std::size_t c = 0; c < row.panels.size(); ++c) {
-      const SimulationPanel& panel = row.panels[c];
-      drawPanel(cr, panel, columnX(c), y);
-      if (!panel.caption.empty()) {
-        text(columnX(c) + layout.panelPx / 2.0, y + layout.panelPx + layout.textPx * 1.2,
-             panel.caption, 0);
-        captioned = true;
-      }
+      drawPanel(cr, row.panels[c], columnX(c), top, false);
+      text(columnX(c) + layout.panelPx / 2.0, top + layout.panelPx + layout.textPx * 1.2,
+           layout.captions[r][c], false);
     }
-    y += layout.panelPx + (captioned ? layout.pitchPx : 0) + std::round(layout.margin / 2);
   }
-  y += std::round(layout.margin / 2);
-  for (const std::string& line : layout.parameters) {
-    text(layout.margin, y + layout.textPx, line, -1);
-    y += layout.pitchPx;
-  }
+  text(layout.margin,
+       layout.heightPx - layout.margin -
+           static_cast<double>(layout.parameters.size()) * layout.pitchPx + layout.textPx,
+       layout.parameters, true);
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ struct SimulationRow {
 };
 
 // What the tester or the star shows, each picture at its own size in pixels on black, the
-// column headings above them and the lines of parameters under them. Alone, the first picture
-// is the whole figure.
+// column headings above them and the lines of parameters under them. Alone, the first
+// picture's pixels are the whole figure.
 struct SimulationFigure {
   std::string title;
   std::vector<std::string> columnHeadings;
