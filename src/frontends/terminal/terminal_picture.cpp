@@ -140,35 +140,62 @@ std::unique_ptr<PictureTerminal> PictureTerminal::open(TerminalGraphics graphics
   return terminal;
 }
 
+namespace {
+
+// For each new pixel along a line, the old ones it covers and how much of each: a box of
+// `old / new` old pixels.
+struct Share {
+  std::size_t from;
+  double weight;
+};
+
+std::vector<std::vector<Share>> sharesOf(int oldCount, int newCount) {
+  const double span = static_cast<double>(oldCount) / newCount;
+  std::vector<std::vector<Share>> shares(static_cast<std::size_t>(newCount));
+  for (int i = 0; i < newCount; ++i) {
+    const double low = i * span;
+    const double high = low + span;
+    for (auto old = static_cast<int>(low); old < high && old < oldCount; ++old) {
+      const double covered = std::min<double>(old + 1, high) - std::max<double>(old, low);
+      shares[static_cast<std::size_t>(i)].push_back(
+          {static_cast<std::size_t>(old), covered / span});
+    }
+  }
+  return shares;
+}
+
+}  // namespace
+
 GreyPicture fitted(const GreyPicture& picture, int widthPx, int heightPx, double aspect) {
   const double scale = std::min(
       {1.0, widthPx / static_cast<double>(picture.widthPx), heightPx * aspect / picture.heightPx});
   GreyPicture result;
   result.widthPx = std::max(1, static_cast<int>(std::floor(picture.widthPx * scale)));
   result.heightPx = std::max(1, static_cast<int>(std::floor(picture.heightPx * scale / aspect)));
-  result.levels.resize(static_cast<std::size_t>(result.widthPx) *
-                       static_cast<std::size_t>(result.heightPx));
-  // Each new pixel covers a rectangle of the old ones, partly at its edges.
-  const double across = static_cast<double>(picture.widthPx) / result.widthPx;
-  const double down = static_cast<double>(picture.heightPx) / result.heightPx;
-  for (int y = 0; y < result.heightPx; ++y) {
-    const double top = y * down;
-    const double bottom = top + down;
-    for (int x = 0; x < result.widthPx; ++x) {
-      const double left = x * across;
-      const double right = left + across;
+  // Across each row, then down each column of what that gives.
+  const auto oldWidth = static_cast<std::size_t>(picture.widthPx);
+  const auto newWidth = static_cast<std::size_t>(result.widthPx);
+  const std::vector<std::vector<Share>> across = sharesOf(picture.widthPx, result.widthPx);
+  const std::vector<std::vector<Share>> down = sharesOf(picture.heightPx, result.heightPx);
+  std::vector<double> rows(static_cast<std::size_t>(picture.heightPx) * newWidth);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(picture.heightPx); ++y) {
+    const std::uint8_t* row = picture.levels.data() + y * oldWidth;
+    for (std::size_t x = 0; x < newWidth; ++x) {
       double sum = 0;
-      for (auto row = static_cast<int>(top); row < bottom && row < picture.heightPx; ++row) {
-        const double tall = std::min<double>(row + 1, bottom) - std::max<double>(row, top);
-        for (auto column = static_cast<int>(left); column < right && column < picture.widthPx;
-             ++column) {
-          const double wide = std::min<double>(column + 1, right) - std::max<double>(column, left);
-          sum += levelAt(picture, column, row) * wide * tall;
-        }
+      for (const Share& share : across[x]) {
+        sum += row[share.from] * share.weight;
       }
-      result.levels[static_cast<std::size_t>(y) * static_cast<std::size_t>(result.widthPx) +
-                    static_cast<std::size_t>(x)] =
-          static_cast<std::uint8_t>(std::lround(std::min(255.0, sum / (across * down))));
+      rows[y * newWidth + x] = sum;
+    }
+  }
+  result.levels.resize(newWidth * static_cast<std::size_t>(result.heightPx));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(result.heightPx); ++y) {
+    for (std::size_t x = 0; x < newWidth; ++x) {
+      double sum = 0;
+      for (const Share& share : down[y]) {
+        sum += rows[share.from * newWidth + x] * share.weight;
+      }
+      result.levels[y * newWidth + x] = static_cast<std::uint8_t>(std::min(255.0, sum + 0.5));
     }
   }
   return result;
