@@ -29,9 +29,7 @@ FoucaultShadows foucaultShadows(const MeasuredMirror& mirror, const FoucaultSett
   if (!(setting.slitUm > 0)) {
     throw AnalysisError("the slit must be wider than 0 µm");
   }
-  if (setting.sizePx < 1) {
-    throw AnalysisError("the picture must be a pixel wide at least");
-  }
+  checkPictureSize(setting.sizePx);
   const MeasuredMirror perfect = perfectMirror(mirror);
   FoucaultShadows shadows;
   if (setting.knifeMm) {

@@ -54,9 +54,7 @@ PicturePair ronchiBands(const MeasuredMirror& mirror, const RonchiSetting& setti
   if (!std::isfinite(setting.offsetMm) || std::fabs(setting.offsetMm) >= mirror.radiusMm / 2) {
     throw AnalysisError("the grating must stand near the centre of curvature");
   }
-  if (setting.sizePx < 1) {
-    throw AnalysisError("the picture must be a pixel wide at least");
-  }
+  checkPictureSize(setting.sizePx);
   return {bandsOf(mirror, setting), bandsOf(perfectMirror(mirror), setting)};
 }
 

@@ -9,8 +9,6 @@ namespace couteau {
 
 namespace {
 
-constexpr double kMmPerNm = 1e-6;
-constexpr double kUmPerMm = 1e3;
 constexpr int kRays = 8192;
 
 // Rays through equal areas of the annulus, at heights sqrt(b² + u (a² - b²)), and turned by
@@ -99,14 +97,9 @@ GreyImage imageOf(const Landing& landing, const Rays& rays, double halfWidthMm, 
 
 SpotDiagram spotDiagram(const MeasuredMirror& mirror, const SpotSetting& setting) {
   checkSimulable(mirror);
-  if (!(setting.wavelengthNm > 0 && std::isfinite(setting.wavelengthNm))) {
-    throw AnalysisError("the wavelength must be a positive number of nm");
-  }
-  if (setting.sizePx < 2) {
-    throw AnalysisError("the picture must be two pixels wide at least");
-  }
-  const double diffractionMm =
-      1.22 * setting.wavelengthNm * kMmPerNm * mirror.radiusMm / 2 / mirror.diameterMm;
+  checkWavelength(setting.wavelengthNm);
+  checkPictureSize(setting.sizePx);
+  const double diffractionMm = diffractionRadiusMm(mirror, setting.wavelengthNm);
   SpotDiagram diagram;
   diagram.diffractionRadiusUm = diffractionMm * kUmPerMm;
   const Rays rays = raysOver(mirror);

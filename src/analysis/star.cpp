@@ -10,8 +10,6 @@ namespace couteau {
 
 namespace {
 
-constexpr double kMmPerNm = 1e-6;
-constexpr double kUmPerMm = 1e3;
 // The figures are counted out to four diffraction radii, on a grid of this many intervals
 // (even, and a multiple of 16, so that every quarter of p is one of its even points).
 constexpr int kFigureIntervals = 512;
@@ -273,7 +271,7 @@ GreyImage imageOf(std::span<const double> intensity,
       const double value =
           intensity[i] + (intensity[i + 1] - intensity[i]) * (place - static_cast<double>(i));
       const double shade = focused ? std::sqrt(std::max(0.0, value)) : value / brightest;
-      *level = static_cast<std::uint8_t>(255 * std::clamp(shade, 0.0, 1.0) + 0.5);
+      *level = greyLevel(std::clamp(shade, 0.0, 1.0));
     }
   }
   return image;
@@ -347,12 +345,8 @@ std::vector<double> encircledRadiiUm(double diffractionRadiusUm) {
 
 StarTest starTest(const MeasuredMirror& mirror, const StarSetting& setting) {
   checkSimulable(mirror);
-  if (!(setting.wavelengthNm > 0 && std::isfinite(setting.wavelengthNm))) {
-    throw AnalysisError("the wavelength must be a positive number of nm");
-  }
-  if (setting.sizePx < 2) {
-    throw AnalysisError("the picture must be two pixels wide at least");
-  }
+  checkWavelength(setting.wavelengthNm);
+  checkPictureSize(setting.sizePx);
   for (const double waves : setting.defocusWaves) {
     if (!std::isfinite(waves) || std::fabs(waves) > 100) {
       throw AnalysisError("the defocus must be within 100 waves of the focus");
@@ -361,7 +355,7 @@ StarTest starTest(const MeasuredMirror& mirror, const StarSetting& setting) {
   const double wavelengthMm = setting.wavelengthNm * kMmPerNm;
   const double focal = mirror.radiusMm / 2;
   const Optics optics{setting.wavelengthNm, 2 * std::numbers::pi / (wavelengthMm * focal),
-                      1.22 * wavelengthMm * focal / mirror.diameterMm};
+                      diffractionRadiusMm(mirror, setting.wavelengthNm)};
   const MeasuredMirror perfect = perfectMirror(mirror);
   StarTest test;
   test.diffractionRadiusUm = optics.diffractionMm * kUmPerMm;

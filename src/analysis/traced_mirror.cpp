@@ -5,12 +5,6 @@
 
 namespace couteau {
 
-namespace {
-
-constexpr double kMmPerNm = 1e-6;
-
-}  // namespace
-
 WavefrontValue wavefrontAt(std::span<const WavefrontPiece> pieces, double radiusMm) {
   if (pieces.empty()) {
     return {0, 0};
@@ -30,6 +24,22 @@ double conicSagMm(double radiusMm, double conic, double h) {
 
 double conicSlope(double radiusMm, double conic, double h) {
   return h / std::sqrt(radiusMm * radiusMm - (1 + conic) * h * h);
+}
+
+void checkWavelength(double wavelengthNm) {
+  if (!(wavelengthNm > 0 && std::isfinite(wavelengthNm))) {
+    throw AnalysisError("the wavelength must be a positive number of nm");
+  }
+}
+
+void checkPictureSize(int sizePx) {
+  if (sizePx < 2) {
+    throw AnalysisError("the picture must be two pixels wide at least");
+  }
+}
+
+double diffractionRadiusMm(const MeasuredMirror& mirror, double wavelengthNm) {
+  return 1.22 * wavelengthNm * kMmPerNm * mirror.radiusMm / 2 / mirror.diameterMm;
 }
 
 WavefrontValue starWavefrontAt(const MeasuredMirror& mirror, double h) {

@@ -38,4 +38,26 @@ std::optional<double> readDecimal(const std::string& text) {
   return value;
 }
 
+double numberOf(const std::string& option, const std::string& text) {
+  const std::optional<double> value = readDecimal(text);
+  if (!value) {
+    throw std::invalid_argument(option + " " + text + ": not a number");
+  }
+  return *value;
+}
+
+int testNumberOf(const std::string& text) {
+  std::size_t used = 0;
+  int value = 0;
+  try {
+    value = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (text.empty() || used != text.size() || value < 1) {
+    throw std::invalid_argument("'" + text + "' is not a test number");
+  }
+  return value;
+}
+
 }  // namespace couteau

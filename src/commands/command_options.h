@@ -18,4 +18,10 @@ std::optional<std::filesystem::path> journalPathOf(const std::optional<std::stri
 // A decimal number written whole (no unit, no text after it), finite; none otherwise.
 std::optional<double> readDecimal(const std::string& text);
 
+// The number an option is given; throws std::invalid_argument naming the option otherwise.
+double numberOf(const std::string& option, const std::string& text);
+
+// A test of the journal by its number, 1 or more; throws std::invalid_argument otherwise.
+int testNumberOf(const std::string& text);
+
 }  // namespace couteau

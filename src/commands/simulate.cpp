@@ -203,13 +203,18 @@ std::string starFiguresText(const StarFigures& figures) {
          ", " + inDiffractionRadius(figures.encircledEnergy);
 }
 
-nlohmann::json opticsJson(const MeasuredMirror& mirror, double wavelengthNm, double pUm) {
-  return {{"diameterMm", mirror.diameterMm},
+// The figures of the star or the spot, the test and its optics first.
+nlohmann::json opticsJson(const MeasuredMirror& mirror,
+                          const SimulationRequest& request,
+                          double pUm) {
+  return {{"kind", request.kind == SimulationKind::Star ? "star" : "spot"},
+          {"test", request.testNumber},
+          {"diameterMm", mirror.diameterMm},
           {"radiusMm", mirror.radiusMm},
           {"focalRatio", mirror.radiusMm / 2 / mirror.diameterMm},
           {"obstructionMm", mirror.obstructionMm},
           {"targetConic", mirror.targetConic},
-          {"wavelengthNm", wavelengthNm},
+          {"wavelengthNm", request.star.wavelengthNm},
           {"diffractionRadiusUm", pUm}};
 }
 
@@ -264,10 +269,10 @@ void addStar(Simulation& simulation,
                                                     : nlohmann::json(nullptr)},
         {"encircledEnergy", energyJson(figures.encircledEnergy)}};
   };
-  nlohmann::json& json = simulation.json;
-  json = opticsJson(mirror, request.star.wavelengthNm, star.diffractionRadiusUm);
+  nlohmann::json json = opticsJson(mirror, request, star.diffractionRadiusUm);
   json.update(figuresJson(star.measured));
   json["perfect"] = figuresJson(star.perfect);
+  simulation.json = json.dump(2);
 }
 
 void addSpot(Simulation& simulation,
@@ -306,10 +311,10 @@ void addSpot(Simulation& simulation,
                           {"focusShiftUm", figures.focusShiftUm},
                           {"encircledEnergy", energyJson(figures.encircledEnergy)}};
   };
-  nlohmann::json& json = simulation.json;
-  json = opticsJson(mirror, request.star.wavelengthNm, spot.diffractionRadiusUm);
+  nlohmann::json json = opticsJson(mirror, request, spot.diffractionRadiusUm);
   json.update(figuresJson(spot.measured));
   json["perfect"] = figuresJson(spot.perfect);
+  simulation.json = json.dump(2);
 }
 
 }  // namespace
@@ -366,14 +371,6 @@ struct SimulateValues {
   bool window = false;
   bool json = false;
 };
-
-double numberOf(const std::string& option, const std::string& text) {
-  const std::optional<double> value = readDecimal(text);
-  if (!value) {
-    throw std::invalid_argument(option + " " + text + ": not a number");
-  }
-  return *value;
-}
 
 int wholeNumberOf(const std::string& option, const std::string& text, int lowest, int highest) {
   const double value = numberOf(option, text);
@@ -513,20 +510,6 @@ void fillRequest(const SimulateValues& values,
   } else {
     star.defocusWaves = {-std::fabs(defocus), 0, std::fabs(defocus)};
   }
-}
-
-int testNumberOf(const std::string& text) {
-  std::size_t used = 0;
-  int value = 0;
-  try {
-    value = std::stoi(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (text.empty() || used != text.size() || value < 1) {
-    throw std::invalid_argument("'" + text + "' is neither a test number nor a test file");
-  }
-  return value;
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -679,6 +662,7 @@ int runSimulate(const SimulateValues& values) {
 
     SimulationRequest request;
     request.kind = kind;
+    request.testNumber = test.number;
     const TestHeading heading{test.number, test.date};
     request.heading = analysisReport(analysis, std::span(&heading, 1), options).front();
     request.measuredName = "Miroir mesuré, test " + std::to_string(test.number);
@@ -708,9 +692,7 @@ int runSimulate(const SimulateValues& values) {
       writeWholeFile(file, bytes);
     }
     if (values.json) {
-      simulation.json["kind"] = values.kind;
-      simulation.json["test"] = test.number;
-      std::cout << simulation.json.dump(2) << "\n";
+      std::cout << simulation.json << "\n";
       return 0;
     }
     if (terminal) {

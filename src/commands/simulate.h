@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@ enum class SimulationKind { Foucault, Ronchi, Star, Spot };
 // How a simulation is asked for: the kind's own setting, the others unused.
 struct SimulationRequest {
   SimulationKind kind = SimulationKind::Foucault;
+  int testNumber = 0;
   std::string heading;       // the test, as the analysis names it
   std::string measuredName;  // the measured mirror, as the pictures name it
   FoucaultSetting foucault;
@@ -32,11 +31,11 @@ struct SimulationRequest {
 
 // What the tester or the star shows of a measured mirror and of its perfect target: the
 // figure to draw, the report in French, one line per item, and for the star and the spot the
-// figures under stable English keys.
+// figures under stable English keys, as one JSON object (empty for the others).
 struct Simulation {
   SimulationFigure figure;
   std::vector<std::string> report;
-  nlohmann::json json;
+  std::string json;
 };
 
 Simulation simulate(const MeasuredMirror& mirror, const SimulationRequest& request);

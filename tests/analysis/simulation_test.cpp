@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -29,6 +30,23 @@ MeasuredMirror conicMirror(double diameterMm,
     mirror.zoneRadiiMm.push_back(fraction * diameterMm / 2);
   }
   return mirror;
+}
+
+// A test of the worked example's mirror and zones, each zone read at readingsMm and 0.02 mm
+// further.
+MirrorTest journalTest(const std::array<float, 4>& readingsMm) {
+  MirrorTest test;
+  test.diameter = 200;
+  test.radius = 2000;
+  test.zoneCount = 4;
+  const float edges[] = {36, 66, 83, 100};
+  for (int i = 1; i <= 4; ++i) {
+    test.zoneTable.hx[i] = edges[i - 1];
+    test.zoneTable.hm[i] = (test.zoneTable.hx[i] + test.zoneTable.hx[i - 1]) / 2;
+    test.zoneTable.md1[i] = readingsMm[static_cast<std::size_t>(i - 1)];
+    test.zoneTable.md2[i] = readingsMm[static_cast<std::size_t>(i - 1)] + 0.02f;
+  }
+  return test;
 }
 
 // The column of a picture's pixel centre at x mm from the mirror's centre, and back.
@@ -404,18 +422,7 @@ TEST(Star, SphereIsBrightAtTheRimInsideFocus) {
 // point spread function, is that of Maréchal within its approximation, and the exact integral
 // over the pupil of exp(i 2 pi W / lambda), worked out here over the linear profile.
 TEST(Star, StrehlOfAnAberratedTestAgreesWithTheAnalysis) {
-  MirrorTest test;
-  test.diameter = 200;
-  test.radius = 2000;
-  test.zoneCount = 4;
-  const float edges[] = {36, 66, 83, 100};
-  const float readings[] = {10.15f, 11.60f, 12.45f, 14.71f};
-  for (int i = 1; i <= 4; ++i) {
-    test.zoneTable.hx[i] = edges[i - 1];
-    test.zoneTable.hm[i] = (test.zoneTable.hx[i] + test.zoneTable.hx[i - 1]) / 2;
-    test.zoneTable.md1[i] = readings[i - 1];
-    test.zoneTable.md2[i] = readings[i - 1] + 0.02f;
-  }
+  const MirrorTest test = journalTest({10.15f, 11.60f, 12.45f, 14.71f});
   const Analysis analysis = analyse(std::span(&test, 1), {});
   ASSERT_GT(analysis.disc.strehl, 0.7);
   ASSERT_LT(analysis.disc.strehl, 0.9);
@@ -476,18 +483,7 @@ TEST(Spot, ParaboloidAndSphere) {
 
 // A journal test's profile, against the paraboloid, less its best focus over the disc.
 TEST(MeasuredMirror, FromAJournalTest) {
-  MirrorTest test;
-  test.diameter = 200;
-  test.radius = 2000;
-  test.zoneCount = 4;
-  const float edges[] = {36, 66, 83, 100};
-  const float readings[] = {10.15f, 11.30f, 12.75f, 14.19f};
-  for (int i = 1; i <= 4; ++i) {
-    test.zoneTable.hx[i] = edges[i - 1];
-    test.zoneTable.hm[i] = (test.zoneTable.hx[i] + test.zoneTable.hx[i - 1]) / 2;
-    test.zoneTable.md1[i] = readings[i - 1];
-    test.zoneTable.md2[i] = readings[i - 1] + 0.02f;
-  }
+  const MirrorTest test = journalTest({10.15f, 11.30f, 12.75f, 14.19f});
   AnalysisOptions options;
   options.obstructionMm = 40;
   options.source = Source::Moving;

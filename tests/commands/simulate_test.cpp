@@ -23,6 +23,7 @@ MeasuredMirror mirrorOf(double conic) {
 SimulationRequest requestOf(SimulationKind kind) {
   SimulationRequest request;
   request.kind = kind;
+  request.testNumber = 3;
   request.heading = "Test 3 du 2026-12-31 08:14 -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones";
   request.measuredName = "Miroir mesuré, test 3";
   request.foucault.sizePx = 64;
@@ -103,6 +104,8 @@ TEST(Simulate, AloneTheMeasuredMirror) {
     request.star.defocusWaves = {2};
     const Simulation simulation = simulate(mirrorOf(-1), request);
     EXPECT_TRUE(simulation.figure.alone);
+    EXPECT_EQ(simulation.json.empty(),
+              kind == SimulationKind::Foucault || kind == SimulationKind::Ronchi);
     ASSERT_EQ(simulation.figure.rows.size(), 1u);
     EXPECT_EQ(simulation.figure.rows[0].panels.size(), 1u);
   }
@@ -112,7 +115,7 @@ TEST(Simulate, AloneTheMeasuredMirror) {
 // conic; the figures go under stable keys.
 TEST(Simulate, StarAndSpotFigures) {
   const Simulation star = simulate(mirrorOf(-1.1), requestOf(SimulationKind::Star));
-  const nlohmann::json& json = star.json;
+  const nlohmann::json json = nlohmann::json::parse(star.json);
   for (const char* key : {"strehl", "firstDarkRingUm", "encircledEnergy", "diffractionRadiusUm",
                           "wavelengthNm", "targetConic", "perfect"}) {
     EXPECT_TRUE(json.contains(key)) << key;
@@ -131,10 +134,13 @@ TEST(Simulate, StarAndSpotFigures) {
   EXPECT_TRUE(hasLine(star.report, note));
 
   const Simulation spot = simulate(mirrorOf(-1.1), requestOf(SimulationKind::Spot));
+  const nlohmann::json spotJson = nlohmann::json::parse(spot.json);
   for (const char* key : {"rmsSpotUm", "focusShiftUm", "encircledEnergy", "perfect"}) {
-    EXPECT_TRUE(spot.json.contains(key)) << key;
+    EXPECT_TRUE(spotJson.contains(key)) << key;
   }
-  EXPECT_GT(spot.json["rmsSpotUm"].get<double>(), 1);
+  EXPECT_GT(spotJson["rmsSpotUm"].get<double>(), 1);
+  EXPECT_EQ(spotJson["kind"], "spot");
+  EXPECT_EQ(spotJson["test"], 3);
   EXPECT_TRUE(hasLine(spot.report, note));
 
   const Simulation paraboloid = simulate(mirrorOf(-1), requestOf(SimulationKind::Star));

@@ -41,6 +41,19 @@ std::vector<Chunk> chunksOf(const std::string& png) {
   return chunks;
 }
 
+// The rows of an image data chunk, expected to be size bytes; empty when they do not unpack.
+std::string inflated(const std::string& data, std::size_t size) {
+  std::string raw(size, '\0');
+  uLongf rawSize = static_cast<uLongf>(raw.size());
+  if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawSize,
+                 reinterpret_cast<const Bytef*>(data.data()),
+                 static_cast<uLong>(data.size())) != Z_OK) {
+    return {};
+  }
+  raw.resize(rawSize);
+  return raw;
+}
+
 Display drawnDisplay() {
   Display display;
   display.setCursor(1, 1);
@@ -68,13 +81,8 @@ TEST(Png, DecodesToThePicture) {
   EXPECT_EQ(bigEndian(header, 4), 200u);
   EXPECT_EQ(header.substr(8), std::string("\x01\x00\x00\x00\x00", 5));  // 1-bit grey
 
-  std::string raw(200 * 81, '\0');
-  uLongf rawSize = static_cast<uLongf>(raw.size());
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawSize,
-                       reinterpret_cast<const Bytef*>(chunks[1].data.data()),
-                       static_cast<uLong>(chunks[1].data.size())),
-            Z_OK);
-  ASSERT_EQ(rawSize, raw.size());
+  const std::string raw = inflated(chunks[1].data, 200 * 81);
+  ASSERT_EQ(raw.size(), 200u * 81u);
   int mismatches = 0;
   for (int y = 0; y < 200; ++y) {
     EXPECT_EQ(raw[static_cast<std::size_t>(y * 81)], '\0') << "filter of row " << y;
@@ -106,13 +114,8 @@ TEST(Png, GreyPictureDecodesToItsLevels) {
   EXPECT_EQ(bigEndian(header, 4), 7u);
   EXPECT_EQ(header.substr(8), std::string("\x08\x00\x00\x00\x00", 5));  // 8-bit grey
 
-  std::string raw(static_cast<std::size_t>(height * (width + 1)), '\0');
-  uLongf rawSize = static_cast<uLongf>(raw.size());
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawSize,
-                       reinterpret_cast<const Bytef*>(chunks[1].data.data()),
-                       static_cast<uLong>(chunks[1].data.size())),
-            Z_OK);
-  ASSERT_EQ(rawSize, raw.size());
+  const std::string raw = inflated(chunks[1].data, static_cast<std::size_t>(height * (width + 1)));
+  ASSERT_EQ(raw.size(), static_cast<std::size_t>(height * (width + 1)));
   std::vector<std::uint8_t> decoded;
   for (int y = 0; y < height; ++y) {
     const std::size_t row = static_cast<std::size_t>(y * (width + 1));

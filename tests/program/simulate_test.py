@@ -30,6 +30,15 @@ def gray(path):
     return width, height, pixels
 
 
+def picture(program, journal, options, folder):
+    """The grey pixels of the PNG of those options."""
+    png = folder / "picture.png"
+    status, _, err = run(program, ["simulate", "--journal", str(journal), "--png", str(png)] +
+                         options)
+    check(status == 0, f"the picture: {err}")
+    return gray(png)[2]
+
+
 def outputs(program):
     with tempfile.TemporaryDirectory() as name:
         folder = pathlib.Path(name)
@@ -232,11 +241,7 @@ def window(program):
               f"no display: {result.returncode} {result.stderr!r}")
 
         options = ["ronchi", "1", "--alone", "--size", "200"]
-        png = folder / "ronchi.png"
-        status, _, err = run(program, ["simulate", "--journal", str(journal), "--png", str(png)] +
-                             options)
-        check(status == 0, f"the picture: {err}")
-        expected = gray(png)[2]
+        expected = picture(program, journal, options, folder)
 
         server, display = start_server()
         environment = dict(without, DISPLAY=display)
@@ -279,11 +284,7 @@ def xterm(program):
         folder = pathlib.Path(name)
         journal = journal_of_tests(program, folder)
         options = ["ronchi", "1", "--alone", "--size", "160"]
-        png = folder / "ronchi.png"
-        status, _, err = run(program, ["simulate", "--journal", str(journal), "--png", str(png)] +
-                             options)
-        check(status == 0, f"the picture: {err}")
-        expected = gray(png)[2]
+        expected = picture(program, journal, options, folder)
         server, display = start_server()
         environment = dict(os.environ, DISPLAY=display)
         environment.pop("WAYLAND_DISPLAY", None)

@@ -9,6 +9,9 @@
 
 namespace couteau {
 
+constexpr double kMmPerNm = 1e-6;
+constexpr double kUmPerMm = 1e3;
+
 struct WavefrontValue {
   double heightNm;
   double slopeNmPerMm;
@@ -20,6 +23,14 @@ WavefrontValue wavefrontAt(std::span<const WavefrontPiece> pieces, double radius
 // The sag of a conic of paraxial radius radiusMm at height h, and its slope dz/dh.
 double conicSagMm(double radiusMm, double conic, double h);
 double conicSlope(double radiusMm, double conic, double h);
+
+// Throw AnalysisError for a wavelength that is not a positive number, a picture narrower than
+// two pixels.
+void checkWavelength(double wavelengthNm);
+void checkPictureSize(int sizePx);
+
+// The diffraction radius 1.22 lambda f/D.
+double diffractionRadiusMm(const MeasuredMirror& mirror, double wavelengthNm);
 
 // The mirror's wavefront at height h against the paraboloid, for a star at infinity: the
 // measured wavefront and twice the target's departure from the paraboloid.
@@ -83,6 +94,11 @@ class RadialTable {
   std::vector<double> values_;
 };
 
+// A brightness from 0 to 1 in 256 even steps.
+inline std::uint8_t greyLevel(double brightness) {
+  return static_cast<std::uint8_t>(std::min(255, static_cast<int>(256 * brightness)));
+}
+
 // A square picture that the mirror's disc fills on black: brightness(x, y, r, pixelMm) gives
 // each pixel's, 0 to 1, at its centre's place on the mirror in mm (x right, y up, r from the
 // centre); a pixel on the rim is weighted by how much of it the disc covers. The pictures of
@@ -107,7 +123,7 @@ GreyImage discPicture(int sizePx, double diameterMm, Brightness brightness) {
       const double r = std::sqrt(squared);
       const double covered = std::clamp((radius - r) / pixelMm + 0.5, 0.0, 1.0);
       const double shade = std::clamp(brightness(x, y, r, pixelMm), 0.0, 1.0);
-      level[column] = static_cast<std::uint8_t>(255 * shade * covered + 0.5);
+      level[column] = greyLevel(shade * covered);
     }
     std::copy_n(level, size, image.levels.data() + (size - 1 - row) * size);
   }
