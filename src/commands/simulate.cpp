@@ -608,6 +608,41 @@ void showInTerminal(PictureTerminal& terminal,
   terminal.showLines(lines);
 }
 
+// The test to simulate: its mirror as measured, and how the pictures and the report name it.
+struct TestToSimulate {
+  MeasuredMirror mirror;
+  int number = 0;
+  std::string heading;
+};
+
+// Test number of the journal (the last for 0), its mirror from the analysis of `analyse`.
+TestToSimulate journalTest(const SimulateValues& values,
+                           int number,
+                           const AnalysisOptions& options) {
+  const std::optional<std::filesystem::path> path = journalPathOf(values.journal);
+  if (!path) {
+    throw std::invalid_argument("no journal to read: neither XDG_DATA_HOME nor HOME is set");
+  }
+  const JournalContents journal = readJournal(*path);
+  for (const std::string& warning : journal.warnings) {
+    std::cerr << "couteau simulate: " << warning << "\n";
+  }
+  if (number == 0 && journal.tests.empty()) {
+    throw std::invalid_argument("the journal " + path->string() + " holds no test");
+  }
+  const JournalTest& test =
+      number > 0 ? testNumbered(journal, number, *path) : journal.tests.back();
+  Analysis analysis;
+  try {
+    analysis = analyse(std::span(&test.record, 1), options);
+  } catch (const AnalysisError& error) {
+    throw std::invalid_argument("test " + std::to_string(test.number) + ": " + error.what());
+  }
+  const TestHeading heading{test.number, test.date};
+  return {measuredMirror(analysis, options), test.number,
+          analysisReport(analysis, std::span(&heading, 1), options).front()};
+}
+
 int runSimulate(const SimulateValues& values) {
   try {
     const SimulationKind kind = kindOf(values.kind);
@@ -622,34 +657,15 @@ int runSimulate(const SimulateValues& values) {
                  : name == "braille" ? TerminalGraphics::Braille
                                      : TerminalGraphics::Auto;
     }
-    if (values.test && endsWith(*values.test, ".toml")) {
-      throw std::invalid_argument(*values.test + ": test files are not yet readable by simulate");
-    }
-    const int number = values.test ? testNumberOf(*values.test) : 0;
     const double wavelengthNm =
         values.wavelength ? numberOf("--wavelength", *values.wavelength) : 560;
     const AnalysisOptions options = analysisOptionsOf(values, wavelengthNm);
-
-    const std::optional<std::filesystem::path> path = journalPathOf(values.journal);
-    if (!path) {
-      throw std::invalid_argument("no journal to read: neither XDG_DATA_HOME nor HOME is set");
+    if (values.test && endsWith(*values.test, ".toml")) {
+      throw std::invalid_argument(*values.test + ": test files are not yet readable by simulate");
     }
-    const JournalContents journal = readJournal(*path);
-    for (const std::string& warning : journal.warnings) {
-      std::cerr << "couteau simulate: " << warning << "\n";
-    }
-    if (number == 0 && journal.tests.empty()) {
-      throw std::invalid_argument("the journal " + path->string() + " holds no test");
-    }
-    const JournalTest& test =
-        number > 0 ? testNumbered(journal, number, *path) : journal.tests.back();
-    Analysis analysis;
-    try {
-      analysis = analyse(std::span(&test.record, 1), options);
-    } catch (const AnalysisError& error) {
-      throw std::invalid_argument("test " + std::to_string(test.number) + ": " + error.what());
-    }
-    const MeasuredMirror mirror = measuredMirror(analysis, options);
+    const TestToSimulate test =
+        journalTest(values, values.test ? testNumberOf(*values.test) : 0, options);
+    const MeasuredMirror& mirror = test.mirror;
 
     const bool toFiles = values.png || values.pdf || values.svg;
     // Asked at once, answered while the pictures are worked out.
@@ -663,8 +679,7 @@ int runSimulate(const SimulateValues& values) {
     SimulationRequest request;
     request.kind = kind;
     request.testNumber = test.number;
-    const TestHeading heading{test.number, test.date};
-    request.heading = analysisReport(analysis, std::span(&heading, 1), options).front();
+    request.heading = test.heading;
     request.measuredName = "Miroir mesuré, test " + std::to_string(test.number);
     fillRequest(values, mirror, request);
     Simulation simulation;
@@ -724,8 +739,12 @@ int runSimulate(const SimulateValues& values) {
 
 std::function<int()> defineSimulate(CLI::App& command) {
   auto values = std::make_shared<SimulateValues>();
-  command.add_option("KIND", values->kind, "foucault, ronchi, star or spot")->required();
-  command.add_option("TEST", values->test, "the journal's test N (default: the last)")
+  command.add_option("KIND", values->kind, "foucault, ronchi, star or spot")
+      ->required()
+      ->type_name("");
+  command
+      .add_option("TEST", values->test,
+                  "the journal's test N (default: the last), or a test file FILE.toml")
       ->type_name("");
   addJournalOption(command, values->journal);
   command
