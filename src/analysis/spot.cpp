@@ -72,7 +72,8 @@ Landing landingOf(const MeasuredMirror& mirror, const Rays& rays, double diffrac
 }
 
 GreyImage imageOf(const Landing& landing, const Rays& rays, double halfWidthMm, int sizePx) {
-  std::vector<int> counts(static_cast<std::size_t>(sizePx) * sizePx);
+  const auto size = static_cast<std::size_t>(sizePx);
+  std::vector<int> counts(size * size);
   const double perPixel = sizePx / (2 * halfWidthMm);
   for (std::size_t j = 0; j < rays.anglesRad.size(); ++j) {
     const double x = landing.aberrationsMm[j] * std::cos(rays.anglesRad[j]) * perPixel;

@@ -257,8 +257,8 @@ GreyImage imageOf(std::span<const double> intensity,
                   int sizePx,
                   bool focused,
                   double brightest) {
-  GreyImage image{sizePx, sizePx,
-                  std::vector<std::uint8_t>(static_cast<std::size_t>(sizePx) * sizePx)};
+  const auto size = static_cast<std::size_t>(sizePx);
+  GreyImage image{sizePx, sizePx, std::vector<std::uint8_t>(size * size)};
   const double pixelMm = 2 * halfWidthMm / sizePx;
   const double perStep = static_cast<double>(intensity.size() - 1) / outerMm;
   std::uint8_t* level = image.levels.data();

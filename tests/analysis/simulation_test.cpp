@@ -14,8 +14,6 @@
 namespace couteau {
 namespace {
 
-constexpr double kWavelengthMm = 560e-6;
-
 // A mirror of that conic without error, read at four zones.
 MeasuredMirror conicMirror(double diameterMm,
                            double radiusMm,
