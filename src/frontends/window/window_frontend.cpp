@@ -455,11 +455,9 @@ extern "C" WindowFrontend* couteau_open_window(const Display& display, std::stri
   // The loader opens the module only when DISPLAY names a display.
   const std::string name = std::getenv("DISPLAY");
   const std::string shown = "the X display " + name;
-  ::Display* connection = nullptr;
-  {
-    const OpeningBound bound(shown);
-    connection = XOpenDisplay(name.c_str());
-  }
+  // The window is made within the bound too: its first requests wait for the server's answer.
+  const OpeningBound bound(shown);
+  ::Display* connection = XOpenDisplay(name.c_str());
   if (connection == nullptr) {
     error = "--window cannot open " + shown + " (no X server answers there)";
     return nullptr;
