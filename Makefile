@@ -39,8 +39,8 @@ tidy: test-deps configure
 	sh scripts/run-tidy.sh $(BUILD_DIR)
 
 # The test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer. Without
-# the window front end: SDL and the libraries it loads keep allocations to the end of the run,
-# which the leak checker would take for the program's.
+# the window front end: its test bounds the window's memory, which the sanitizers' own shadow
+# memory takes past the bound.
 sanitize: test-deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOUTEAU_SANITIZE=ON \
 		-DCOUTEAU_BUILD_BENCH=OFF -DCOUTEAU_WINDOW=OFF -DCOUTEAU_WERROR=$(WERROR) > /dev/null

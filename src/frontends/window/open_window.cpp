@@ -21,11 +21,11 @@ bool isSet(const char* variable) {
 std::unique_ptr<WindowFrontend> WindowFrontend::open(const Display& display, std::string& error) {
 #ifndef COUTEAU_WINDOW_MODULE
   (void)display;
-  error = "the window front end is not built in (SDL2 was missing at build)";
+  error = "the window front end is not built in (Xlib was missing at build)";
   return nullptr;
 #else
-  if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
-    error = "--window needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set";
+  if (!isSet("DISPLAY")) {
+    error = "--window needs an X display (Xwayland's on a Wayland desktop), and DISPLAY is not set";
     return nullptr;
   }
   auto* openWindow =
