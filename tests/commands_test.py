@@ -203,6 +203,17 @@ def analyse(program):
               (1240, 1754), "the PNG is not an A4 page at 150 dpi")
         check(svg.read_text(encoding="utf-8").lstrip().startswith("<?xml"), "the SVG")
 
+        # A sphere, every reading the same, typed as the first test of a mirror.
+        keys = folder / "sphere.txt"
+        keys.write_text("200\n2000\n\no" + "7.5\n" * 8, encoding="utf-8")
+        spheres = folder / "spheres.jsonl"
+        status, _, err = run(program, ["--keys", str(keys), "--journal", str(spheres)])
+        check(status == 0, f"the sphere was not typed: {err}")
+        status, out, err = run(program, ["analyse", "--journal", str(spheres)])
+        check(status == 0, f"analyse of a sphere: {status} {err}")
+        check("Correction 0.0 % (constante de conique 0.000 ± 0.000)\n" in out,
+              f"a sphere's correction:\n{out}")
+
         out_pdf = folder / "b.pdf"
         for args in [["1", "4"], ["9"], ["x"], ["1", "--wavelength", "green"],
                      ["1", "--source", "sideways"], ["1", "--obstruction", "200"],

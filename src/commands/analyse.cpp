@@ -160,7 +160,8 @@ std::vector<std::string> analysisReport(const Analysis& analysis,
   const Correction& correction = analysis.correction;
   if (correction.given) {
     lines.push_back("Correction " + fixed(100 * correction.slope, 1) + " % (constante de conique " +
-                    fixed(-correction.slope, 3) + " ± " + fixed(correction.standardError, 3) + ")");
+                    fixed(correction.conicConstant(), 3) + " ± " +
+                    fixed(correction.standardError, 3) + ")");
   } else {
     lines.push_back("Correction : non donnée (moins de trois lectures, ou toutes au même Hm^2/R)");
   }
@@ -223,7 +224,7 @@ nlohmann::json analysisJson(const Analysis& analysis,
   json["correction"] = {{"given", correction.given},
                         {"readings", correction.readings},
                         {"percent", given(100 * correction.slope)},
-                        {"conicConstant", given(-correction.slope)},
+                        {"conicConstant", given(correction.conicConstant())},
                         {"standardError", given(correction.standardError)}};
   json["seriesAlone"] = nullptr;
   if (analysis.series) {
