@@ -83,7 +83,9 @@ def mask(program):
         # The program's default zones for 200 mm, on stdout and on the sheet.
         for radius in ["36.00", "66.00", "83.00", "100.00"]:
             check(radius in out, f"radius {radius} not on stdout: {out}")
-        check(page_sizes(pdf) == [(297, 420)], f"200 mm not on one A3 page: {page_sizes(pdf)}")
+        # A4, the home printer's paper: a 200 mm mirror takes two pages.
+        check(page_sizes(pdf) == [(210, 297)] * 2, f"200 mm not on two A4 pages: {page_sizes(pdf)}")
+        check("Papier : A4, 2 feuilles à assembler" in out, f"the paper: {out}")
         text = pdf_text(pdf)
         for words in ["Masque de Couder", "36 66 83 100", "0 - 36", "83 - 100", "100 mm"]:
             check(words in text, f"'{words}' not on the mask: {text}")
@@ -107,7 +109,7 @@ def mask(program):
         for args in [["--diameter", "abc"], ["--diameter", "0"], ["--diameter", "200",
                      "--radii", "50,40"], ["--diameter", "200", "--radii", "50,2x"],
                      ["--diameter", "200", "--zones", "3", "--radii", "50,100"],
-                     ["--diameter", "200", "--radii", "50,150"]]:
+                     ["--diameter", "200", "--radii", "50,150"], ["--diameter", "1000000"]]:
             check_refused(program, ["mask"] + args + ["--pdf", str(pdf)], folder, pdf)
         missing = folder / "no" / "mask.pdf"
         check_refused(program, ["mask", "--diameter", "200", "--pdf", str(missing)], folder,
