@@ -109,7 +109,10 @@ def mask(program):
         for args in [["--diameter", "abc"], ["--diameter", "0"], ["--diameter", "200",
                      "--radii", "50,40"], ["--diameter", "200", "--radii", "50,2x"],
                      ["--diameter", "200", "--zones", "3", "--radii", "50,100"],
-                     ["--diameter", "200", "--radii", "50,150"], ["--diameter", "1000000"]]:
+                     ["--diameter", "200", "--radii", "50,150"], ["--diameter", "1000000"],
+                     ["--diameter", "0x96"], ["--diameter", "1e2"], ["--diameter", " 150"],
+                     ["--diameter", "150", "--zones", "0x3"], ["--diameter", "150", "--zones", "+3"],
+                     ["--diameter", "150", "--radii", "0x20,75"]]:
             check_refused(program, ["mask"] + args + ["--pdf", str(pdf)], folder, pdf)
         missing = folder / "no" / "mask.pdf"
         check_refused(program, ["mask", "--diameter", "200", "--pdf", str(missing)], folder,
@@ -219,8 +222,14 @@ def analyse(program):
         out_pdf = folder / "b.pdf"
         for args in [["1", "4"], ["9"], ["x"], ["1", "--wavelength", "green"],
                      ["1", "--source", "sideways"], ["1", "--obstruction", "200"],
-                     ["1", "--obstruction", "-3"]]:
+                     ["1", "--obstruction", "-3"], ["1", "--obstruction", "0x10"],
+                     ["1", "--wavelength", "5.6e2"], ["1", "--obstruction", "inf"],
+                     ["0x1"], [" 1"], ["+1"], ["1", "2", "1"]]:
             check_refused(program, base + args + ["--pdf", str(out_pdf)], folder, out_pdf)
+        # A test named twice would be averaged with itself.
+        _, _, err = run(program, base + ["1", "2", "1"])
+        check(err == "couteau analyse: test 1 is named twice: each test is averaged once\n",
+              f"the repeated test is not named: {err!r}")
         missing = folder / "no" / "b.pdf"
         check_refused(program, base + ["1", "--pdf", str(missing)], folder, missing)
         check_refused(program, ["analyse", "--journal", str(folder / "none.jsonl"), "--pdf",

@@ -171,6 +171,20 @@ std::vector<double> equalAreaEdges(double diameterMm, int zones) {
 }
 
 MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm) {
+  const double width = std::max(diameterMm + 2 * kAroundMirrorMm, 120.0) + 2 * kMarginMm;
+  const double height = kMarginMm + kLegendMm + diameterMm + 2 * kAroundMirrorMm + kMarginMm;
+  const double pages =
+      pagesAlong(width, kA4WidthMm, kStepXMm) * pagesAlong(height, kA4HeightMm, kStepYMm);
+  if (pages > kMostPages) {
+    std::ostringstream text;
+    text.precision(15);
+    text << "the mask of a mirror of " << diameterMm << " mm would take more than " << kMostPages
+         << " A4 pages";
+    if (std::isfinite(pages)) {
+      text << " (" << pages << ")";
+    }
+    throw std::invalid_argument(text.str());
+  }
   const double radius = diameterMm / 2;
   if (edgesMm.empty()) {
     throw std::invalid_argument("no zone");
@@ -189,18 +203,6 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm) {
   const double web = std::max(1.5, 0.015 * diameterMm);
   if (edgesMm.front() <= web * std::sqrt(2.0)) {
     throw std::invalid_argument("zone 1 is too narrow for an opening beside the centre webs");
-  }
-
-  const double width = std::max(diameterMm + 2 * kAroundMirrorMm, 120.0) + 2 * kMarginMm;
-  const double height = kMarginMm + kLegendMm + diameterMm + 2 * kAroundMirrorMm + kMarginMm;
-  const double pages =
-      pagesAlong(width, kA4WidthMm, kStepXMm) * pagesAlong(height, kA4HeightMm, kStepYMm);
-  if (pages > kMostPages) {
-    std::ostringstream text;
-    text.precision(15);
-    text << "the mask of a mirror of " << shortMillimetres(diameterMm) << " mm would take " << pages
-         << " A4 pages, more than the " << kMostPages << " it may take";
-    throw std::invalid_argument(text.str());
   }
 
   MaskSheet sheet;
@@ -297,8 +299,8 @@ std::vector<double> readRadii(const std::string& text) {
 
 std::function<int()> defineMask(CLI::App& command) {
   struct Values {
-    double diameter = 0;
-    std::optional<int> zones;
+    std::string diameter;
+    std::optional<std::string> zones;
     std::optional<std::string> radii;
     std::string pdf;
   };
@@ -315,7 +317,8 @@ std::function<int()> defineMask(CLI::App& command) {
       ->required();
   return [values] {
     try {
-      if (!(values->diameter > 0 && std::isfinite(values->diameter))) {
+      const double diameter = decimalOption("--diameter", values->diameter);
+      if (!(diameter > 0)) {
         throw std::invalid_argument("--diameter must be a positive number of mm");
       }
       std::vector<double> edges;
@@ -323,16 +326,17 @@ std::function<int()> defineMask(CLI::App& command) {
         throw std::invalid_argument("--zones and --radii both give the zones; give one");
       }
       if (values->zones) {
-        if (*values->zones < 1 || *values->zones > 50) {
-          throw std::invalid_argument("--zones must be 1 to 50");
+        const std::optional<int> zones = readWholeNumber(*values->zones);
+        if (!zones || *zones < 1 || *zones > 50) {
+          throw std::invalid_argument("--zones " + *values->zones + ": a whole number, 1 to 50");
         }
-        edges = equalAreaEdges(values->diameter, *values->zones);
+        edges = equalAreaEdges(diameter, *zones);
       } else if (values->radii) {
         edges = readRadii(*values->radii);
       } else {
-        edges = defaultMaskEdges(static_cast<float>(values->diameter));
+        edges = defaultMaskEdges(static_cast<float>(diameter));
       }
-      const MaskSheet sheet = maskSheet(values->diameter, edges);
+      const MaskSheet sheet = maskSheet(diameter, edges);
       writeWholeFile(values->pdf, maskPdf(sheet));
       std::cout << maskRadiiText(edges, sheet);
       return 0;
