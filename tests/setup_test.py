@@ -68,6 +68,21 @@ def install(source, build, program, folder):
         check(option in manual, f"the manual page does not tell {option}")
     for section in ("OPTIONS", "KEY FILE", "EXIT STATUS", "FILES"):
         check(f".SH {section}" in manual, f"the manual page has no {section}")
+    # Each subcommand has a section of its own that answers what its --help does, and more.
+    commands = re.findall(r"^Subcommands:\n((?:  \S.*\n)+)", usage, re.M)
+    names = [line.split()[0] for line in commands[0].splitlines()] if commands else []
+    check(names == ["analyse", "history", "mask"], f"the subcommands: {names}")
+    for name in names:
+        found = re.search(rf'^\.SH "COUTEAU {name.upper()}"\n(.*?)(?=^\.SH )', manual, re.M | re.S)
+        check(found, f"the manual page has no section for couteau {name}")
+        section = found.group(1)
+        for part in ("Options", "Output", '"Exit status"', "Example"):
+            check(f".SS {part}\n" in section, f"couteau {name}: no {part} in its section")
+        command_usage = subprocess.run([str(installed), name, "--help"], capture_output=True,
+                                       text=True).stdout
+        for option in re.findall(r"^\s+(?:-h, )?(--[a-z-]+)", command_usage, re.M):
+            check(option == "--help" or option in section,
+                  f"couteau {name}: its section does not tell {option}")
     # The installed program finds its modules under the prefix: it writes a PDF.
     keys, pdf = folder / "keys.txt", folder / "paper.pdf"
     keys.write_text(WORKED_EXAMPLE_KEYS, encoding="utf-8")
