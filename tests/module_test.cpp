@@ -40,7 +40,7 @@ TEST(ModuleFile, CutShortIsRefused) {
 TEST(ModuleFile, NotAModule) {
   const testing::TempFolder folder;
   std::ofstream(folder.path() / "text.so") << "not a module\n";
-  std::ofstream(folder.path() / "empty.so");
+  std::ofstream(folder.path() / "empty.so") << "";
   std::filesystem::create_directory(folder.path() / "folder.so");
   const struct {
     const char* name;
