@@ -121,7 +121,8 @@ def broken_modules(source, build, program, folder):
     printing = [str(installed), "--keys", str(keys), "--screens", str(screens)]
     for name in ("couteau_plots.so", "couteau_pdf.so"):
         module = modules / name
-        module.write_bytes(module.read_bytes()[:20000])
+        whole = module.read_bytes()
+        module.write_bytes(whole[:len(whole) // 2])
     mask = folder / "mask.pdf"
     check_module_refused([str(installed), "mask", "--diameter", "150", "--pdf", str(mask)],
                          modules / "couteau_plots.so", folder, [mask])
