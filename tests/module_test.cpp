@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,18 +37,20 @@ TEST(ModuleFile, CutShortIsRefused) {
   }
 }
 
-// A file emptied is one cut short at its first byte.
+// A file emptied is one cut short at its first byte; a FIFO is refused, not waited on.
 TEST(ModuleFile, NotAModule) {
   const testing::TempFolder folder;
   std::ofstream(folder.path() / "text.so") << "not a module\n";
   std::ofstream(folder.path() / "empty.so") << "";
   std::filesystem::create_directory(folder.path() / "folder.so");
+  ASSERT_EQ(::mkfifo((folder.path() / "fifo.so").c_str(), 0600), 0);
   const struct {
     const char* name;
     const char* problem;
   } cases[] = {{"text.so", "not an ELF file"},
                {"empty.so", "cut short: 0 bytes where its headers need 64"},
                {"folder.so", "not a regular file"},
+               {"fifo.so", "not a regular file"},
                {"missing.so", "No such file or directory"}};
   for (const auto& c : cases) {
     EXPECT_EQ(moduleFileProblem((folder.path() / c.name).string()), c.problem) << c.name;

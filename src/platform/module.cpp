@@ -29,29 +29,10 @@ std::filesystem::path moduleFolder(std::string& error) {
   return (program.parent_path() / COUTEAU_MODULE_DIR).lexically_normal();
 }
 
-// The descriptor of an open file, closed however the scope is left.
-class OpenFile {
- public:
-  explicit OpenFile(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
-  ~OpenFile() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  int fd() const { return fd_; }
-
-  // Exactly the bytes at offset, or false.
-  bool readAt(void* into, std::size_t count, std::uint64_t offset) const {
-    return ::pread(fd_, into, count, static_cast<off_t>(offset)) == static_cast<ssize_t>(count);
-  }
-
- private:
-  int fd_;
-};
+// Exactly count bytes at offset, or false.
+bool readAt(int fd, void* into, std::size_t count, std::uint64_t offset) {
+  return ::pread(fd, into, count, static_cast<off_t>(offset)) == static_cast<ssize_t>(count);
+}
 
 // Where length bytes from offset end, held at the largest number rather than wrapped round:
 // the numbers come from the file.
@@ -59,12 +40,10 @@ std::uint64_t endOf(std::uint64_t offset, std::uint64_t length) {
   return offset > UINT64_MAX - length ? UINT64_MAX : offset + length;
 }
 
-}  // namespace
-
-std::string moduleFileProblem(const std::string& path) {
-  const OpenFile file(path);
+// moduleFileProblem on the open file.
+std::string elfFileProblem(int fd) {
   struct stat status {};
-  if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0) {
+  if (::fstat(fd, &status) != 0) {
     return std::strerror(errno);
   }
   if (!S_ISREG(status.st_mode)) {
@@ -73,7 +52,7 @@ std::string moduleFileProblem(const std::string& path) {
   const auto size = static_cast<std::uint64_t>(status.st_size);
   ElfW(Ehdr) header{};
   const std::size_t present = std::min<std::uint64_t>(size, sizeof header);
-  if (!file.readAt(&header, present, 0)) {
+  if (!readAt(fd, &header, present, 0)) {
     return "cannot be read";
   }
   if (std::memcmp(header.e_ident, ELFMAG, std::min<std::size_t>(present, SELFMAG)) != 0) {
@@ -101,7 +80,7 @@ std::string moduleFileProblem(const std::string& path) {
     return cutShort(needed);
   }
   std::vector<ElfW(Phdr)> segments(header.e_phnum);
-  if (!file.readAt(segments.data(), segments.size() * sizeof(ElfW(Phdr)), header.e_phoff)) {
+  if (!readAt(fd, segments.data(), segments.size() * sizeof(ElfW(Phdr)), header.e_phoff)) {
     return "cannot be read";
   }
   for (const ElfW(Phdr) & segment : segments) {
@@ -110,6 +89,19 @@ std::string moduleFileProblem(const std::string& path) {
     }
   }
   return needed > size ? cutShort(needed) : std::string();
+}
+
+}  // namespace
+
+std::string moduleFileProblem(const std::string& path) {
+  // Without blocking: a FIFO planted in the module's place is refused, not waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    return std::strerror(errno);
+  }
+  std::string problem = elfFileProblem(fd);
+  ::close(fd);
+  return problem;
 }
 
 void* moduleEntry(const std::string& name, const char* symbol, std::string& error) {
