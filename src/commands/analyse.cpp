@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -160,7 +161,8 @@ std::vector<std::string> analysisReport(const Analysis& analysis,
   const Correction& correction = analysis.correction;
   if (correction.given) {
     lines.push_back("Correction " + fixed(100 * correction.slope, 1) + " % (constante de conique " +
-                    fixed(-correction.slope, 3) + " ± " + fixed(correction.standardError, 3) + ")");
+                    fixed(correction.conicConstant(), 3) + " ± " +
+                    fixed(correction.standardError, 3) + ")");
   } else {
     lines.push_back("Correction : non donnée (moins de trois lectures, ou toutes au même Hm^2/R)");
   }
@@ -223,7 +225,7 @@ nlohmann::json analysisJson(const Analysis& analysis,
   json["correction"] = {{"given", correction.given},
                         {"readings", correction.readings},
                         {"percent", given(100 * correction.slope)},
-                        {"conicConstant", given(-correction.slope)},
+                        {"conicConstant", given(correction.conicConstant())},
                         {"standardError", given(correction.standardError)}};
   json["seriesAlone"] = nullptr;
   if (analysis.series) {
@@ -284,35 +286,21 @@ struct AnalyseValues {
   std::optional<std::string> svg;
 };
 
-double numberOf(const std::string& option, const std::string& text) {
-  const std::optional<double> value = readDecimal(text);
-  if (!value) {
-    throw std::invalid_argument(option + " " + text + ": not a number");
-  }
-  return *value;
-}
-
 int testNumberOf(const std::string& text) {
-  std::size_t used = 0;
-  int value = 0;
-  try {
-    value = std::stoi(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (text.empty() || used != text.size() || value < 1) {
+  const std::optional<int> value = readWholeNumber(text);
+  if (!value || *value < 1) {
     throw std::invalid_argument("'" + text + "' is not a test number");
   }
-  return value;
+  return *value;
 }
 
 AnalysisOptions optionsOf(const AnalyseValues& values) {
   AnalysisOptions options;
   if (values.wavelength) {
-    options.wavelengthNm = numberOf("--wavelength", *values.wavelength);
+    options.wavelengthNm = decimalOption("--wavelength", *values.wavelength);
   }
   if (values.obstruction) {
-    options.obstructionMm = numberOf("--obstruction", *values.obstruction);
+    options.obstructionMm = decimalOption("--obstruction", *values.obstruction);
   }
   if (values.source == "moving") {
     options.source = Source::Moving;
@@ -333,6 +321,16 @@ std::filesystem::path journalOf(const AnalyseValues& values) {
 int runAnalyse(const AnalyseValues& values) {
   try {
     const AnalysisOptions options = optionsOf(values);
+    std::vector<int> numbers;
+    for (const std::string& text : values.numbers) {
+      const int number = testNumberOf(text);
+      // Averaged with itself, a test would weigh twice and narrow the spread it is judged by.
+      if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) {
+        throw std::invalid_argument("test " + std::to_string(number) +
+                                    " is named twice: each test is averaged once");
+      }
+      numbers.push_back(number);
+    }
     const std::filesystem::path path = journalOf(values);
     const JournalContents journal = readJournal(path);
     for (const std::string& warning : journal.warnings) {
@@ -345,8 +343,8 @@ int runAnalyse(const AnalyseValues& values) {
       }
       chosen.push_back(&journal.tests.back());
     }
-    for (const std::string& number : values.numbers) {
-      chosen.push_back(&testNumbered(journal, testNumberOf(number), path));
+    for (const int number : numbers) {
+      chosen.push_back(&testNumbered(journal, number, path));
     }
     std::vector<MirrorTest> records;
     std::vector<TestHeading> headings;

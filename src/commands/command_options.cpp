@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 #include "journal.h"
 
@@ -25,14 +27,37 @@ std::optional<std::filesystem::path> journalPathOf(const std::optional<std::stri
 }
 
 std::optional<double> readDecimal(const std::string& text) {
-  std::size_t used = 0;
-  double value = 0;
-  try {
-    value = std::stod(text, &used);
-  } catch (const std::exception&) {
+  // Checked by hand first: from_chars alone would take "inf" and "nan".
+  const std::string_view number = std::string_view(text).substr(text.starts_with('-') ? 1 : 0);
+  if (number.find_first_not_of("0123456789.") != std::string_view::npos ||
+      number.find_first_of("0123456789") == std::string_view::npos ||
+      number.find('.') != number.rfind('.')) {
     return std::nullopt;
   }
-  if (used != text.size() || !std::isfinite(value)) {
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+double decimalOption(const std::string& option, const std::string& text) {
+  const std::optional<double> value = readDecimal(text);
+  if (!value) {
+    throw std::invalid_argument(option + " " + text + ": not a plain decimal number");
+  }
+  return *value;
+}
+
+std::optional<int> readWholeNumber(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
     return std::nullopt;
   }
   return value;

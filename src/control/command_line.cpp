@@ -37,10 +37,12 @@ PrinterDestination printerDestination(std::string_view value) {
 class HelpFormatter : public CLI::Formatter {
  public:
   std::string make_option_name(const CLI::Option* option, bool positional) const override {
-    std::string name = CLI::Formatter::make_option_name(option, positional);
-    for (std::size_t comma = name.find(','); comma != std::string::npos;
-         comma = name.find(',', comma + 2)) {
-      name.insert(comma + 1, " ");
+    std::string name;
+    for (const char c : CLI::Formatter::make_option_name(option, positional)) {
+      name += c;
+      if (c == ',') {
+        name += ' ';
+      }
     }
     return name;
   }

@@ -201,7 +201,7 @@ int runProgram(const CommandLine& options) {
   Display display;
   Session session;
   RunJournal journal;
-  if (!printerFileUsable(options.printer) ||
+  if (!printerFileUsable(options.printer) || !printerModuleLoads(options.printer) ||
       !journal.open(options, std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) ||
       !openFrontEnd(options, display, session)) {
     return kUsageError;

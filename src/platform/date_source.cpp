@@ -21,10 +21,8 @@ std::string localDateTime() {
   localtime_r(&now, &local);
   char text[40];
   const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-  std::string dateTime(text, length);
   // strftime writes the offset as +hhmm.
-  dateTime.insert(dateTime.size() - 2, ":");
-  return dateTime;
+  return std::string(text, length - 2).append(":").append(text + length - 2, 2);
 }
 
 std::string dateProblem(const std::string& date) {

@@ -18,7 +18,7 @@ std::string describe(const std::vector<Key>& keys) {
   for (const Key& key : keys) {
     if (key.isCharacter()) {
       text += key.code < 0x80 ? std::string(1, static_cast<char>(key.code))
-                              : "<" + std::to_string(key.code) + ">";
+                              : std::string("<").append(std::to_string(key.code)) + ">";
     } else {
       text += std::string("{") + kNames[static_cast<int>(key.special)] + "}";
     }
