@@ -73,11 +73,8 @@ SixelCells::Changes SixelCells::update(const Display& display,
     for (int column = 1; column <= Display::kColumns; ++column) {
       std::uint64_t& shown =
           shown_[static_cast<std::size_t>((row - 1) * Display::kColumns + column - 1)];
-      if (wiped) {
-        shown = 0;
-      }
       const std::uint64_t wanted = row <= lastRow ? drawnPixels(display, row, column) : 0;
-      if (wanted == shown) {
+      if (wanted == shown && !(wiped && shown != 0)) {
         continue;
       }
       if (wanted == 0) {

@@ -46,7 +46,11 @@ class SixelCells {
   };
   struct Changes {
     std::vector<Run> images;
-    // Cells whose image must give way to their character, written again, as row and column.
+    // Cells whose image must give way to their character, as row and column. The character is
+    // to be written again even where the row was rewritten: a terminal may erase a row without
+    // taking the images off it (xterm keeps them under erased cells, and shows them again when
+    // the cell is drawn anew, as when the cursor passes), but never keeps them under a
+    // character written over them.
     std::vector<std::array<int, 2>> characters;
   };
 
@@ -54,7 +58,8 @@ class SixelCells {
   void forget() { shown_.fill(0); }
 
   // What changed since the last update; rewritten rows are those the characters were written
-  // on again, which wipes the images there. Rows past lastRow get no image.
+  // or erased on again, which hides the images there: those still wanted are sent again, the
+  // others give way to their characters. Rows past lastRow get no image.
   Changes update(const Display& display,
                  const std::array<bool, Display::kRows>& rewritten,
                  int lastRow);
