@@ -53,12 +53,15 @@ std::vector<std::uint8_t> scaledCells(const Display& display,
   return pixels;
 }
 
-std::string sixelImage(const std::vector<std::uint8_t>& pixels, int width, int height) {
+std::string sixelImage(const std::vector<std::uint8_t>& pixels,
+                       int width,
+                       int height,
+                       const SixelColours& colours) {
   std::string error;
   auto* encode =
       moduleFunction<decltype(couteau_encode_sixel)>("sixel", "couteau_encode_sixel", error);
   std::string sixel;
-  if (encode == nullptr || !encode(pixels.data(), width, height, sixel)) {
+  if (encode == nullptr || !encode(pixels.data(), width, height, colours, sixel)) {
     sixel.clear();
   }
   return sixel;

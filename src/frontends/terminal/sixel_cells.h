@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display.h"
+#include "terminal_answers.h"
 
 namespace couteau {
 
@@ -22,14 +23,24 @@ std::vector<std::uint8_t> scaledCells(const Display& display,
                                       int width,
                                       int height);
 
-// Those pixels as a sixel image, white on black, from the sixel module; empty when the module
-// cannot be loaded or fails.
-std::string sixelImage(const std::vector<std::uint8_t>& pixels, int width, int height);
+// The colours of an image: the lit pixels in the foreground, the others in the background.
+struct SixelColours {
+  Rgb foreground{255, 255, 255};
+  Rgb background{0, 0, 0};
+};
+
+// Those pixels as a sixel image from the sixel module; empty when the module cannot be loaded
+// or fails.
+std::string sixelImage(const std::vector<std::uint8_t>& pixels,
+                       int width,
+                       int height,
+                       const SixelColours& colours);
 
 // The sixel module's entry point: the image appended to sixel, false when libsixel fails.
 extern "C" bool couteau_encode_sixel(const std::uint8_t* pixels,
                                      int width,
                                      int height,
+                                     const SixelColours& colours,
                                      std::string& sixel);
 
 // Which cells the terminal shows as sixel images, and what to send to bring it to the display:

@@ -39,9 +39,10 @@ constexpr int kEscapeDelayMs = 50;
 
 // How long the terminal has to answer the questions asked at start.
 constexpr std::chrono::milliseconds kAnswerDelay{200};
-// The primary device attributes asked last: a terminal answers in order, so once they come
-// the sizes it knows have come before.
-constexpr std::string_view kQuestions = "\x1b[16t\x1b[14t\x1b[c";
+// The cell and text area sizes, the foreground and background colours, and the primary device
+// attributes asked last: a terminal answers in order, so once they come what it knows of the
+// others has come before.
+constexpr std::string_view kQuestions = "\x1b[16t\x1b[14t\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c";
 // The cell of the terminals whose size is not told.
 constexpr int kDefaultCellWidth = 10;
 constexpr int kDefaultCellHeight = 20;
@@ -247,6 +248,10 @@ class CursesTerminal final : public TerminalFrontend {
     if (sixel) {
       sixel_ = true;
       cellSize(*sixel, cellWidth_, cellHeight_);
+      // The images in the terminal's own colours, so that they are drawn as its characters are.
+      if (sixel->foreground && sixel->background) {
+        colours_ = {*sixel->foreground, *sixel->background};
+      }
       takeSixelMode(true);
     }
     takeModes(false);
@@ -292,6 +297,7 @@ class CursesTerminal final : public TerminalFrontend {
   bool sixel_ = false;
   int cellWidth_ = 0;
   int cellHeight_ = 0;
+  SixelColours colours_;
   SixelCells images_;
   std::array<std::array<wchar_t, Display::kColumns>, Display::kRows> shownLines_{};
 };
@@ -376,7 +382,7 @@ void CursesTerminal::showImages(const std::array<bool, Display::kRows>& rewritte
     bytes +=
         cursorTo(run.row, run.first) +
         sixelImage(scaledCells(display_, run.row, run.first, run.count, cellWidth_, cellHeight_),
-                   width, cellHeight_);
+                   width, cellHeight_, colours_);
   }
   bytes += cursorTo(getcury(curscr) + 1, getcurx(curscr) + 1);
   if (kind_ == WaitKind::Line) {
