@@ -21,6 +21,8 @@ CASES = [
     ([], b"\x1b[?63;1;2;4;6;9;15;22c", True),
     ([], b"\x1b[?62;1;2;6;22c", False),
     ([], None, False),
+    # A string before the answer (here a clipboard's) is no key: the keys after it all arrive.
+    ([], b"\x1b]52;c;aGVsbG8=\x07\x1b[?1;2c", False),
     (["--graphics", "sixel"], None, True),
     (["--graphics", "braille"], b"\x1b[?63;1;2;4c", False),
 ]
