@@ -23,6 +23,9 @@ CASES = [
     ([], None, False),
     # A string before the answer (here a clipboard's) is no key: the keys after it all arrive.
     ([], b"\x1b]52;c;aGVsbG8=\x07\x1b[?1;2c", False),
+    # A cell larger than any screen holds keeps the braille, asked for or not.
+    ([], b"\x1b[6;100000;100000t\x1b[?63;1;2;4;6c", False),
+    (["--graphics", "sixel"], b"\x1b[6;20;513t\x1b[?63;4c", False),
     (["--graphics", "sixel"], None, True),
     (["--graphics", "braille"], b"\x1b[?63;1;2;4c", False),
 ]
