@@ -13,6 +13,10 @@ int sourceOf(int target, int targetSize) {
   return (2 * target + 1) * kCellSize / (2 * targetSize);
 }
 
+decltype(couteau_encode_sixel)* sixelEncoder(std::string& error) {
+  return moduleFunction<decltype(couteau_encode_sixel)>("sixel", "couteau_encode_sixel", error);
+}
+
 }  // namespace
 
 std::uint64_t drawnPixels(const Display& display, int row, int column) {
@@ -53,13 +57,16 @@ std::vector<std::uint8_t> scaledCells(const Display& display,
   return pixels;
 }
 
+bool sixelModuleLoads(std::string& error) {
+  return sixelEncoder(error) != nullptr;
+}
+
 std::string sixelImage(const std::vector<std::uint8_t>& pixels,
                        int width,
                        int height,
                        const SixelColours& colours) {
   std::string error;
-  auto* encode =
-      moduleFunction<decltype(couteau_encode_sixel)>("sixel", "couteau_encode_sixel", error);
+  auto* encode = sixelEncoder(error);
   std::string sixel;
   if (encode == nullptr || !encode(pixels.data(), width, height, colours, sixel)) {
     sixel.clear();

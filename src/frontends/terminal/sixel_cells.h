@@ -29,6 +29,9 @@ struct SixelColours {
   Rgb background{0, 0, 0};
 };
 
+// Whether the sixel module loads; if not, why.
+bool sixelModuleLoads(std::string& error);
+
 // Those pixels as a sixel image from the sixel module; empty when the module cannot be loaded
 // or fails.
 std::string sixelImage(const std::vector<std::uint8_t>& pixels,

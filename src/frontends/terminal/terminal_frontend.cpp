@@ -258,13 +258,15 @@ class CursesTerminal final : public TerminalFrontend {
                  std::unique_ptr<StopSignals> stops,
                  const termios& rawModes,
                  std::string typed,
-                 const std::optional<ImageSetting>& images)
+                 const std::optional<ImageSetting>& images,
+                 std::string notice)
       : display_(display),
         screen_(screen),
         stops_(std::move(stops)),
         waitingModes_(rawModes),
         busyModes_(busyModes(rawModes)),
-        typed_(std::move(typed)) {
+        typed_(std::move(typed)),
+        notice_(std::move(notice)) {
     if (images) {
       sixel_ = true;
       cellWidth_ = images->cellWidth;
@@ -318,6 +320,7 @@ class CursesTerminal final : public TerminalFrontend {
   SixelColours colours_;
   SixelCells images_;
   std::array<std::array<wchar_t, Display::kColumns>, Display::kRows> shownLines_{};
+  std::string notice_;  // told once the terminal is given back
 };
 
 CursesTerminal::~CursesTerminal() {
@@ -327,6 +330,9 @@ CursesTerminal::~CursesTerminal() {
   delscreen(screen_);
   tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
   releaseSignals();
+  if (!notice_.empty()) {
+    std::cerr << "couteau: " << notice_ << "\n";
+  }
 }
 
 void CursesTerminal::present(WaitKind kind) {
@@ -532,6 +538,13 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display,
               << "' cannot place the cursor; use a terminal that can, or --window\n";
     return nullptr;
   }
+  // Asked for, the images need their module: a run without it is refused as an output that
+  // cannot be made is.
+  std::string moduleError;
+  if (graphics == TerminalGraphics::Sixel && !sixelModuleLoads(moduleError)) {
+    std::cerr << "couteau: --graphics sixel cannot load the sixel module: " << moduleError << "\n";
+    return nullptr;
+  }
   std::unique_ptr<StopSignals> stops;
   try {
     if (tcgetattr(STDIN_FILENO, &shellModes) != 0) {
@@ -563,10 +576,17 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display,
   if (graphics != TerminalGraphics::Braille) {
     typed = askTerminal(answers);
   }
+  // Chosen for the terminal, the images give way to the braille without their module, which is
+  // told once the terminal is given back.
+  std::string notice;
+  const bool sixelChosen = graphics == TerminalGraphics::Auto && answers.sixel;
+  if (sixelChosen && !sixelModuleLoads(moduleError)) {
+    notice = "the terminal shows sixel images, but the sixel module cannot be loaded (" +
+             moduleError + "): the picture was drawn in braille";
+  }
   std::optional<ImageSetting> images;
   ImageSetting setting;
-  if ((graphics == TerminalGraphics::Sixel ||
-       (graphics == TerminalGraphics::Auto && answers.sixel)) &&
+  if ((graphics == TerminalGraphics::Sixel || (sixelChosen && notice.empty())) &&
       cellSize(answers, setting.cellWidth, setting.cellHeight)) {
     // The images in the terminal's own colours, so that they are drawn as its characters are.
     if (answers.foreground && answers.background) {
@@ -578,7 +598,7 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display,
   termios rawModes{};
   tcgetattr(STDIN_FILENO, &rawModes);
   return std::make_unique<CursesTerminal>(display, screen, std::move(stops), rawModes,
-                                          std::move(typed), images);
+                                          std::move(typed), images, std::move(notice));
 }
 
 }  // namespace couteau
