@@ -28,6 +28,32 @@ TEST(TerminalAnswers, AnswersAreTakenOutAndTheKeysTypedMeanwhileStay) {
        {true, true, 8, 17, 0, 0, {}, {}}},
       {"an answer still coming", "x\x1b[?63;1;", "x\x1b[?63;1;", {}},
       {"other sequences are keys", "\x1b[15~\x1b[3;5t\x1bOR", "\x1b[15~\x1b[3;5t\x1bOR", {}},
+      // The colours, in their own scale.
+      {"xterm's colours, ended by ST",
+       "\x1b]10;rgb:0000/0000/0000\x1b\\\x1b]11;rgb:ffff/ffff/ffff\x1b\\\x1b[?63;4c",
+       "",
+       {true, true, 0, 0, 0, 0, Rgb{0, 0, 0}, Rgb{255, 255, 255}}},
+      {"ended by BEL, two and one digits",
+       "\x1b]11;rgb:80/ff/00\a\x1b]10;rgb:f/8/0\a",
+       "",
+       {false, false, 0, 0, 0, 0, Rgb{255, 136, 0}, Rgb{128, 255, 0}}},
+      {"three digits, keys around",
+       "a\x1b]10;rgb:800/000/fff\ab",
+       "ab",
+       {false, false, 0, 0, 0, 0, Rgb{128, 0, 255}, {}}},
+      {"a colour in a form not read is taken, not told",
+       "\x1b]11;#ffffff\a\x1b]10;rgb:1/2\a",
+       "",
+       {}},
+      {"a colour still coming",
+       "\x1b]10;rgb:ffff/ffff/ffff\x1b",
+       "\x1b]10;rgb:ffff/ffff/ffff\x1b",
+       {}},
+      {"a colour cut short by a key", "\x1b]10;rgb:ffff\r1", "\x1b]10;rgb:ffff\r1", {}},
+      {"other strings are left to the keys",
+       "\x1b]52;c;aGVsbG8=\a\x1bP1$r0m\x1b\\",
+       "\x1b]52;c;aGVsbG8=\a\x1bP1$r0m\x1b\\",
+       {}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -41,45 +67,8 @@ TEST(TerminalAnswers, AnswersAreTakenOutAndTheKeysTypedMeanwhileStay) {
     EXPECT_EQ(answers.cellHeight, test.expected.cellHeight);
     EXPECT_EQ(answers.areaWidth, test.expected.areaWidth);
     EXPECT_EQ(answers.areaHeight, test.expected.areaHeight);
-  }
-}
-
-TEST(TerminalAnswers, ColoursAreTakenOutInTheirOwnScale) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string left;
-    std::optional<Rgb> foreground;
-    std::optional<Rgb> background;
-  };
-  const Case cases[] = {
-      {"xterm's answers, ended by ST",
-       "\x1b]10;rgb:0000/0000/0000\x1b\\\x1b]11;rgb:ffff/ffff/ffff\x1b\\\x1b[?63;4c", "",
-       Rgb{0, 0, 0}, Rgb{255, 255, 255}},
-      {"ended by BEL, two and one digits", "\x1b]11;rgb:80/ff/00\a\x1b]10;rgb:f/8/0\a", "",
-       Rgb{255, 136, 0}, Rgb{128, 255, 0}},
-      {"three digits, keys around", "a\x1b]10;rgb:800/000/fff\ab", "ab", Rgb{128, 0, 255}, {}},
-      {"a form not read is taken, not told", "\x1b]11;#ffffff\a\x1b]10;rgb:1/2\a", "", {}, {}},
-      {"an answer still coming",
-       "\x1b]10;rgb:ffff/ffff/ffff\x1b",
-       "\x1b]10;rgb:ffff/ffff/ffff\x1b",
-       {},
-       {}},
-      {"cut short by a key", "\x1b]10;rgb:ffff\r1", "\x1b]10;rgb:ffff\r1", {}, {}},
-      {"other strings are left to the keys",
-       "\x1b]52;c;aGVsbG8=\a\x1bP1$r0m\x1b\\",
-       "\x1b]52;c;aGVsbG8=\a\x1bP1$r0m\x1b\\",
-       {},
-       {}},
-  };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    std::string bytes = test.bytes;
-    TerminalAnswers answers;
-    takeAnswers(bytes, answers);
-    EXPECT_EQ(bytes, test.left);
-    EXPECT_EQ(answers.foreground, test.foreground);
-    EXPECT_EQ(answers.background, test.background);
+    EXPECT_EQ(answers.foreground, test.expected.foreground);
+    EXPECT_EQ(answers.background, test.expected.background);
   }
 }
 
