@@ -19,6 +19,7 @@ int appendTo(char* data, int size, void* sixel) {
 extern "C" bool couteau_encode_sixel(const std::uint8_t* pixels,
                                      int width,
                                      int height,
+                                     const SixelColours& colours,
                                      std::string& sixel) {
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
@@ -29,7 +30,8 @@ extern "C" bool couteau_encode_sixel(const std::uint8_t* pixels,
     sixel_output_unref(output);
     return false;
   }
-  unsigned char palette[] = {0, 0, 0, 255, 255, 255};
+  unsigned char palette[] = {colours.background[0], colours.background[1], colours.background[2],
+                             colours.foreground[0], colours.foreground[1], colours.foreground[2]};
   sixel_dither_set_palette(dither, palette);
   sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
   std::vector<unsigned char> indexes(pixels, pixels + static_cast<std::size_t>(width * height));

@@ -39,12 +39,19 @@ constexpr int kEscapeDelayMs = 50;
 
 // How long the terminal has to answer the questions asked at start.
 constexpr std::chrono::milliseconds kAnswerDelay{200};
-// The primary device attributes asked last: a terminal answers in order, so once they come
-// the sizes it knows have come before.
-constexpr std::string_view kQuestions = "\x1b[16t\x1b[14t\x1b[c";
+// The cell and text area sizes, the foreground and background colours, and the primary device
+// attributes asked last: a terminal answers in order, so once they come what it knows of the
+// others has come before.
+constexpr std::string_view kQuestions = "\x1b[16t\x1b[14t\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c";
 // The cell of the terminals whose size is not told.
 constexpr int kDefaultCellWidth = 10;
 constexpr int kDefaultCellHeight = 20;
+// No screen holds 25 rows of larger cells: a terminal that tells one keeps the braille rather
+// than have images made of a size without end.
+constexpr int kLargestCell = 512;
+// The most pixels in one image: a row of large cells goes as several images, so that memory
+// stays small and a stop is seen between them.
+constexpr int kLargestImage = 1 << 20;
 // After an image the cursor stands at its right rather than on the next line.
 constexpr std::string_view kSixelCursorRight = "\x1b[?8452h";
 constexpr std::string_view kSixelCursorBelow = "\x1b[?8452l";
@@ -183,8 +190,9 @@ std::string cursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-// The cell size in pixels: as the terminal told it, else from the size of its text area.
-void cellSize(const TerminalAnswers& answers, int& width, int& height) {
+// The cell size in pixels: as the terminal told it, else from the size of its text area; false,
+// with no size, when it is too large for images.
+bool cellSize(const TerminalAnswers& answers, int& width, int& height) {
   winsize size{};
   if (answers.cellWidth > 0 && answers.cellHeight > 0) {
     width = answers.cellWidth;
@@ -201,7 +209,20 @@ void cellSize(const TerminalAnswers& answers, int& width, int& height) {
     width = kDefaultCellWidth;
     height = kDefaultCellHeight;
   }
+  if (width > kLargestCell || height > kLargestCell) {
+    width = 0;
+    height = 0;
+    return false;
+  }
+  return true;
 }
+
+// How the images are drawn: at the terminal's cell size, in its colours.
+struct ImageSetting {
+  int cellWidth = 0;
+  int cellHeight = 0;
+  SixelColours colours;
+};
 
 // Asks the terminal what it shows and waits for the answer; gives what was typed meanwhile.
 std::string askTerminal(TerminalAnswers& answers) {
@@ -237,16 +258,20 @@ class CursesTerminal final : public TerminalFrontend {
                  std::unique_ptr<StopSignals> stops,
                  const termios& rawModes,
                  std::string typed,
-                 const std::optional<TerminalAnswers>& sixel)
+                 const std::optional<ImageSetting>& images,
+                 std::string notice)
       : display_(display),
         screen_(screen),
         stops_(std::move(stops)),
         waitingModes_(rawModes),
         busyModes_(busyModes(rawModes)),
-        typed_(std::move(typed)) {
-    if (sixel) {
+        typed_(std::move(typed)),
+        notice_(std::move(notice)) {
+    if (images) {
       sixel_ = true;
-      cellSize(*sixel, cellWidth_, cellHeight_);
+      cellWidth_ = images->cellWidth;
+      cellHeight_ = images->cellHeight;
+      colours_ = images->colours;
       takeSixelMode(true);
     }
     takeModes(false);
@@ -290,10 +315,12 @@ class CursesTerminal final : public TerminalFrontend {
   std::string typed_;  // bytes not yet decoded: the start of an escape sequence
   std::deque<Key> keys_;
   bool sixel_ = false;
-  int cellWidth_ = 0;
+  int cellWidth_ = 0;  // 0 while the cells are too large for images
   int cellHeight_ = 0;
+  SixelColours colours_;
   SixelCells images_;
   std::array<std::array<wchar_t, Display::kColumns>, Display::kRows> shownLines_{};
+  std::string notice_;  // told once the terminal is given back
 };
 
 CursesTerminal::~CursesTerminal() {
@@ -303,6 +330,9 @@ CursesTerminal::~CursesTerminal() {
   delscreen(screen_);
   tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
   releaseSignals();
+  if (!notice_.empty()) {
+    std::cerr << "couteau: " << notice_ << "\n";
+  }
 }
 
 void CursesTerminal::present(WaitKind kind) {
@@ -351,7 +381,7 @@ void CursesTerminal::show() {
     curs_set(0);
   }
   refresh();
-  if (sixel_) {
+  if (sixel_ && cellWidth_ > 0) {
     showImages(rewritten);
   }
 }
@@ -371,12 +401,17 @@ void CursesTerminal::showImages(const std::array<bool, Display::kRows>& rewritte
     const char byte = static_cast<char>(code == 0 ? ' ' : code);
     bytes += cursorTo(row, column) + utf8(std::string_view(&byte, 1));
   }
+  const int cellsPerImage = std::max(1, kLargestImage / (cellWidth_ * cellHeight_));
   for (const SixelCells::Run& run : changes.images) {
-    const int width = run.count * cellWidth_;
-    bytes +=
-        cursorTo(run.row, run.first) +
-        sixelImage(scaledCells(display_, run.row, run.first, run.count, cellWidth_, cellHeight_),
-                   width, cellHeight_);
+    for (int first = run.first; first < run.first + run.count; first += cellsPerImage) {
+      throwIfStopped();
+      const int count = std::min(cellsPerImage, run.first + run.count - first);
+      bytes += cursorTo(run.row, first) +
+               sixelImage(scaledCells(display_, run.row, first, count, cellWidth_, cellHeight_),
+                          count * cellWidth_, cellHeight_, colours_);
+      writeAll(bytes);
+      bytes.clear();
+    }
   }
   bytes += cursorTo(getcury(curscr) + 1, getcurx(curscr) + 1);
   if (kind_ == WaitKind::Line) {
@@ -503,6 +538,13 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display,
               << "' cannot place the cursor; use a terminal that can, or --window\n";
     return nullptr;
   }
+  // Asked for, the images need their module: a run without it is refused as an output that
+  // cannot be made is.
+  std::string moduleError;
+  if (graphics == TerminalGraphics::Sixel && !sixelModuleLoads(moduleError)) {
+    std::cerr << "couteau: --graphics sixel cannot load the sixel module: " << moduleError << "\n";
+    return nullptr;
+  }
   std::unique_ptr<StopSignals> stops;
   try {
     if (tcgetattr(STDIN_FILENO, &shellModes) != 0) {
@@ -534,14 +576,29 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display,
   if (graphics != TerminalGraphics::Braille) {
     typed = askTerminal(answers);
   }
-  const bool sixel =
-      graphics == TerminalGraphics::Sixel || (graphics == TerminalGraphics::Auto && answers.sixel);
-  restoreBytes = terminalRestoreBytes(sixel);
+  // Chosen for the terminal, the images give way to the braille without their module, which is
+  // told once the terminal is given back.
+  std::string notice;
+  const bool sixelChosen = graphics == TerminalGraphics::Auto && answers.sixel;
+  if (sixelChosen && !sixelModuleLoads(moduleError)) {
+    notice = "the terminal shows sixel images, but the sixel module cannot be loaded (" +
+             moduleError + "): the picture was drawn in braille";
+  }
+  std::optional<ImageSetting> images;
+  ImageSetting setting;
+  if ((graphics == TerminalGraphics::Sixel || (sixelChosen && notice.empty())) &&
+      cellSize(answers, setting.cellWidth, setting.cellHeight)) {
+    // The images in the terminal's own colours, so that they are drawn as its characters are.
+    if (answers.foreground && answers.background) {
+      setting.colours = {*answers.foreground, *answers.background};
+    }
+    images = setting;
+  }
+  restoreBytes = terminalRestoreBytes(images.has_value());
   termios rawModes{};
   tcgetattr(STDIN_FILENO, &rawModes);
   return std::make_unique<CursesTerminal>(display, screen, std::move(stops), rawModes,
-                                          std::move(typed),
-                                          sixel ? std::optional(answers) : std::nullopt);
+                                          std::move(typed), images, std::move(notice));
 }
 
 }  // namespace couteau
