@@ -220,6 +220,20 @@ TEST_F(JournalFile, ABadJournalIsToldWithItsFileAndLineAndNeverChangedByReading)
       {replaced("\"zoneCount\":4", "\"zoneCount\":1e39"),
        ":1: record: zoneCount: a number too large for a float"},
       {replaced("\"zoneCount\":4", "\"zoneCount\":1e999"), ":1: a number too large to read"},
+      // Printing or destroying a value nested so deep recursively overflows the stack.
+      {replaced("\"format\":1",
+                "\"format\":" + std::string(100000, '[') + std::string(100000, ']')),
+       ":1: lists or objects nested deeper than 16"},
+      // A bad value is shown by its kind, or its first characters with no control code.
+      {replaced("\"format\":1", "\"format\":[[1],\"x\"]"), ":1: format is a list, not a number"},
+      {replaced("\"format\":1", "\"format\":\"\\u001b[2J\""),
+       ":1: format is \"\\u001b[2J\", not a number"},
+      {replaced("\"kind\":\"test\"", "\"kind\":\"\\u009b2J" + std::string(100000, 'x') + "\""),
+       ":1: an entry of the unknown kind \"\\u009b2J" + std::string(37, 'x') + "...\""},
+      {replaced("\"kind\":\"test\"", "\"kind\":\"\\\"é\\\\\""),
+       ":1: an entry of the unknown kind \"\\\"é\\\\\""},
+      {replaced("\"test\":1", "\"test\":1000000001"),
+       ":1: test is not a number from 1 to 1000000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -237,55 +251,15 @@ TEST_F(JournalFile, ABadJournalIsToldWithItsFileAndLineAndNeverChangedByReading)
   }
   EXPECT_THROW(readJournal(dir_), JournalError);
   EXPECT_TRUE(readJournal(dir_ / "absent.jsonl").tests.empty());
+  // Cut short, a line nested too deep is skipped as any other.
+  std::filesystem::remove(journal_);
+  write(journal_, entry + std::string(100000, '['));
+  EXPECT_EQ(readJournal(journal_).warnings.size(), 1u);
 
   std::filesystem::remove(journal_);
   write(journal_, entry + entry);
   EXPECT_EQ(std::string(JournalReader(journal_).noTest(3).what()),
             journal_.string() + ": no test 3 (its tests are numbered 1 to 1)");
-}
-
-TEST_F(JournalFile, ABadValueIsNeverShownWholeAndDeepNestingIsRefusedBeforeItIsWalked) {
-  runWithJournal(kWorkedExample, journal_);
-  const std::string entry = contents(journal_);
-  const auto replaced = [&](const std::string& from, const std::string& to) {
-    std::string line = entry;
-    line.replace(line.find(from), from.size(), to);
-    return line;
-  };
-  struct Case {
-    std::string text;
-    std::string message;
-  };
-  const Case cases[] = {
-      // Printing or destroying it recursively overflows the stack.
-      {replaced("\"format\":1",
-                "\"format\":" + std::string(100000, '[') + std::string(100000, ']')),
-       ":1: lists or objects nested deeper than 16"},
-      {replaced("\"format\":1", "\"format\":[[1],\"x\"]"), ":1: format is a list, not a number"},
-      {replaced("\"format\":1", "\"format\":\"\\u001b[2J\""),
-       ":1: format is \"\\u001b[2J\", not a number"},
-      {replaced("\"kind\":\"test\"", "\"kind\":\"\\u009b2J" + std::string(100000, 'x') + "\""),
-       ":1: an entry of the unknown kind \"\\u009b2J" + std::string(37, 'x') + "...\""},
-      {replaced("\"kind\":\"test\"", "\"kind\":\"\\\"é\\\\\""),
-       ":1: an entry of the unknown kind \"\\\"é\\\\\""},
-      {replaced("\"test\":1", "\"test\":1000000001"),
-       ":1: test is not a number from 1 to 1000000000"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    std::filesystem::remove(journal_);
-    write(journal_, c.text);
-    try {
-      readJournal(journal_);
-      ADD_FAILURE() << "read";
-    } catch (const JournalError& error) {
-      EXPECT_EQ(std::string(error.what()), journal_.string() + c.message);
-    }
-  }
-  // Cut short, such a line is skipped as any other.
-  std::filesystem::remove(journal_);
-  write(journal_, entry + std::string(100000, '['));
-  EXPECT_EQ(readJournal(journal_).warnings.size(), 1u);
 }
 
 TEST_F(JournalFile, TheWriterNumbersNoTestPastTheLargestTheReadersTake) {
