@@ -88,6 +88,6 @@ struct Draft {
   bool operator==(const Draft&) const = default;
 };
 std::string draftText(const Draft& draft, const std::string& date);
-Draft parseDraft(std::string_view text);  // throws EntryError
+Draft parseDraft(std::string_view contents);  // throws EntryError
 
 }  // namespace couteau
