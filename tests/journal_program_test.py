@@ -43,6 +43,10 @@ def run(binary, args, keys=None, work=None, env=None, preexec=None, date=DATE, t
         key_file = pathlib.Path(work) / "keys.txt"
         key_file.write_text(keys, encoding="utf-8")
         command += ["--keys", str(key_file), "--date", date]
+    if traced:
+        # A sanitized build's leak checker cannot run under ptrace.
+        env = dict(env or os.environ)
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     result = subprocess.run(command + args, capture_output=True, text=True, timeout=TIMEOUT,
                             env=env, preexec_fn=preexec)
     return result.returncode, result.stderr
