@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <bit>
 #include <fstream>
@@ -293,6 +296,31 @@ TEST_F(JournalFile, TheLastNumberIsFoundFromTheEndAcrossLinesLongerThanABlock) {
   EXPECT_EQ(appendToJournal(journal_, [](int number) { return clientRefLine(number, "", ""); }), 2);
   write(journal_, std::string(70000, ' '));
   EXPECT_EQ(appendToJournal(journal_, [](int number) { return clientRefLine(number, "", ""); }), 2);
+}
+
+TEST_F(JournalFile, AnAppendNeverWaitsOnAReaderAndIsNotReadByOneAlreadyOpen) {
+  runWithJournal(kWorkedExample, journal_);
+  const std::string entry = contents(journal_);
+  const JournalReader reader(journal_);
+  std::vector<int> read;
+  reader.forEachTest([&](const JournalTest& test) {
+    read.push_back(test.number);
+    // A reader that held the journal's lock while it is read would keep this append waiting.
+    const int fd = ::open(journal_.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    if (!free) {
+      ADD_FAILURE() << "the reader holds the journal's lock";
+      return;
+    }
+    appendToJournal(journal_, [&](int number) {
+      std::string line = entry.substr(0, entry.size() - 1);
+      line.replace(line.find("\"test\":1"), 8, "\"test\":" + std::to_string(number));
+      return line;
+    });
+  });
+  EXPECT_EQ(read, std::vector<int>{1});
+  EXPECT_EQ(readJournal(journal_).tests.size(), 2u);
 }
 
 TEST_F(JournalFile, AReferenceTypedForAnOlderTestIsItsLastOneThoughLaterTestsCameBetween) {

@@ -185,7 +185,13 @@ JournalReader::JournalReader(const std::filesystem::path& path,
   if (fd_ < 0) {
     return;
   }
+  // Taken when no append is half written: the journal only grows, so what stands before this
+  // end stays as it is, and is read with no lock held, however long that takes.
   lock(fd_, LOCK_SH);
+  struct stat status {};
+  ::fstat(fd_, &status);
+  end_ = static_cast<std::int64_t>(status.st_size);
+  lock(fd_, LOCK_UN);
   try {
     scan(
         [&](JournalTest&& test) {
@@ -309,8 +315,10 @@ void JournalReader::scan(const std::function<void(JournalTest&&)>& test,
     }
     line += part;
   };
-  for (off_t offset = 0;;) {
-    const std::size_t count = readAt(fd_, block.data(), block.size(), offset, name);
+  for (off_t offset = 0; offset < static_cast<off_t>(end_);) {
+    const std::size_t count =
+        readAt(fd_, block.data(), std::min(block.size(), static_cast<std::size_t>(end_ - offset)),
+               offset, name);
     if (count == 0) {
       break;
     }

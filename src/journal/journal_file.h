@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -34,8 +35,9 @@ class JournalReader {
   // Opens the journal and reads it through once, telling `visit` of each test as its line holds
   // it, in the order of their numbers and before any client reference typed for it later.
   // Throws JournalError for a file that is not a regular one or cannot be read, or at the
-  // first line that is no entry; the journal stays open, under a shared lock, until the
-  // reader goes.
+  // first line that is no entry. The journal is read up to where it ended when it was opened,
+  // which an append made meanwhile does not change; no lock is held while it is read, so that
+  // a run appending its test never waits on a reader.
   explicit JournalReader(const std::filesystem::path& path,
                          const std::function<void(const JournalTest&)>& visit = {});
   ~JournalReader();
@@ -61,7 +63,8 @@ class JournalReader {
             std::vector<std::string>* warnings) const;
 
   std::filesystem::path path_;
-  int fd_ = -1;  // none for a journal not there
+  int fd_ = -1;           // none for a journal not there
+  std::int64_t end_ = 0;  // the bytes read: those the journal held when opened
   std::vector<std::string> warnings_;
   std::optional<JournalTest> last_;
   int firstNumber_ = 0;
