@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "command_options.h"
@@ -313,7 +315,8 @@ AnalysisOptions optionsOf(const AnalyseValues& values) {
 std::filesystem::path journalOf(const AnalyseValues& values) {
   const std::optional<std::filesystem::path> path = journalPathOf(values.journal);
   if (!path) {
-    throw std::invalid_argument("no journal to read: neither XDG_DATA_HOME nor HOME is set");
+    throw std::invalid_argument(
+        "no journal to read: neither XDG_DATA_HOME nor HOME names an absolute folder");
   }
   return *path;
 }
@@ -332,19 +335,32 @@ int runAnalyse(const AnalyseValues& values) {
       numbers.push_back(number);
     }
     const std::filesystem::path path = journalOf(values);
-    const JournalContents journal = readJournal(path);
-    for (const std::string& warning : journal.warnings) {
+    // Only the tests asked for are kept as the journal is read.
+    std::map<int, std::optional<JournalTest>> wanted;
+    for (const int number : numbers) {
+      wanted[number];
+    }
+    const JournalReader journal(path, [&](const JournalTest& test) {
+      if (const auto found = wanted.find(test.number); found != wanted.end()) {
+        found->second = test;
+      }
+    });
+    for (const std::string& warning : journal.warnings()) {
       std::cerr << "couteau analyse: " << warning << "\n";
     }
     std::vector<const JournalTest*> chosen;
-    if (values.numbers.empty()) {
-      if (journal.tests.empty()) {
+    if (numbers.empty()) {
+      if (!journal.lastTest()) {
         throw std::invalid_argument("the journal " + path.string() + " holds no test");
       }
-      chosen.push_back(&journal.tests.back());
+      chosen.push_back(&*journal.lastTest());
     }
     for (const int number : numbers) {
-      chosen.push_back(&testNumbered(journal, number, path));
+      const std::optional<JournalTest>& test = wanted[number];
+      if (!test) {
+        throw journal.noTest(number);
+      }
+      chosen.push_back(&*test);
     }
     std::vector<MirrorTest> records;
     std::vector<TestHeading> headings;

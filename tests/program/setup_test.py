@@ -14,7 +14,7 @@ from checks import check
 
 RUN_TOOLS = {"cmake", "g++", "libx11-dev", "libcairo2-dev", "fonts-dejavu-core"}
 TEST_TOOLS = {"libgtest-dev", "libbenchmark-dev", "clang-14", "xvfb", "xdotool", "imagemagick",
-              "python3-pexpect", "poppler-utils"}
+              "python3-pexpect", "poppler-utils", "strace"}
 # The worked example, then a printing.
 WORKED_EXAMPLE_KEYS = "200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\nIref\nab"
 
