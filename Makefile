@@ -5,7 +5,8 @@ WERROR ?= OFF
 
 PREFIX ?= /usr/local
 
-.PHONY: run test install clang sanitize fuzz format-check tidy build deps test-deps configure clean
+.PHONY: run test install clang release sanitize fuzz format-check tidy build deps test-deps configure \
+	clean
 
 # The program has no exit of its own: Ctrl+C, SIGTERM or closing the terminal is how a run ends,
 # not a failure to report. ARGS are the program's options: make run ARGS="--window".
@@ -29,6 +30,13 @@ clang: test-deps
 	cmake --build build-clang -j $(JOBS)
 	ctest --test-dir build-clang --output-on-failure --no-tests=error -j $(JOBS)
 
+# The test suite built as Release (-O3, no assertions), whose deeper inlining warns where the
+# other builds do not (build-release).
+release: test-deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCOUTEAU_WERROR=$(WERROR) > /dev/null
+	cmake --build build-release -j $(JOBS)
+	ctest --test-dir build-release --output-on-failure --no-tests=error -j $(JOBS)
+
 # Every tracked source formatted as .clang-format says.
 format-check: test-deps
 	sh scripts/check-format.sh
@@ -39,8 +47,8 @@ tidy: test-deps configure
 	sh scripts/run-tidy.sh $(BUILD_DIR)
 
 # The test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer. Without
-# the window front end: SDL and the libraries it loads keep allocations to the end of the run,
-# which the leak checker would take for the program's.
+# the window front end: its test bounds the window's memory, which the sanitizers' own shadow
+# memory takes past the bound.
 sanitize: test-deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOUTEAU_SANITIZE=ON \
 		-DCOUTEAU_BUILD_BENCH=OFF -DCOUTEAU_WINDOW=OFF -DCOUTEAU_WERROR=$(WERROR) > /dev/null
@@ -69,4 +77,4 @@ configure:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOUTEAU_WERROR=$(WERROR) > /dev/null
 
 clean:
-	rm -rf $(BUILD_DIR) build-clang build-sanitize build-fuzz
+	rm -rf $(BUILD_DIR) build-clang build-release build-sanitize build-fuzz

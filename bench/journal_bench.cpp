@@ -1,15 +1,21 @@
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "headless.h"
 #include "journal_entry.h"
+#include "journal_file.h"
 #include "main_cycle.h"
 #include "mirror_record.h"
 #include "printer_sinks.h"
 #include "replay.h"
 #include "replay_check.h"
 #include "runtime.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -46,5 +52,78 @@ void BM_ReadAnEntry(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * std::ssize(line));
 }
 BENCHMARK(BM_ReadAnEntry);
+
+// A journal of `count` tests of the worked example, each with its client reference, as the
+// program appends them.
+class LongJournal {
+ public:
+  explicit LongJournal(int count) : path_(folder_.path() / "journal.jsonl") {
+    runSession(display_, Devices{keys_, printer_, date_, nullptr}, mainCycle);
+    std::ofstream file(path_, std::ios::binary);
+    for (int number = 1; number <= count; ++number) {
+      file << testLine(number, "2026-12-31T10:15:42+01:00", kWorkedExample, mirrorTest,
+                       "0123456789abcdef0123456789abcdef")
+           << "\n"
+           << clientRefLine(number, "2026-12-31T10:15:42+01:00", "Ref. 12") << "\n";
+    }
+    mirrorTest = MirrorTest{};
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  testing::TempFolder folder_;
+  std::filesystem::path path_;
+  Display display_;
+  ScriptedKeys keys_{replayKeys(Draft{kWorkedExample, true}), {}};
+  MemorySink printer_;
+  FixedDate date_{"12-31-2026"};
+};
+
+// The heap in use, which reading a journal must not grow with its length.
+long heapBytes() {
+  return static_cast<long>(mallinfo2().uordblks);
+}
+
+// `couteau history` over a journal of N tests: checked through once, then every test told with
+// its client reference. The time per test and the heap held stay the same whatever N.
+void BM_ReadAJournal(benchmark::State& state) {
+  const LongJournal journal(static_cast<int>(state.range(0)));
+  const long before = heapBytes();
+  long largest = 0;
+  for (auto _ : state) {
+    const JournalReader reader(journal.path());
+    int tests = 0;
+    reader.forEachTest([&](const JournalTest& test) {
+      tests += test.number > 0 ? 1 : 0;
+      largest = std::max(largest, heapBytes() - before);
+    });
+    benchmark::DoNotOptimize(tests);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(std::filesystem::file_size(journal.path())));
+  state.counters["heldKB"] = static_cast<double>(largest) / 1024;
+}
+BENCHMARK(BM_ReadAJournal)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One entry appended to a journal of N tests, its number found from the journal's end: the
+// time and the heap held when the entry is made stay the same whatever N.
+void BM_AppendToAJournal(benchmark::State& state) {
+  const LongJournal journal(static_cast<int>(state.range(0)));
+  const auto size = std::filesystem::file_size(journal.path());
+  const long before = heapBytes();
+  long largest = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(appendToJournal(journal.path(), [&](int number) {
+      largest = std::max(largest, heapBytes() - before);
+      return clientRefLine(number, "2026-12-31T10:15:42+01:00", "Ref. 12");
+    }));
+    state.PauseTiming();
+    std::filesystem::resize_file(journal.path(), size);
+    state.ResumeTiming();
+  }
+  state.counters["heldKB"] = static_cast<double>(largest) / 1024;
+}
+BENCHMARK(BM_AppendToAJournal)->Arg(100)->Arg(1000)->Arg(10000);
 
 }  // namespace

@@ -9,9 +9,16 @@ using fuzzing::require;
 
 namespace {
 
-// A key sequence of this many bytes is dropped rather than waited on, so where the reads split
-// it changes what it gives.
+// A key sequence of this many bytes, or a terminal's string of this many, is dropped rather
+// than waited on, so where the reads split it changes what it gives.
 constexpr std::size_t kLongestSequence = 32;
+constexpr std::size_t kLongestString = 4096;
+
+// ESC followed by ] P _ ^ or X.
+bool isString(std::string_view bytes) {
+  return bytes.size() >= 2 && bytes[0] == '\x1b' &&
+         std::string_view("]P_^X").find(bytes[1]) != std::string_view::npos;
+}
 
 bool holdsLongSequence(std::string_view bytes) {
   for (std::size_t at = bytes.find('\x1b'); at != std::string_view::npos;
@@ -23,6 +30,16 @@ bool holdsLongSequence(std::string_view bytes) {
     if (end - at >= kLongestSequence - 2) {
       return true;
     }
+    if (isString(bytes.substr(at))) {
+      end = at + 2;
+      while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x20 &&
+             bytes[end] != 0x7F) {
+        ++end;
+      }
+      if (end - at >= kLongestString - kLongestSequence) {
+        return true;
+      }
+    }
   }
   return false;
 }
@@ -32,7 +49,9 @@ void requireSound(const TypedKeys& typed, std::string_view bytes, bool more) {
   require(!typed.suspended || typed.used > 0, "a suspension that reads nothing");
   if (!typed.interrupted && !typed.suspended) {
     require(more || typed.used == bytes.size(), "bytes left unread at the end of the input");
-    require(bytes.size() - typed.used < kLongestSequence, "a long run of bytes waited on");
+    const std::string_view rest = bytes.substr(typed.used);
+    require(rest.size() < (isString(rest) ? kLongestString : kLongestSequence),
+            "a long run of bytes waited on");
   }
   for (const Key& key : typed.keys) {
     require(!key.isCharacter() || key.code >= 32, "a control character given as a key");

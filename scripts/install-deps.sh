@@ -14,7 +14,7 @@ libcli11-dev
 nlohmann-json3-dev
 libncurses-dev
 libsixel-dev
-libsdl2-dev
+libx11-dev
 libcairo2-dev
 fonts-dejavu-core
 console-setup-linux
@@ -35,6 +35,7 @@ xdotool
 imagemagick
 xterm
 poppler-utils
+strace
 "
 
 case "${1:-test}" in

@@ -55,11 +55,6 @@ void checkAnalysable(const MirrorTest& test) {
       throw AnalysisError("a reading of the test is not a distance of 0 mm or more");
     }
   }
-  const auto equalsFirst = [&](float reading) { return reading == zones.md1[1]; };
-  if (std::all_of(zones.md1.begin() + 1, zones.md1.begin() + 1 + n, equalsFirst) &&
-      std::all_of(zones.md2.begin() + 1, zones.md2.begin() + 1 + n, equalsFirst)) {
-    throw AnalysisError("every reading of the test is the same");
-  }
 }
 
 Analysis analyse(std::span<const MirrorTest> tests, const AnalysisOptions& options) {

@@ -63,6 +63,8 @@ struct Correction {
   std::size_t readings = 0;
   double slope = 0;
   double standardError = 0;  // of the slope, with readings - 2 degrees of freedom
+  // 0 - slope rather than -slope: a sphere's constant is 0, never -0.
+  double conicConstant() const { return 0 - slope; }
 };
 
 Correction fitCorrection(std::span<const Reading> readings);
@@ -123,7 +125,7 @@ struct Analysis {
 };
 
 // Throws AnalysisError when the test cannot be analysed: fewer than two zones, radii that do
-// not increase, every reading the same.
+// not increase, a reading that is not a distance.
 void checkAnalysable(const MirrorTest& test);
 
 // Throws AnalysisError for a test or options that cannot be analysed, TestMismatch for tests

@@ -22,26 +22,31 @@ Correction fitCorrection(std::span<const Reading> readings) {
     return correction;
   }
   const auto count = static_cast<double>(readings.size());
+  // The readings are taken from the first one, so that a sphere's, all the same, are exactly 0
+  // and give a slope and a standard error of exactly 0.
+  const double first = readings.front().readingMm;
   double meanX = 0;
   double meanY = 0;
   for (const Reading& reading : readings) {
     meanX += reading.xMm / count;
-    meanY += reading.readingMm / count;
+    meanY += (reading.readingMm - first) / count;
   }
   double sxx = 0;
   double sxy = 0;
   for (const Reading& reading : readings) {
     sxx += (reading.xMm - meanX) * (reading.xMm - meanX);
-    sxy += (reading.xMm - meanX) * (reading.readingMm - meanY);
+    sxy += (reading.xMm - meanX) * (reading.readingMm - first - meanY);
   }
   if (!(sxx > 0)) {
     return correction;
   }
   correction.given = true;
-  correction.slope = sxy / sxx;
+  // 0 + the quotient: a sphere's slope is 0, never -0.
+  correction.slope = 0 + sxy / sxx;
   double squares = 0;
   for (const Reading& reading : readings) {
-    const double residual = reading.readingMm - meanY - correction.slope * (reading.xMm - meanX);
+    const double residual =
+        reading.readingMm - first - meanY - correction.slope * (reading.xMm - meanX);
     squares += residual * residual;
   }
   correction.standardError = std::sqrt(squares / (count - 2) / sxx);

@@ -3,11 +3,14 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "command_options.h"
@@ -160,7 +163,8 @@ std::vector<std::string> analysisReport(const Analysis& analysis,
   const Correction& correction = analysis.correction;
   if (correction.given) {
     lines.push_back("Correction " + fixed(100 * correction.slope, 1) + " % (constante de conique " +
-                    fixed(-correction.slope, 3) + " ± " + fixed(correction.standardError, 3) + ")");
+                    fixed(correction.conicConstant(), 3) + " ± " +
+                    fixed(correction.standardError, 3) + ")");
   } else {
     lines.push_back("Correction : non donnée (moins de trois lectures, ou toutes au même Hm^2/R)");
   }
@@ -223,7 +227,7 @@ nlohmann::json analysisJson(const Analysis& analysis,
   json["correction"] = {{"given", correction.given},
                         {"readings", correction.readings},
                         {"percent", given(100 * correction.slope)},
-                        {"conicConstant", given(-correction.slope)},
+                        {"conicConstant", given(correction.conicConstant())},
                         {"standardError", given(correction.standardError)}};
   json["seriesAlone"] = nullptr;
   if (analysis.series) {
@@ -287,10 +291,10 @@ struct AnalyseValues {
 AnalysisOptions optionsOf(const AnalyseValues& values) {
   AnalysisOptions options;
   if (values.wavelength) {
-    options.wavelengthNm = numberOf("--wavelength", *values.wavelength);
+    options.wavelengthNm = decimalOption("--wavelength", *values.wavelength);
   }
   if (values.obstruction) {
-    options.obstructionMm = numberOf("--obstruction", *values.obstruction);
+    options.obstructionMm = decimalOption("--obstruction", *values.obstruction);
   }
   if (values.source == "moving") {
     options.source = Source::Moving;
@@ -303,7 +307,8 @@ AnalysisOptions optionsOf(const AnalyseValues& values) {
 std::filesystem::path journalOf(const AnalyseValues& values) {
   const std::optional<std::filesystem::path> path = journalPathOf(values.journal);
   if (!path) {
-    throw std::invalid_argument("no journal to read: neither XDG_DATA_HOME nor HOME is set");
+    throw std::invalid_argument(
+        "no journal to read: neither XDG_DATA_HOME nor HOME names an absolute folder");
   }
   return *path;
 }
@@ -311,20 +316,43 @@ std::filesystem::path journalOf(const AnalyseValues& values) {
 int runAnalyse(const AnalyseValues& values) {
   try {
     const AnalysisOptions options = optionsOf(values);
+    std::vector<int> numbers;
+    for (const std::string& text : values.numbers) {
+      const int number = testNumberOf(text);
+      // Averaged with itself, a test would weigh twice and narrow the spread it is judged by.
+      if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) {
+        throw std::invalid_argument("test " + std::to_string(number) +
+                                    " is named twice: each test is averaged once");
+      }
+      numbers.push_back(number);
+    }
     const std::filesystem::path path = journalOf(values);
-    const JournalContents journal = readJournal(path);
-    for (const std::string& warning : journal.warnings) {
+    // Only the tests asked for are kept as the journal is read.
+    std::map<int, std::optional<JournalTest>> wanted;
+    for (const int number : numbers) {
+      wanted[number];
+    }
+    const JournalReader journal(path, [&](const JournalTest& test) {
+      if (const auto found = wanted.find(test.number); found != wanted.end()) {
+        found->second = test;
+      }
+    });
+    for (const std::string& warning : journal.warnings()) {
       std::cerr << "couteau analyse: " << warning << "\n";
     }
     std::vector<const JournalTest*> chosen;
-    if (values.numbers.empty()) {
-      if (journal.tests.empty()) {
+    if (numbers.empty()) {
+      if (!journal.lastTest()) {
         throw std::invalid_argument("the journal " + path.string() + " holds no test");
       }
-      chosen.push_back(&journal.tests.back());
+      chosen.push_back(&*journal.lastTest());
     }
-    for (const std::string& number : values.numbers) {
-      chosen.push_back(&testNumbered(journal, testNumberOf(number), path));
+    for (const int number : numbers) {
+      const std::optional<JournalTest>& test = wanted[number];
+      if (!test) {
+        throw journal.noTest(number);
+      }
+      chosen.push_back(&*test);
     }
     std::vector<MirrorTest> records;
     std::vector<TestHeading> headings;

@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 #include "journal.h"
 
@@ -25,39 +27,48 @@ std::optional<std::filesystem::path> journalPathOf(const std::optional<std::stri
 }
 
 std::optional<double> readDecimal(const std::string& text) {
-  std::size_t used = 0;
-  double value = 0;
-  try {
-    value = std::stod(text, &used);
-  } catch (const std::exception&) {
+  // Checked by hand first: from_chars alone would take "inf" and "nan".
+  const std::string_view number = std::string_view(text).substr(text.starts_with('-') ? 1 : 0);
+  if (number.find_first_not_of("0123456789.") != std::string_view::npos ||
+      number.find_first_of("0123456789") == std::string_view::npos ||
+      number.find('.') != number.rfind('.')) {
     return std::nullopt;
   }
-  if (used != text.size() || !std::isfinite(value)) {
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
     return std::nullopt;
   }
   return value;
 }
 
-double numberOf(const std::string& option, const std::string& text) {
+double decimalOption(const std::string& option, const std::string& text) {
   const std::optional<double> value = readDecimal(text);
   if (!value) {
-    throw std::invalid_argument(option + " " + text + ": not a number");
+    throw std::invalid_argument(option + " " + text + ": not a plain decimal number");
   }
   return *value;
 }
 
-int testNumberOf(const std::string& text) {
-  std::size_t used = 0;
-  int value = 0;
-  try {
-    value = std::stoi(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
+std::optional<int> readWholeNumber(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
   }
-  if (text.empty() || used != text.size() || value < 1) {
-    throw std::invalid_argument("'" + text + "' is not a test number");
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
   }
   return value;
+}
+
+int testNumberOf(const std::string& text) {
+  const std::optional<int> value = readWholeNumber(text);
+  if (!value || *value < 1) {
+    throw std::invalid_argument("'" + text + "' is not a test number");
+  }
+  return *value;
 }
 
 }  // namespace couteau

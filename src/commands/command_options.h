@@ -15,13 +15,16 @@ void addJournalOption(CLI::App& command, std::optional<std::string>& journal);
 // The journal named, or the user's; none without a home to find it in.
 std::optional<std::filesystem::path> journalPathOf(const std::optional<std::string>& journal);
 
-// A decimal number written whole (no unit, no text after it), finite; none otherwise.
+// A plain decimal number: digits with at most one point, after an optional minus sign ("12",
+// "-3", "0.5", ".5", "12."); none for anything else (a blank, a unit, an exponent, "0x10").
 std::optional<double> readDecimal(const std::string& text);
+// The option's value read by readDecimal; throws std::invalid_argument naming the option.
+double decimalOption(const std::string& option, const std::string& text);
+// A whole number of digits alone that an int holds; none otherwise.
+std::optional<int> readWholeNumber(const std::string& text);
 
-// The number an option is given; throws std::invalid_argument naming the option otherwise.
-double numberOf(const std::string& option, const std::string& text);
-
-// A test of the journal by its number, 1 or more; throws std::invalid_argument otherwise.
+// A test of the journal by its number, digits alone, 1 or more; throws std::invalid_argument
+// otherwise.
 int testNumberOf(const std::string& text);
 
 }  // namespace couteau

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "command_options.h"
 #include "cp437.h"
@@ -69,36 +70,96 @@ std::optional<MirrorSize> parseMirrorSize(const std::string& text) {
   return MirrorSize{*diameter, *radius};
 }
 
-std::string historyTable(std::span<const JournalTest> tests) {
-  std::string table =
-      "  N°  Date et heure     Diamètre    Rayon  Zones  Parabole  Précision       Réf. client\n";
-  for (const JournalTest& test : tests) {
-    std::string date = test.date.substr(0, 16);
-    if (date.size() > 10) {
-      date[10] = ' ';
-    }
-    const MirrorTest& record = test.record;
-    std::string line = right(std::to_string(test.number), 4) + "  " + date +
-                       right(shortest(record.diameter), 11) + right(shortest(record.radius), 9) +
-                       right(shortest(record.zoneCount), 7) +
-                       right(shortest(record.bestParabola), 10) + "  ";
-    const std::string precision = bestPrecision(record);
-    line += precision + std::string(precision.size() < 16 ? 16 - precision.size() : 0, ' ') +
-            utf8(test.clientRef);
-    line.erase(line.find_last_not_of(' ') + 1);
-    table += line + "\n";
+HistoryOutput::HistoryOutput(std::ostream& out, bool json) : out_(out), json_(json) {
+  if (!json_) {
+    out_ << "  N°  Date et heure     Diamètre    Rayon  Zones  Parabole  Précision       Réf. "
+            "client\n";
   }
-  return table;
+}
+
+void HistoryOutput::add(const JournalTest& test) {
+  if (json_) {
+    nlohmann::ordered_json entry = testJson(test);
+    entry["precision"] = bestPrecision(test.record);
+    // As an element of an array indented by two: JSON texts hold no line end of their own.
+    std::string text = "  " + entry.dump(2);
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', end + 3)) {
+      text.insert(end + 1, "  ");
+    }
+    out_ << (first_ ? "[\n" : ",\n") << text;
+    first_ = false;
+    return;
+  }
+  std::string date = test.date.substr(0, 16);
+  if (date.size() > 10) {
+    date[10] = ' ';
+  }
+  const MirrorTest& record = test.record;
+  std::string line = right(std::to_string(test.number), 4) + "  " + date +
+                     right(shortest(record.diameter), 11) + right(shortest(record.radius), 9) +
+                     right(shortest(record.zoneCount), 7) +
+                     right(shortest(record.bestParabola), 10) + "  ";
+  const std::string precision = bestPrecision(record);
+  line += precision + std::string(precision.size() < 16 ? 16 - precision.size() : 0, ' ') +
+          utf8(test.clientRef);
+  line.erase(line.find_last_not_of(' ') + 1);
+  out_ << line << "\n";
+}
+
+void HistoryOutput::finish() {
+  if (json_) {
+    out_ << (first_ ? "[]\n" : "\n]\n");
+  }
+}
+
+namespace {
+
+std::string historyOf(std::span<const JournalTest> tests, bool json) {
+  std::ostringstream out;
+  HistoryOutput output(out, json);
+  for (const JournalTest& test : tests) {
+    output.add(test);
+  }
+  output.finish();
+  return out.str();
+}
+
+bool ofMirror(const JournalTest& test, const std::optional<MirrorSize>& mirror) {
+  return !mirror ||
+         (test.record.diameter == mirror->diameter && test.record.radius == mirror->radius);
+}
+
+// The tests of one mirror against their dates, drawn into the file; only the points drawn are
+// held. False when the journal holds no test of the mirror; throws when the file cannot be
+// drawn or written.
+bool plotHistory(const JournalReader& reader, const MirrorSize& mirror, const std::string& file) {
+  std::vector<HistoryPoint> points;
+  bool any = false;
+  reader.forEachTest([&](const JournalTest& test) {
+    if (ofMirror(test, mirror)) {
+      any = true;
+      if (const std::optional<HistoryPoint> point = historyPoint(test)) {
+        points.push_back(*point);
+      }
+    }
+  });
+  if (!any) {
+    return false;
+  }
+  const HistoryFigure figure = historyFigure(mirror.diameter, mirror.radius, std::move(points));
+  writeWholeFile(file, drawHistoryFigure(figure, documentKindOf(file)));
+  return true;
+}
+
+}  // namespace
+
+std::string historyTable(std::span<const JournalTest> tests) {
+  return historyOf(tests, false);
 }
 
 std::string historyJson(std::span<const JournalTest> tests) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const JournalTest& test : tests) {
-    nlohmann::ordered_json entry = testJson(test);
-    entry["precision"] = bestPrecision(test.record);
-    list.push_back(std::move(entry));
-  }
-  return list.dump(2) + "\n";
+  return historyOf(tests, true);
 }
 
 std::function<int()> defineHistory(CLI::App& command) {
@@ -133,44 +194,37 @@ std::function<int()> defineHistory(CLI::App& command) {
     }
     const std::optional<std::filesystem::path> path = journalPathOf(values->journal);
     if (!path) {
-      std::cerr << "couteau: no journal to read: neither XDG_DATA_HOME nor HOME is set\n";
+      std::cerr << "couteau: no journal to read: neither XDG_DATA_HOME nor HOME names an "
+                   "absolute folder\n";
       return 2;
     }
-    JournalContents journal;
     try {
-      journal = readJournal(*path);
-    } catch (const JournalError& error) {
+      // Read through once before anything is written, so that a bad line is told alone.
+      const JournalReader reader(*path);
+      for (const std::string& warning : reader.warnings()) {
+        std::cerr << "couteau: " << warning << "\n";
+      }
+      if (values->plot) {
+        // A plot is of one mirror: without --mirror, the last test's.
+        if (!mirror && reader.lastTest()) {
+          mirror = MirrorSize{reader.lastTest()->record.diameter, reader.lastTest()->record.radius};
+        }
+        if (!mirror || !plotHistory(reader, *mirror, *values->plot)) {
+          std::cerr << "couteau: no test to plot in " << path->string() << "\n";
+          return 2;
+        }
+      }
+      HistoryOutput output(std::cout, values->json);
+      reader.forEachTest([&](const JournalTest& test) {
+        if (ofMirror(test, mirror)) {
+          output.add(test);
+        }
+      });
+      output.finish();
+    } catch (const std::exception& error) {
       std::cerr << "couteau: " << error.what() << "\n";
       return 2;
     }
-    for (const std::string& warning : journal.warnings) {
-      std::cerr << "couteau: " << warning << "\n";
-    }
-    // A plot is of one mirror: without --mirror, the last test's.
-    if (values->plot && !mirror && !journal.tests.empty()) {
-      mirror = MirrorSize{journal.tests.back().record.diameter, journal.tests.back().record.radius};
-    }
-    std::vector<JournalTest> tests;
-    for (JournalTest& test : journal.tests) {
-      if (!mirror ||
-          (test.record.diameter == mirror->diameter && test.record.radius == mirror->radius)) {
-        tests.push_back(std::move(test));
-      }
-    }
-    if (values->plot) {
-      if (tests.empty()) {
-        std::cerr << "couteau: no test to plot in " << path->string() << "\n";
-        return 2;
-      }
-      try {
-        writeWholeFile(*values->plot,
-                       drawHistoryFigure(historyFigure(tests), documentKindOf(*values->plot)));
-      } catch (const std::exception& error) {
-        std::cerr << "couteau: " << error.what() << "\n";
-        return 2;
-      }
-    }
-    std::cout << (values->json ? historyJson(tests) : historyTable(tests));
     return 0;
   };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,9 +21,24 @@ struct MirrorSize {
 };
 std::optional<MirrorSize> parseMirrorSize(const std::string& text);
 
-// One line per test, newest last, under French headings, UTF-8.
+// The history written a test at a time, as the journal is read, so that none is held: the
+// table, one line per test under French headings, UTF-8; or the tests as a JSON array, their
+// journal entries with the summary's precision.
+class HistoryOutput {
+ public:
+  HistoryOutput(std::ostream& out, bool json);
+  void add(const JournalTest& test);
+  // Ends the JSON array.
+  void finish();
+
+ private:
+  std::ostream& out_;
+  bool json_;
+  bool first_ = true;
+};
+
+// The whole table and the whole JSON of these tests.
 std::string historyTable(std::span<const JournalTest> tests);
-// The tests as a JSON array, their journal entries with the summary's precision.
 std::string historyJson(std::span<const JournalTest> tests);
 
 // `couteau history`: its options, and what runs it.

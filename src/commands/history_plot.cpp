@@ -37,35 +37,35 @@ double dayNumberOf(const std::string& iso) {
 
 }  // namespace
 
-HistoryFigure historyFigure(std::span<const JournalTest> tests) {
+std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
+  HistoryPoint point{test.number, dayNumberOf(test.date), NAN, NAN, NAN, NAN};
+  if (!std::isfinite(point.dayNumber)) {
+    return std::nullopt;
+  }
+  const Precision precision = precisionOf(test.record);
+  if (precision.lambdaRatio > 0 && std::isfinite(precision.lambdaRatio)) {
+    point.precisionRatio = precision.lambdaRatio;
+  }
+  try {
+    const Analysis analysis = analyse(std::span(&test.record, 1), {});
+    point.rmsRatio = AnalysisOptions{}.wavelengthNm / analysis.disc.rmsNm;
+    if (analysis.correction.given) {
+      point.correctionPercent = 100 * analysis.correction.slope;
+      point.correctionErrorPercent = 100 * analysis.correction.standardError;
+    }
+  } catch (const AnalysisError&) {
+    // A test of one zone has a precision but no wavefront to analyse.
+  }
+  return point;
+}
+
+HistoryFigure historyFigure(float diameterMm, float radiusMm, std::vector<HistoryPoint> points) {
   HistoryFigure figure;
-  if (!tests.empty()) {
-    const MirrorTest& record = tests.front().record;
-    std::array<char, 128> title{};
-    std::snprintf(title.data(), title.size(), "Historique du miroir D %g mm, R %g mm",
-                  double{record.diameter}, double{record.radius});
-    figure.title = title.data();
-  }
-  for (const JournalTest& test : tests) {
-    HistoryPoint point{test.number, dayNumberOf(test.date), NAN, NAN, NAN, NAN};
-    const Precision precision = precisionOf(test.record);
-    if (precision.lambdaRatio > 0 && std::isfinite(precision.lambdaRatio)) {
-      point.precisionRatio = precision.lambdaRatio;
-    }
-    try {
-      const Analysis analysis = analyse(std::span(&test.record, 1), {});
-      point.rmsRatio = AnalysisOptions{}.wavelengthNm / analysis.disc.rmsNm;
-      if (analysis.correction.given) {
-        point.correctionPercent = 100 * analysis.correction.slope;
-        point.correctionErrorPercent = 100 * analysis.correction.standardError;
-      }
-    } catch (const AnalysisError&) {
-      // A test of one zone has a precision but no wavefront to analyse.
-    }
-    if (std::isfinite(point.dayNumber)) {
-      figure.points.push_back(point);
-    }
-  }
+  std::array<char, 128> title{};
+  std::snprintf(title.data(), title.size(), "Historique du miroir D %g mm, R %g mm",
+                double{diameterMm}, double{radiusMm});
+  figure.title = title.data();
+  figure.points = std::move(points);
   // A clock set back between two tests leaves the journal's order; the graphs go by date.
   std::stable_sort(
       figure.points.begin(), figure.points.end(),

@@ -1,16 +1,19 @@
 #pragma once
 
-#include <span>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "history_figure.h"
 #include "journal_entry.h"
 
 namespace couteau {
 
-// The figures of each test of one mirror against its date: the bulletin's precision, and the
-// RMS and correction where the test can be analysed.
-HistoryFigure historyFigure(std::span<const JournalTest> tests);
+// The figures of a test against its date: the bulletin's precision, and the RMS and correction
+// where the test can be analysed; none when its date does not read.
+std::optional<HistoryPoint> historyPoint(const JournalTest& test);
+// The figure of the points of one mirror's tests, which it puts in the order of their dates.
+HistoryFigure historyFigure(float diameterMm, float radiusMm, std::vector<HistoryPoint> points);
 
 // The document kind a plot's file name asks for: .png, .svg, or else PDF.
 DocumentKind documentKindOf(const std::string& path);

@@ -25,14 +25,16 @@ constexpr double kLegendMm = 34;        // title, radii and scale bar above the 
 constexpr double kAroundMirrorMm = 12;  // room for the radii written outside the openings
 constexpr double kOverlapMm = 15;       // shared by neighbouring pages, where their marks meet
 constexpr int kSteps = 48;              // straight pieces along each curved edge of an opening
-
-struct Paper {
-  const char* name;
-  double widthMm;
-  double heightMm;
-};
-constexpr Paper kA4{"A4", 210, 297};
-constexpr Paper kA3{"A3", 297, 420};
+constexpr double kA4WidthMm = 210;
+constexpr double kA4HeightMm = 297;
+// Enough for a mirror of 2 m; a larger count is a mistyped diameter, and each page costs the
+// drawing of the whole sheet.
+constexpr int kMostPages = 100;
+// The labels' face, DejaVu Sans: its digits, the widest characters of a label, are 0.636 of the
+// size wide, and the round ones dip 0.014 of it below the baseline.
+constexpr double kLabelCharacterEm = 0.64;
+constexpr double kLabelDepthEm = 0.02;
+constexpr double kLabelClearanceMm = 1;  // between a label and the mirror's outline
 
 std::string millimetres(double value) {
   std::ostringstream text;
@@ -77,6 +79,22 @@ std::vector<SheetPoint> openingAboveRight(double inner, double outer, double web
   return outline;
 }
 
+// How far from the centre a zone's label stands, its middle over the zone's mean radius unless
+// that takes its outer corner over the mirror's outline: then drawn in until it clears it. The
+// labels stand beyond the openings' chords, 2 mm from them: from top + 2 to top + 2 + the size,
+// and that below the baseline of a label under the diameter.
+double labelOffset(const std::string& label,
+                   double sizeMm,
+                   double middleMm,
+                   double topMm,
+                   double radiusMm) {
+  const double halfWidth = 0.5 * kLabelCharacterEm * sizeMm * static_cast<double>(label.size());
+  const double farthest = topMm + 2 + (1 + kLabelDepthEm) * sizeMm;
+  const double inside = radiusMm - kLabelClearanceMm;
+  const double reach = std::sqrt(std::max(0.0, inside * inside - farthest * farthest));
+  return std::max(halfWidth, std::min(middleMm, reach - halfWidth));
+}
+
 void addScaleBar(MaskSheet& sheet, SheetPoint start) {
   sheet.lines.push_back({start, {start.xMm + 100, start.yMm}});
   for (int mm = 0; mm <= 100; mm += 10) {
@@ -89,29 +107,34 @@ void addScaleBar(MaskSheet& sheet, SheetPoint start) {
   sheet.texts.push_back({{start.xMm + 100, start.yMm + 4}, 2.5, "100 mm"});
 }
 
+// A4 pages, each showing its printable part of the sheet, overlapping their neighbours.
+constexpr double kStepXMm = kA4WidthMm - 2 * kMarginMm - kOverlapMm;
+constexpr double kStepYMm = kA4HeightMm - 2 * kMarginMm - kOverlapMm;
+
+// The pages across and down for a sheet of that size, in double so that any size counts.
+double pagesAlong(double sheetMm, double pageMm, double stepMm) {
+  return 1 + std::max(0.0, std::ceil((sheetMm - pageMm) / stepMm));
+}
+
 void layOutPages(MaskSheet& sheet, double widthMm, double heightMm) {
-  for (const Paper& paper : {kA4, kA3}) {
-    if (widthMm <= paper.widthMm && heightMm <= paper.heightMm) {
-      sheet.pages.push_back({paper.widthMm,
-                             paper.heightMm,
-                             {(widthMm - paper.widthMm) / 2, (heightMm - paper.heightMm) / 2},
-                             kMarginMm,
-                             {},
-                             {}});
-      return;
-    }
+  if (widthMm <= kA4WidthMm && heightMm <= kA4HeightMm) {
+    sheet.pages.push_back({kA4WidthMm,
+                           kA4HeightMm,
+                           {(widthMm - kA4WidthMm) / 2, (heightMm - kA4HeightMm) / 2},
+                           kMarginMm,
+                           {},
+                           {}});
+    return;
   }
-  // A4 pages, each showing its printable part of the sheet, overlapping their neighbours.
-  const double stepX = kA4.widthMm - 2 * kMarginMm - kOverlapMm;
-  const double stepY = kA4.heightMm - 2 * kMarginMm - kOverlapMm;
-  const int columns = 1 + static_cast<int>(std::ceil((widthMm - kA4.widthMm) / stepX));
-  const int rows = 1 + static_cast<int>(std::ceil((heightMm - kA4.heightMm) / stepY));
+  const auto columns = static_cast<int>(pagesAlong(widthMm, kA4WidthMm, kStepXMm));
+  const auto rows = static_cast<int>(pagesAlong(heightMm, kA4HeightMm, kStepYMm));
   const double near = kMarginMm + kOverlapMm / 2;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
-      SheetPage page{kA4.widthMm, kA4.heightMm, {column * stepX, row * stepY}, kMarginMm, {}, {}};
-      for (const double x : {near, kA4.widthMm - near}) {
-        for (const double y : {near, kA4.heightMm - near}) {
+      SheetPage page{kA4WidthMm, kA4HeightMm, {column * kStepXMm, row * kStepYMm},
+                     kMarginMm,  {},          {}};
+      for (const double x : {near, kA4WidthMm - near}) {
+        for (const double y : {near, kA4HeightMm - near}) {
           page.alignmentMarks.push_back({page.origin.xMm + x, page.origin.yMm + y});
         }
       }
@@ -148,6 +171,20 @@ std::vector<double> equalAreaEdges(double diameterMm, int zones) {
 }
 
 MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm) {
+  const double width = std::max(diameterMm + 2 * kAroundMirrorMm, 120.0) + 2 * kMarginMm;
+  const double height = kMarginMm + kLegendMm + diameterMm + 2 * kAroundMirrorMm + kMarginMm;
+  const double pages =
+      pagesAlong(width, kA4WidthMm, kStepXMm) * pagesAlong(height, kA4HeightMm, kStepYMm);
+  if (pages > kMostPages) {
+    std::ostringstream text;
+    text.precision(15);
+    text << "the mask of a mirror of " << diameterMm << " mm would take more than " << kMostPages
+         << " A4 pages";
+    if (std::isfinite(pages)) {
+      text << " (" << pages << ")";
+    }
+    throw std::invalid_argument(text.str());
+  }
   const double radius = diameterMm / 2;
   if (edgesMm.empty()) {
     throw std::invalid_argument("no zone");
@@ -170,8 +207,6 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm) {
 
   MaskSheet sheet;
   sheet.title = "Masque de Couder, miroir D " + shortMillimetres(diameterMm) + " mm";
-  const double width = std::max(diameterMm + 2 * kAroundMirrorMm, 120.0) + 2 * kMarginMm;
-  const double height = kMarginMm + kLegendMm + diameterMm + 2 * kAroundMirrorMm + kMarginMm;
   sheet.centre = {width / 2, kMarginMm + kLegendMm + kAroundMirrorMm + radius};
   sheet.mirrorRadiusMm = radius;
   const SheetPoint centre = sheet.centre;
@@ -191,9 +226,12 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm) {
       sheet.openings.push_back(std::move(outline));
       const double sizeMm = std::clamp((outer - inner) / 6.5, 1.2, 2.8);
       const double labelY = centre.yMm - up * (top + 2) + (up > 0 ? 0 : sizeMm);
-      sheet.texts.push_back({{centre.xMm + side * (inner + outer) / 2, labelY},
-                             sizeMm,
-                             shortMillimetres(inner) + " - " + shortMillimetres(outer)});
+      const std::string label = shortMillimetres(inner) + " - " + shortMillimetres(outer);
+      sheet.texts.push_back(
+          {{centre.xMm + side * labelOffset(label, sizeMm, (inner + outer) / 2, top, radius),
+            labelY},
+           sizeMm,
+           label});
     }
     inner = outer;
   }
@@ -202,7 +240,7 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm) {
   sheet.lines.push_back({{centre.xMm, centre.yMm - arm}, {centre.xMm, centre.yMm + arm}});
 
   // On the first page whatever the number of pages.
-  const double middle = std::min(width / 2, kA4.widthMm / 2);
+  const double middle = std::min(width / 2, kA4WidthMm / 2);
   const auto legend = [&](double y, double sizeMm, const std::string& text) {
     sheet.texts.push_back({{middle, kMarginMm + y}, sizeMm, text});
   };
@@ -232,9 +270,7 @@ std::string maskRadiiText(std::span<const double> edgesMm, const MaskSheet& shee
     text << line.data();
     inner = edgesMm[zone];
   }
-  const SheetPage& page = sheet.pages.front();
-  const bool a3 = sheet.pages.size() == 1 && page.widthMm == kA3.widthMm;
-  text << "Papier : " << (a3 ? "A3" : "A4");
+  text << "Papier : A4";
   if (sheet.pages.size() > 1) {
     text << ", " << sheet.pages.size() << " feuilles à assembler";
   }
@@ -263,8 +299,8 @@ std::vector<double> readRadii(const std::string& text) {
 
 std::function<int()> defineMask(CLI::App& command) {
   struct Values {
-    double diameter = 0;
-    std::optional<int> zones;
+    std::string diameter;
+    std::optional<std::string> zones;
     std::optional<std::string> radii;
     std::string pdf;
   };
@@ -281,7 +317,8 @@ std::function<int()> defineMask(CLI::App& command) {
       ->required();
   return [values] {
     try {
-      if (!(values->diameter > 0 && std::isfinite(values->diameter))) {
+      const double diameter = decimalOption("--diameter", values->diameter);
+      if (!(diameter > 0)) {
         throw std::invalid_argument("--diameter must be a positive number of mm");
       }
       std::vector<double> edges;
@@ -289,16 +326,17 @@ std::function<int()> defineMask(CLI::App& command) {
         throw std::invalid_argument("--zones and --radii both give the zones; give one");
       }
       if (values->zones) {
-        if (*values->zones < 1 || *values->zones > 50) {
-          throw std::invalid_argument("--zones must be 1 to 50");
+        const std::optional<int> zones = readWholeNumber(*values->zones);
+        if (!zones || *zones < 1 || *zones > 50) {
+          throw std::invalid_argument("--zones " + *values->zones + ": a whole number, 1 to 50");
         }
-        edges = equalAreaEdges(values->diameter, *values->zones);
+        edges = equalAreaEdges(diameter, *zones);
       } else if (values->radii) {
         edges = readRadii(*values->radii);
       } else {
-        edges = defaultMaskEdges(static_cast<float>(values->diameter));
+        edges = defaultMaskEdges(static_cast<float>(diameter));
       }
-      const MaskSheet sheet = maskSheet(values->diameter, edges);
+      const MaskSheet sheet = maskSheet(diameter, edges);
       writeWholeFile(values->pdf, maskPdf(sheet));
       std::cout << maskRadiiText(edges, sheet);
       return 0;

@@ -20,7 +20,7 @@ std::vector<double> equalAreaEdges(double diameterMm, int zones);
 
 // Two openings per zone between its inner and outer radii, left and right of the centre, the
 // zones alternately above and below the horizontal diameter; with the mirror's outline, the
-// centre cross, the radii and a 100 mm scale bar, on A4, A3 or several A4 pages. Throws
+// centre cross, the radii and a 100 mm scale bar, on one A4 page or several that overlap. Throws
 // std::invalid_argument for edges that make no mask.
 MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm);
 

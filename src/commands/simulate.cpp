@@ -373,12 +373,12 @@ struct SimulateValues {
 };
 
 int wholeNumberOf(const std::string& option, const std::string& text, int lowest, int highest) {
-  const double value = numberOf(option, text);
-  if (value != std::floor(value) || value < lowest || value > highest) {
+  const std::optional<int> value = readWholeNumber(text);
+  if (!value || *value < lowest || *value > highest) {
     throw std::invalid_argument(option + " " + text + ": a whole number from " +
                                 std::to_string(lowest) + " to " + std::to_string(highest));
   }
-  return static_cast<int>(value);
+  return *value;
 }
 
 SimulationKind kindOf(const std::string& name) {
@@ -433,7 +433,7 @@ AnalysisOptions analysisOptionsOf(const SimulateValues& values, double wavelengt
   AnalysisOptions options;
   options.wavelengthNm = wavelengthNm;
   if (values.obstruction) {
-    options.obstructionMm = numberOf("--obstruction", *values.obstruction);
+    options.obstructionMm = decimalOption("--obstruction", *values.obstruction);
   }
   if (values.source == "moving") {
     options.source = Source::Moving;
@@ -451,7 +451,7 @@ void fillRequest(const SimulateValues& values,
   FoucaultSetting& foucault = request.foucault;
   foucault.sizePx = size;
   if (values.knife) {
-    foucault.knifeMm = numberOf("--knife", *values.knife);
+    foucault.knifeMm = decimalOption("--knife", *values.knife);
     if (std::fabs(*foucault.knifeMm) >= mirror.radiusMm / 2) {
       throw std::invalid_argument("--knife " + *values.knife +
                                   ": the knife must stand near the centre of curvature");
@@ -466,7 +466,7 @@ void fillRequest(const SimulateValues& values,
   }
   foucault.side = values.side == "right" ? KnifeSide::Right : KnifeSide::Left;
   if (values.slit) {
-    foucault.slitUm = numberOf("--slit", *values.slit);
+    foucault.slitUm = decimalOption("--slit", *values.slit);
     if (!(foucault.slitUm > 0 && foucault.slitUm <= 10000)) {
       throw std::invalid_argument("--slit " + *values.slit + ": a width of more than 0 µm");
     }
@@ -476,10 +476,10 @@ void fillRequest(const SimulateValues& values,
   ronchi.sizePx = size;
   request.linesPerInch = values.lpmm ? 0 : 100;
   if (values.lpi) {
-    request.linesPerInch = numberOf("--lpi", *values.lpi);
+    request.linesPerInch = decimalOption("--lpi", *values.lpi);
   }
-  ronchi.linesPerMm =
-      values.lpmm ? numberOf("--lpmm", *values.lpmm) : request.linesPerInch / kMillimetresPerInch;
+  ronchi.linesPerMm = values.lpmm ? decimalOption("--lpmm", *values.lpmm)
+                                  : request.linesPerInch / kMillimetresPerInch;
   if (!(ronchi.linesPerMm > 0 && ronchi.linesPerMm <= 1000)) {
     throw std::invalid_argument(std::string(values.lpmm ? "--lpmm" : "--lpi") +
                                 ": a grating of lines, more than 0");
@@ -488,7 +488,7 @@ void fillRequest(const SimulateValues& values,
   // moves with the grating doubles them.
   const double doubling = mirror.source == Source::Moving ? 2 : 1;
   ronchi.offsetMm = values.offset
-                        ? numberOf("--offset", *values.offset)
+                        ? decimalOption("--offset", *values.offset)
                         : -std::round(10 * 4 * mirror.radiusMm /
                                       (mirror.diameterMm * ronchi.linesPerMm * doubling)) /
                               10;
@@ -496,9 +496,9 @@ void fillRequest(const SimulateValues& values,
   StarSetting& star = request.star;
   star.sizePx = size;
   if (values.wavelength) {
-    star.wavelengthNm = numberOf("--wavelength", *values.wavelength);
+    star.wavelengthNm = decimalOption("--wavelength", *values.wavelength);
   }
-  const double defocus = values.defocus ? numberOf("--defocus", *values.defocus) : 4;
+  const double defocus = values.defocus ? decimalOption("--defocus", *values.defocus) : 4;
   if (!(std::fabs(defocus) <= 100)) {
     throw std::invalid_argument("--defocus " + *values.defocus + ": within 100 waves of focus");
   }
@@ -623,15 +623,22 @@ TestToSimulate journalTest(const SimulateValues& values,
   if (!path) {
     throw std::invalid_argument("no journal to read: neither XDG_DATA_HOME nor HOME is set");
   }
-  const JournalContents journal = readJournal(*path);
-  for (const std::string& warning : journal.warnings) {
+  std::optional<JournalTest> numbered;
+  const JournalReader journal(*path, [&](const JournalTest& test) {
+    if (test.number == number) {
+      numbered = test;
+    }
+  });
+  for (const std::string& warning : journal.warnings()) {
     std::cerr << "couteau simulate: " << warning << "\n";
   }
-  if (number == 0 && journal.tests.empty()) {
+  if (number == 0 && !journal.lastTest()) {
     throw std::invalid_argument("the journal " + path->string() + " holds no test");
   }
-  const JournalTest& test =
-      number > 0 ? testNumbered(journal, number, *path) : journal.tests.back();
+  if (number > 0 && !numbered) {
+    throw journal.noTest(number);
+  }
+  const JournalTest& test = number > 0 ? *numbered : *journal.lastTest();
   Analysis analysis;
   try {
     analysis = analyse(std::span(&test.record, 1), options);
@@ -658,7 +665,7 @@ int runSimulate(const SimulateValues& values) {
                                      : TerminalGraphics::Auto;
     }
     const double wavelengthNm =
-        values.wavelength ? numberOf("--wavelength", *values.wavelength) : 560;
+        values.wavelength ? decimalOption("--wavelength", *values.wavelength) : 560;
     const AnalysisOptions options = analysisOptionsOf(values, wavelengthNm);
     if (values.test && endsWith(*values.test, ".toml")) {
       throw std::invalid_argument(*values.test + ": test files are not yet readable by simulate");

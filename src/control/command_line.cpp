@@ -37,10 +37,12 @@ PrinterDestination printerDestination(std::string_view value) {
 class HelpFormatter : public CLI::Formatter {
  public:
   std::string make_option_name(const CLI::Option* option, bool positional) const override {
-    std::string name = CLI::Formatter::make_option_name(option, positional);
-    for (std::size_t comma = name.find(','); comma != std::string::npos;
-         comma = name.find(',', comma + 2)) {
-      name.insert(comma + 1, " ");
+    std::string name;
+    for (const char c : CLI::Formatter::make_option_name(option, positional)) {
+      name += c;
+      if (c == ',') {
+        name += ' ';
+      }
     }
     return name;
   }
@@ -51,7 +53,18 @@ struct ProgramValues {
   std::optional<std::string> printer;
   std::optional<std::string> graphics;
   std::optional<std::string> load;
+  bool loadValueEmpty = false;  // --load "" or --load=, which CLI11 takes for --load alone
 };
+
+bool emptyLoadValue(std::span<const std::string_view> args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--load=" ||
+        (args[i] == "--load" && i + 1 < args.size() && args[i + 1].empty())) {
+      return true;
+    }
+  }
+  return false;
+}
 
 void defineProgram(CLI::App& app, CommandLine& options, ProgramValues& values) {
   app.add_option("--keys", options.keysFile,
@@ -101,6 +114,10 @@ void checkProgram(const CLI::App& app, CommandLine& options, const ProgramValues
     if (const std::string problem = dateProblem(*options.date); !problem.empty()) {
       throw CommandLineError("--date " + *options.date + ": " + problem);
     }
+  }
+  if (values.loadValueEmpty) {
+    throw CommandLineError(
+        "--load needs a test number that is not empty (or none, for the last test)");
   }
   if (values.load) {
     const std::string& text = *values.load;
@@ -228,6 +245,7 @@ Invocation parseInvocation(std::span<const std::string_view> args,
       return invocation;
     }
   }
+  parser.values.loadValueEmpty = emptyLoadValue(args);
   checkProgram(parser.app, parser.options, parser.values);
   invocation.program = parser.options;
   if (invocation.program.help) {

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "headless.h"
@@ -20,6 +21,7 @@
 #include "replacement_file.h"
 #include "run_journal.h"
 #include "runtime.h"
+#include "signal_stops.h"
 #include "terminal_frontend.h"
 #include "window_frontend.h"
 
@@ -124,7 +126,13 @@ bool openHeadless(const CommandLine& options, const Display& display, Session& s
       dumper->dump(display);
     };
   }
-  session.frontEnd = std::make_unique<ScriptedKeys>(std::move(script), std::move(dump));
+  try {
+    session.frontEnd = std::make_unique<SignalStops>(
+        std::make_unique<ScriptedKeys>(std::move(script), std::move(dump)));
+  } catch (const std::system_error& error) {
+    std::cerr << "couteau: " << error.what() << "\n";
+    return false;
+  }
   if (options.recordFile) {
     const std::string problem = outputFileProblem(*options.recordFile, OutputKind::Streamed);
     if (!problem.empty()) {
@@ -157,9 +165,7 @@ bool openFrontEnd(const CommandLine& options, const Display& display, Session& s
 // is told on the terminal as it was given back.
 int run(const CommandLine& options, Display& display, Session& session, RunJournal& journal) {
   const std::unique_ptr<PrinterSink> printerSink = makePrinterSink(options.printer);
-  SystemDate systemDate;
-  FixedDate fixedDate(options.date.value_or(""));
-  DateSource& date = options.date ? static_cast<DateSource&>(fixedDate) : systemDate;
+  DateSource& date = journal.date();
   int status = 0;
   std::optional<std::string> failure;
   try {
@@ -201,7 +207,7 @@ int runProgram(const CommandLine& options) {
   Display display;
   Session session;
   RunJournal journal;
-  if (!printerFileUsable(options.printer) ||
+  if (!printerFileUsable(options.printer) || !printerModuleLoads(options.printer) ||
       !journal.open(options, std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) ||
       !openFrontEnd(options, display, session)) {
     return kUsageError;

@@ -19,7 +19,7 @@ namespace {
 // the first that differs.
 class ReplayCheck : public TestLog {
  public:
-  explicit ReplayCheck(const TypedTexts& typed) : fields_(replayedFields(typed)) {}
+  explicit ReplayCheck(const Draft& draft) : fields_(replayedFields(draft)) {}
 
   void mirrorStarted() override {}
   void readingsStarted() override {}
@@ -61,8 +61,8 @@ class ReplayCheck : public TestLog {
                                          "the zones answer", "the number of zones",
                                          "a zone radius",    "a reading"};
     const ReplayedField& field = fields_[index];
-    return std::string(kNames[static_cast<int>(field.field)]) + " \"" + utf8(*field.text) +
-           "\" is no longer accepted as it was typed";
+    return std::string(kNames[static_cast<int>(field.field)]) + " " + shownText(utf8(*field.text)) +
+           " is no longer accepted as it was typed";
   }
 
   std::vector<ReplayedField> fields_;
@@ -74,7 +74,7 @@ class ReplayCheck : public TestLog {
 }  // namespace
 
 std::string replayProblem(const Draft& draft, bool wholeTest) {
-  ReplayCheck check(draft.typed);
+  ReplayCheck check(draft);
   Display display;
   ScriptedKeys keys(replayKeys(draft), {});
   MemorySink printer;

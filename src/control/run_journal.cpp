@@ -2,20 +2,40 @@
 
 #include <iostream>
 
-#include "date_source.h"
 #include "journal_file.h"
 #include "replay_check.h"
 
 namespace couteau {
 
+namespace {
+
+constexpr const char* kNoPlace = "neither XDG_DATA_HOME nor HOME names an absolute folder";
+
+void tellWarnings(const JournalReader& reader) {
+  for (const std::string& warning : reader.warnings()) {
+    std::cerr << "couteau: " << warning << "\n";
+  }
+}
+
+}  // namespace
+
+std::string RunJournal::RunDate::today() {
+  if (run_.journal_ && run_.journal_->loadedTestDate()) {
+    // Checked when the test was loaded.
+    return dateOfDateTime(*run_.journal_->loadedTestDate()).value_or("");
+  }
+  return run_.fixedDate_ ? *run_.fixedDate_ : SystemDate().today();
+}
+
 bool RunJournal::open(const CommandLine& options, const char* xdgDataHome, const char* home) {
+  fixedDate_ = options.date;
   std::optional<std::filesystem::path> path;
   if (options.journalFile) {
     path = *options.journalFile;
   } else if (!options.noJournal && !options.keysFile) {
     path = defaultJournalPath(xdgDataHome, home);
     if (!path && (options.resume || options.load)) {
-      std::cerr << "couteau: no journal to read: neither XDG_DATA_HOME nor HOME is set\n";
+      std::cerr << "couteau: no journal to read: " << kNoPlace << "\n";
       return false;
     }
     homeless_ = !path;
@@ -23,7 +43,8 @@ bool RunJournal::open(const CommandLine& options, const char* xdgDataHome, const
   if (!path) {
     return true;
   }
-  journal_ = std::make_unique<Journal>(*path, localDateTime);
+  journal_ = std::make_unique<Journal>(
+      *path, [this] { return fixedDate_ ? localDateTimeOn(*fixedDate_) : localDateTime(); });
   if (options.resume) {
     return resume();
   }
@@ -33,18 +54,48 @@ bool RunJournal::open(const CommandLine& options, const char* xdgDataHome, const
   return true;
 }
 
+Draft RunJournal::loadable(const JournalTest& test) const {
+  const std::string place = journal_->path().string() + ":" + std::to_string(test.line) + ": ";
+  const Draft draft{test.typed, true};
+  if (const std::string problem = replayProblem(draft, true); !problem.empty()) {
+    throw JournalError(place + problem);
+  }
+  if (!dateOfDateTime(test.date)) {
+    throw JournalError(place + "the date " + shownText(test.date) +
+                       " is not a date and time of the form YYYY-MM-DDThh:mm:ss");
+  }
+  return draft;
+}
+
 bool RunJournal::resume() {
   const std::filesystem::path draftPath = draftPathOf(journal_->path());
   std::optional<DraftFile> file;
   try {
     file = readDraft(draftPath);
+    if (!file) {
+      std::cerr << "couteau: no test in progress to resume (" << draftPath.string()
+                << " is not there)\n";
+      return false;
+    }
+    // A run stopped between appending its test and removing the draft leaves the draft of a
+    // test already in the journal: the run goes on from that test, never appended again.
+    std::optional<JournalTest> journaled;
+    if (!file->draft.id.empty()) {
+      const JournalReader reader(journal_->path(), [&](const JournalTest& test) {
+        if (test.draftId == file->draft.id) {
+          journaled = test;
+        }
+      });
+      tellWarnings(reader);
+    }
+    if (journaled) {
+      replayed_ = loadable(*journaled);
+      journal_->draftJournaled(file->text, *journaled);
+      replayOf_ = ReplayOf::JournalTest;
+      return true;
+    }
   } catch (const JournalError& error) {
     std::cerr << "couteau: " << error.what() << "\n";
-    return false;
-  }
-  if (!file) {
-    std::cerr << "couteau: no test in progress to resume (" << draftPath.string()
-              << " is not there)\n";
     return false;
   }
   if (const std::string problem = replayProblem(file->draft, false); !problem.empty()) {
@@ -60,21 +111,26 @@ bool RunJournal::resume() {
 bool RunJournal::load(int number) {
   const std::filesystem::path& path = journal_->path();
   try {
-    const JournalContents journal = readJournal(path);
-    for (const std::string& warning : journal.warnings) {
-      std::cerr << "couteau: " << warning << "\n";
+    std::optional<JournalTest> test;
+    {
+      // Closed before the run, whose appends take the journal's lock.
+      const JournalReader reader(path, [&](const JournalTest& read) {
+        if (read.number == number) {
+          test = read;
+        }
+      });
+      tellWarnings(reader);
+      if (number == 0) {
+        if (!reader.lastTest()) {
+          throw JournalError(path.string() + ": the journal holds no test yet");
+        }
+        test = reader.lastTest();
+      } else if (!test) {
+        throw reader.noTest(number);
+      }
     }
-    if (number == 0 && journal.tests.empty()) {
-      throw JournalError(path.string() + ": the journal holds no test yet");
-    }
-    const JournalTest& test =
-        testNumbered(journal, number == 0 ? journal.tests.back().number : number, path);
-    const Draft draft{test.typed, true};
-    if (const std::string problem = replayProblem(draft, true); !problem.empty()) {
-      throw JournalError(path.string() + ":" + std::to_string(test.line) + ": " + problem);
-    }
-    journal_->loaded(test);
-    replayed_ = draft;
+    replayed_ = loadable(*test);
+    journal_->loaded(*test);
   } catch (const JournalError& error) {
     std::cerr << "couteau: " << error.what() << "\n";
     return false;
@@ -102,12 +158,20 @@ TestLog* RunJournal::log() {
 
 void RunJournal::tellFailure() const {
   if (homeless_) {
-    std::cerr << "couteau: no journal was kept: neither XDG_DATA_HOME nor HOME is set\n";
+    std::cerr << "couteau: no journal was kept: " << kNoPlace << "\n";
   }
-  if (journal_ && !journal_->failure().empty()) {
-    std::cerr << "couteau: the journal could not be kept (" << journal_->failure()
-              << "); the tests went on without it\n";
+  if (!journal_ || journal_->failure().empty()) {
+    return;
   }
+  if (const int lost = journal_->testsNotJournaled(); lost > 0) {
+    std::cerr << "couteau: the journal could not be kept (" << journal_->appendFailure() << "): "
+              << (lost == 1 ? "a test of this run was"
+                            : std::to_string(lost) + " tests of this run were")
+              << " not journaled\n";
+    return;
+  }
+  std::cerr << "couteau: the journal could not be kept (" << journal_->failure()
+            << "); the tests went on without it\n";
 }
 
 }  // namespace couteau

@@ -14,7 +14,7 @@ namespace {
 
 void buildTableTexts(int zones) {
   mirrorTest.tableCells.clear();
-  mirrorTest.tableRule = "+";
+  mirrorTest.tableRule.assign(1, '+');
   for (int zone = 1; zone <= zones; ++zone) {
     mirrorTest.tableCells += "          │"_cp;
     mirrorTest.tableRule += "----------+";

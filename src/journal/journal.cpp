@@ -1,7 +1,8 @@
 #include "journal.h"
 
-#include <fstream>
-#include <iterator>
+#include <array>
+#include <cstdio>
+#include <random>
 #include <system_error>
 
 #include "journal_file.h"
@@ -10,11 +11,27 @@
 
 namespace couteau {
 
+namespace {
+
+// A draft's identity: 128 random bits, which no other draft shares.
+std::string newDraftId() {
+  std::random_device device;
+  std::string id;
+  for (int i = 0; i < 4; ++i) {
+    std::array<char, 9> word{};
+    std::snprintf(word.data(), word.size(), "%08x", static_cast<unsigned>(device()));
+    id += word.data();
+  }
+  return id;
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> defaultJournalPath(const char* xdgDataHome, const char* home) {
   std::filesystem::path data;
   if (xdgDataHome != nullptr && std::filesystem::path(xdgDataHome).is_absolute()) {
     data = xdgDataHome;
-  } else if (home != nullptr && *home != '\0') {
+  } else if (home != nullptr && std::filesystem::path(home).is_absolute()) {
     data = std::filesystem::path(home) / ".local" / "share";
   } else {
     return std::nullopt;
@@ -29,16 +46,12 @@ std::filesystem::path draftPathOf(const std::filesystem::path& journal) {
 }
 
 std::optional<DraftFile> readDraft(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    if (!std::filesystem::exists(path)) {
-      return std::nullopt;
-    }
-    throw JournalError(path.string() + ": cannot be read");
+  std::optional<std::string> text = readRegularFile(path, kLargestDraft);
+  if (!text) {
+    return std::nullopt;
   }
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   try {
-    return DraftFile{parseDraft(text), text};
+    return DraftFile{parseDraft(*text), std::move(*text)};
   } catch (const EntryError& error) {
     throw JournalError(path.string() + ":1: " + error.what());
   }
@@ -63,12 +76,15 @@ void Journal::fieldAccepted(TypedField field, const std::string& text) {
   switch (field) {
     case TypedField::Diameter:
       typed.diameter = text;
+      draft_.mirrorFields = 1;
       break;
     case TypedField::Radius:
       typed.radius = text;
+      draft_.mirrorFields = 2;
       break;
     case TypedField::ZonesAnswer:
       typed.zonesAnswer = text;
+      draft_.mirrorFields = 3;
       break;
     case TypedField::ZoneCount:
       typed.zoneCount = text;
@@ -84,11 +100,18 @@ void Journal::fieldAccepted(TypedField field, const std::string& text) {
 }
 
 void Journal::reduced() {
+  loadedDate_.reset();
+  const std::string draftId = std::move(draft_.id);
+  // New readings of the same mirror are another test, with a draft of its own.
+  draft_.id.clear();
   try {
-    lastTest_ = appendToJournal(
-        path_, [&](int number) { return testLine(number, now_(), draft_.typed, mirrorTest); });
+    lastTest_ = appendToJournal(path_, [&](int number) {
+      return testLine(number, now_(), draft_.typed, mirrorTest, draftId);
+    });
   } catch (const std::exception& error) {
     lastTest_.reset();
+    ++testsNotJournaled_;
+    appendFailure_ = error.what();
     fail(error.what());
     return;
   }
@@ -100,8 +123,8 @@ void Journal::clientRefTyped() {
     return;
   }
   try {
-    appendToJournal(path_,
-                    [&](int) { return clientRefLine(*lastTest_, now_(), mirrorTest.clientRef); });
+    appendToJournal(
+        path_, [&](int) { return clientRefLine(*lastTest_, entryDate(), mirrorTest.clientRef); });
   } catch (const std::exception& error) {
     fail(error.what());
   }
@@ -115,15 +138,31 @@ void Journal::resumed(const Draft& draft, std::string text) {
 void Journal::loaded(const JournalTest& test) {
   draft_ = Draft{test.typed, true};
   lastTest_ = test.number;
+  loadedDate_ = test.date;
+}
+
+void Journal::draftJournaled(std::string text, const JournalTest& test) {
+  draftWritten_ = std::move(text);
+  removeDraft();
+  loaded(test);
 }
 
 void Journal::saveDraft() {
-  std::error_code error;
-  if (draftPath_.has_parent_path()) {
-    std::filesystem::create_directories(draftPath_.parent_path(), error);
+  if (draft_.id.empty()) {
+    draft_.id = newDraftId();
   }
   std::string text = draftText(draft_, now_());
-  if (error || !replaceFile(draftPath_, text)) {
+  try {
+    if (draftPath_.has_parent_path()) {
+      std::filesystem::create_directories(draftPath_.parent_path());
+    }
+    // Synced before it takes the place of the last one, so that a machine that loses its
+    // power leaves one of them whole.
+    ReplacementFile file(draftPath_);
+    file.write(text);
+    file.sync();
+    file.commit();
+  } catch (const std::exception&) {
     fail(draftPath_.string() + ": the test in progress could not be kept");
     return;
   }
@@ -135,10 +174,12 @@ void Journal::removeDraft() {
     return;
   }
   // Another run may have put its own test in progress there since.
-  std::ifstream file(draftPath_, std::ios::binary);
-  const std::string there{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  file.close();
-  if (there != *draftWritten_) {
+  std::optional<std::string> there;
+  try {
+    there = readRegularFile(draftPath_, kLargestDraft);
+  } catch (const JournalError&) {
+  }
+  if (there != draftWritten_) {
     draftWritten_.reset();
     return;
   }

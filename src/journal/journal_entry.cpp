@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
 #include "cp437.h"
 #include "record_json.h"
 
@@ -11,6 +15,14 @@ namespace {
 
 // Written in the order the members are given, the format first.
 using json = nlohmann::ordered_json;
+// Read into sorted members, which the record's reader takes without a copy.
+using ReadJson = nlohmann::json;
+
+// Deeper than any entry (its record's columns are lists in an object in the entry): a line
+// nested further is refused before it is parsed, so that no reader recurses into it.
+constexpr int kDeepestNesting = 16;
+// What a message shows of a bad text.
+constexpr std::size_t kShownCharacters = 40;
 
 json textsJson(const std::vector<std::string>& texts) {
   json list = json::array();
@@ -34,8 +46,22 @@ json typedJson(const TypedTexts& typed) {
   return object;
 }
 
+// A value of a line as a message shows it: never whole, since it may be as long as the line.
+std::string shown(const ReadJson& value) {
+  if (const std::string* text = value.get_ptr<const std::string*>()) {
+    return shownText(*text);
+  }
+  if (value.is_array()) {
+    return "a list";
+  }
+  if (value.is_object()) {
+    return "an object";
+  }
+  return value.dump();
+}
+
 // The member of an object, which must be there.
-const json& member(const json& object, const char* name) {
+const ReadJson& member(const ReadJson& object, const char* name) {
   const auto found = object.find(name);
   if (found == object.end()) {
     throw EntryError(std::string(name) + " is missing");
@@ -43,7 +69,7 @@ const json& member(const json& object, const char* name) {
   return *found;
 }
 
-std::string text(const json& object, const char* name) {
+std::string text(const ReadJson& object, const char* name) {
   const std::string* value = member(object, name).get_ptr<const std::string*>();
   if (value == nullptr) {
     throw EntryError(std::string(name) + " is not a text");
@@ -51,13 +77,13 @@ std::string text(const json& object, const char* name) {
   return cp437(*value);
 }
 
-std::vector<std::string> texts(const json& object, const char* name) {
-  const json& list = member(object, name);
+std::vector<std::string> texts(const ReadJson& object, const char* name) {
+  const ReadJson& list = member(object, name);
   if (!list.is_array()) {
     throw EntryError(std::string(name) + " is not a list of texts");
   }
   std::vector<std::string> values;
-  for (const json& value : list) {
+  for (const ReadJson& value : list) {
     if (!value.is_string()) {
       throw EntryError(std::string(name) + " is not a list of texts");
     }
@@ -66,14 +92,42 @@ std::vector<std::string> texts(const json& object, const char* name) {
   return values;
 }
 
-TypedTexts typedFromJson(const json& object) {
+// The typed texts. Of a draft (`mirrorFields` given), the radius and the zones answer are there
+// up to the first not accepted yet, and nothing after; how many of the three are is told.
+TypedTexts typedFromJson(const ReadJson& object, int* mirrorFields = nullptr) {
   if (!object.is_object()) {
     throw EntryError("typed is not an object");
   }
   TypedTexts typed;
-  typed.diameter = text(object, "diameter");
-  typed.radius = text(object, "radius");
-  typed.zonesAnswer = text(object, "zonesAnswer");
+  const std::array<std::pair<const char*, std::string*>, 3> fields{{
+      {"diameter", &typed.diameter},
+      {"radius", &typed.radius},
+      {"zonesAnswer", &typed.zonesAnswer},
+  }};
+  std::size_t accepted = 0;
+  for (const auto& [name, value] : fields) {
+    // A draft is first written once the diameter is accepted.
+    if (mirrorFields != nullptr && accepted > 0 && !object.contains(name)) {
+      break;
+    }
+    *value = text(object, name);
+    ++accepted;
+  }
+  if (mirrorFields != nullptr) {
+    *mirrorFields = static_cast<int>(accepted);
+  }
+  if (accepted < fields.size()) {
+    const std::string missing = std::string(fields[accepted].first) + " is missing";
+    for (std::size_t later = accepted + 1; later < fields.size(); ++later) {
+      if (object.contains(fields[later].first)) {
+        throw EntryError(missing);
+      }
+    }
+    if (object.contains("zoneCount") || !texts(object, "readings").empty()) {
+      throw EntryError(missing);
+    }
+    return typed;
+  }
   if (object.contains("zoneCount")) {
     typed.zoneCount = text(object, "zoneCount");
     typed.zoneRadii = texts(object, "zoneRadii");
@@ -82,32 +136,62 @@ TypedTexts typedFromJson(const json& object) {
   return typed;
 }
 
-int number(const json& object, const char* name) {
-  const json& value = member(object, name);
+int number(const ReadJson& object, const char* name) {
+  const ReadJson& value = member(object, name);
   if (!value.is_number_integer() || value.get<long long>() < 1 ||
-      value.get<long long>() > 1'000'000'000) {
-    throw EntryError(std::string(name) + " is not a number from 1");
+      value.get<long long>() > kLargestTestNumber) {
+    throw EntryError(std::string(name) + " is not a number from 1 to " +
+                     std::to_string(kLargestTestNumber));
   }
   return value.get<int>();
 }
 
+// Throws when the lists and objects of a line nest deeper than kDeepestNesting, before
+// anything walks them.
+void checkNesting(std::string_view line) {
+  int depth = 0;
+  bool inText = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (inText) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inText = false;
+      }
+    } else if (c == '"') {
+      inText = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kDeepestNesting) {
+        throw EntryError("lists or objects nested deeper than " + std::to_string(kDeepestNesting));
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+}
+
 // The line as JSON; a line that ends before its value does is cut short.
-json parseObject(std::string_view line) {
-  json object;
+ReadJson parseObject(std::string_view line) {
+  checkNesting(line);
+  ReadJson object;
   try {
-    object = json::parse(line);
-  } catch (const json::parse_error& error) {
+    object = ReadJson::parse(line);
+  } catch (const ReadJson::parse_error& error) {
     if (error.byte > line.size()) {
       throw TornEntry("cut short");
     }
     throw EntryError("not JSON");
-  } catch (const json::out_of_range&) {
+  } catch (const ReadJson::out_of_range&) {
     throw EntryError("a number too large to read");
   }
   if (!object.is_object()) {
     throw EntryError("not a JSON object");
   }
-  const json& format = member(object, "format");
+  const ReadJson& format = member(object, "format");
+  if (!format.is_number()) {
+    throw EntryError("format is " + shown(format) + ", not a number");
+  }
   if (format != kJournalFormat) {
     throw EntryError("an entry of format " + format.dump() +
                      ", which this version of couteau does not know");
@@ -117,16 +201,42 @@ json parseObject(std::string_view line) {
 
 }  // namespace
 
+std::string shownText(std::string_view text) {
+  std::string shown = "\"";
+  for (std::size_t count = 0; !text.empty(); ++count) {
+    if (count == kShownCharacters) {
+      shown += "...";
+      break;
+    }
+    const Utf8Step step = decodeUtf8(text);
+    const char32_t c = step.character.value_or(U'?');
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      std::array<char, 8> escaped{};
+      std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned>(c));
+      shown += escaped.data();
+    } else if (!step.character) {
+      shown += '?';
+    } else {
+      if (c == '"' || c == '\\') {
+        shown += '\\';
+      }
+      shown += text.substr(0, step.length);
+    }
+    text.remove_prefix(step.length);
+  }
+  return shown + "\"";
+}
+
 json testJson(const JournalTest& test) {
   json object = {
-      {"format", kJournalFormat},
-      {"kind", "test"},
-      {"test", test.number},
-      {"date", test.date},
-      {"version", test.version},
-      {"typed", typedJson(test.typed)},
-      {"record", json::parse(recordJson(test.record))},
+      {"format", kJournalFormat}, {"kind", "test"},          {"test", test.number},
+      {"date", test.date},        {"version", test.version},
   };
+  if (!test.draftId.empty()) {
+    object["draft"] = test.draftId;
+  }
+  object["typed"] = typedJson(test.typed);
+  object["record"] = json::parse(recordJson(test.record));
   if (!test.clientRef.empty()) {
     object["clientRef"] = utf8(test.clientRef);
   }
@@ -136,8 +246,9 @@ json testJson(const JournalTest& test) {
 std::string testLine(int number,
                      const std::string& date,
                      const TypedTexts& typed,
-                     const MirrorTest& record) {
-  return testJson({number, 0, date, COUTEAU_VERSION, typed, record, ""}).dump();
+                     const MirrorTest& record,
+                     const std::string& draftId) {
+  return testJson({number, 0, date, COUTEAU_VERSION, typed, record, "", draftId}).dump();
 }
 
 std::string clientRefLine(int number, const std::string& date, const std::string& clientRef) {
@@ -149,7 +260,7 @@ std::string clientRefLine(int number, const std::string& date, const std::string
 }
 
 JournalLine parseJournalLine(std::string_view line) {
-  const json object = parseObject(line);
+  const ReadJson object = parseObject(line);
   JournalLine read;
   const std::string kind = text(object, "kind");
   read.test.number = number(object, "test");
@@ -159,10 +270,13 @@ JournalLine parseJournalLine(std::string_view line) {
     return read;
   }
   if (kind != "test") {
-    throw EntryError("an entry of the unknown kind \"" + kind + "\"");
+    throw EntryError("an entry of the unknown kind " + shown(member(object, "kind")));
   }
   read.test.date = text(object, "date");
   read.test.version = text(object, "version");
+  if (object.contains("draft")) {
+    read.test.draftId = text(object, "draft");
+  }
   read.test.typed = typedFromJson(member(object, "typed"));
   try {
     read.test.record = recordFromJson(member(object, "record"));
@@ -174,7 +288,7 @@ JournalLine parseJournalLine(std::string_view line) {
 
 std::optional<int> testNumberOf(std::string_view line) {
   try {
-    const json object = parseObject(line);
+    const ReadJson object = parseObject(line);
     if (text(object, "kind") == "test") {
       return number(object, "test");
     }
@@ -184,26 +298,41 @@ std::optional<int> testNumberOf(std::string_view line) {
 }
 
 std::string draftText(const Draft& draft, const std::string& date) {
-  const json object = {
-      {"format", kJournalFormat},        {"date", date},
-      {"version", COUTEAU_VERSION},      {"mirrorValidated", draft.mirrorValidated},
-      {"typed", typedJson(draft.typed)},
-  };
+  json object = {{"format", kJournalFormat}};
+  if (!draft.id.empty()) {
+    object["id"] = draft.id;
+  }
+  object["date"] = date;
+  object["version"] = COUTEAU_VERSION;
+  object["mirrorValidated"] = draft.mirrorValidated;
+  json typed = typedJson(draft.typed);
+  // The fields not accepted yet are left out, so that a resumed run asks them.
+  const char* const mirrorFields[] = {"diameter", "radius", "zonesAnswer"};
+  for (int field = std::max(draft.mirrorFields, 0); field < 3; ++field) {
+    typed.erase(mirrorFields[field]);
+  }
+  object["typed"] = std::move(typed);
   return object.dump() + "\n";
 }
 
-Draft parseDraft(std::string_view text) {
-  while (!text.empty() && text.back() == '\n') {
-    text.remove_suffix(1);
+Draft parseDraft(std::string_view contents) {
+  while (!contents.empty() && contents.back() == '\n') {
+    contents.remove_suffix(1);
   }
-  const json object = parseObject(text);
+  const ReadJson object = parseObject(contents);
   Draft draft;
-  const json& validated = member(object, "mirrorValidated");
+  if (object.contains("id")) {
+    draft.id = text(object, "id");
+  }
+  const ReadJson& validated = member(object, "mirrorValidated");
   if (!validated.is_boolean()) {
     throw EntryError("mirrorValidated is not true or false");
   }
   draft.mirrorValidated = validated.get<bool>();
-  draft.typed = typedFromJson(member(object, "typed"));
+  draft.typed = typedFromJson(member(object, "typed"), &draft.mirrorFields);
+  if (draft.mirrorValidated && draft.mirrorFields < 3) {
+    throw EntryError("mirrorValidated is true before the zones answer was accepted");
+  }
   return draft;
 }
 

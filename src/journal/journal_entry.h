@@ -31,16 +31,22 @@ struct JournalTest {
   TypedTexts typed;
   MirrorTest record;      // as the reduction left it, the client reference empty
   std::string clientRef;  // the last one typed for the test, code page 437; empty when none
+  std::string draftId;    // the identity of the draft it was typed in; empty when none
 };
 
 // The journal's format version, which every line carries.
 inline constexpr int kJournalFormat = 1;
 
-// One line of the journal (without its line end) for a test just reduced.
+// Test numbers run from 1 to this, which every reader takes and past which none is written.
+inline constexpr int kLargestTestNumber = 1'000'000'000;
+
+// One line of the journal (without its line end) for a test just reduced, with the identity of
+// the draft it was typed in when there is one.
 std::string testLine(int number,
                      const std::string& date,
                      const TypedTexts& typed,
-                     const MirrorTest& record);
+                     const MirrorTest& record,
+                     const std::string& draftId = "");
 // A test as its line holds it, with the client reference typed for it when there is one.
 nlohmann::ordered_json testJson(const JournalTest& test);
 // One line for a client reference typed later for test `number`.
@@ -66,13 +72,22 @@ JournalLine parseJournalLine(std::string_view line);
 // The number of the test a line holds, or none for any other line, cut short or not.
 std::optional<int> testNumberOf(std::string_view line);
 
+// A text of a line (UTF-8) as a message shows it: quoted, its first 40 characters and its
+// control characters escaped, since the text may be as long as the line and hold anything.
+std::string shownText(std::string_view text);
+
 // The test being typed, as the draft keeps it.
 struct Draft {
   TypedTexts typed;
   bool mirrorValidated = false;  // the readings screen was reached
+  // Of the diameter, the radius and the zones answer, how many were accepted, in that order:
+  // the texts of the others are empty and not typed again.
+  int mirrorFields = 3;
+  // Its own identity, which the test's journal entry carries once appended; empty when none.
+  std::string id{};
   bool operator==(const Draft&) const = default;
 };
 std::string draftText(const Draft& draft, const std::string& date);
-Draft parseDraft(std::string_view text);  // throws EntryError
+Draft parseDraft(std::string_view contents);  // throws EntryError
 
 }  // namespace couteau

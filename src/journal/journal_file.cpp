@@ -5,10 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <map>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace couteau {
 
@@ -44,118 +45,296 @@ void lock(int fd, int operation) {
   }
 }
 
-// The whole file from its start; false with errno set on a failure.
-bool readAll(int fd, std::string& contents) {
-  char buffer[65536];
-  for (off_t offset = 0;;) {
-    const ssize_t count = ::pread(fd, buffer, sizeof buffer, offset);
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    if (count == 0) {
-      return true;
-    }
-    contents.append(buffer, static_cast<std::size_t>(count));
-    offset += count;
-  }
+// No entry comes near this; a longer line is refused, so that reading holds no more at once.
+constexpr std::size_t kLongestLine = 1 << 20;
+constexpr std::size_t kBlockBytes = 1 << 16;
+
+std::string errnoText() {
+  return std::generic_category().message(errno);
 }
 
-// The number of the last test the journal holds, from its end: the numbers only grow.
-int lastTestNumber(std::string_view contents) {
-  while (!contents.empty()) {
-    if (contents.back() == '\n') {
-      contents.remove_suffix(1);
+// The file at the path opened for reading, checked to be a regular file before anything is
+// read from it: opening does not wait on a pipe, nor make a terminal the program's. -1 when
+// there is no file.
+int openRegular(const std::filesystem::path& path) {
+  const std::string name = path.string();
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      return -1;
+    }
+    throw JournalError(name + ": " + errnoText());
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    const std::string what = errnoText();
+    ::close(fd);
+    throw JournalError(name + ": " + what);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd);
+    const mode_t type = status.st_mode;
+    throw JournalError(name + ": " +
+                       (S_ISDIR(type)                    ? "a folder, "
+                        : S_ISFIFO(type)                 ? "a pipe, "
+                        : S_ISCHR(type) || S_ISBLK(type) ? "a device, "
+                                                         : "") +
+                       "not a regular file");
+  }
+  return fd;
+}
+
+// Up to `size` bytes at `offset`, fewer only at the end of the file; throws JournalError.
+std::size_t readAt(int fd, char* bytes, std::size_t size, off_t offset, const std::string& name) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t count = ::pread(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) {
       continue;
     }
-    const std::size_t newline = contents.rfind('\n');
-    const std::size_t from = newline == std::string_view::npos ? 0 : newline + 1;
-    if (const std::optional<int> number = testNumberOf(contents.substr(from))) {
-      return *number;
+    if (count < 0) {
+      throw JournalError(name + ": " + errnoText());
     }
-    contents = contents.substr(0, from);
+    if (count == 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(count);
   }
-  return 0;
+  return done;
+}
+
+// The number of the last test the journal holds, read back from its end a block at a time,
+// since the numbers only grow: the time and memory this takes do not grow with the journal.
+int lastTestNumber(int fd, off_t size, const std::string& name) {
+  std::vector<char> block(kBlockBytes);
+  std::string line;  // the end of the line being read back, its start still before
+  bool tooLong = false;
+  const auto extend = [&](std::string_view start) {
+    if (!tooLong) {
+      line.insert(0, start);
+      tooLong = line.size() > kLongestLine;
+    }
+    if (tooLong) {
+      line.clear();
+    }
+  };
+  for (off_t end = size; end > 0;) {
+    const off_t start = std::max<off_t>(0, end - static_cast<off_t>(block.size()));
+    const std::size_t length = static_cast<std::size_t>(end - start);
+    if (readAt(fd, block.data(), length, start, name) != length) {
+      throw JournalError(name + ": changed while it was read");
+    }
+    end = start;
+    for (std::string_view rest(block.data(), length);;) {
+      const std::size_t newline = rest.rfind('\n');
+      if (newline == std::string_view::npos) {
+        extend(rest);
+        break;
+      }
+      extend(rest.substr(newline + 1));
+      if (const std::optional<int> number = testNumberOf(line)) {
+        return *number;
+      }
+      line.clear();
+      tooLong = false;
+      rest = rest.substr(0, newline);
+    }
+  }
+  return testNumberOf(line).value_or(0);
 }
 
 }  // namespace
 
-JournalContents readJournal(const std::filesystem::path& path) {
+std::optional<std::string> readRegularFile(const std::filesystem::path& path,
+                                           std::size_t largestBytes) {
   const std::string name = path.string();
-  const Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
-  JournalContents journal;
-  if (file.get() < 0) {
-    if (errno == ENOENT) {
-      return journal;
-    }
-    throw JournalError(name + ": " + std::generic_category().message(errno));
+  const int fd = openRegular(path);
+  if (fd < 0) {
+    return std::nullopt;
   }
+  const Descriptor file(fd);
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    throw JournalError(name + ": not a regular file");
+  ::fstat(fd, &status);
+  const std::string tooLarge =
+      name + ": larger than " + std::to_string(largestBytes >> 20) + " MB, too large to be read";
+  if (static_cast<std::size_t>(status.st_size) > largestBytes) {
+    throw JournalError(tooLarge);
   }
-  lock(file.get(), LOCK_SH);
-  std::string contents;
-  if (!readAll(file.get(), contents)) {
-    throw JournalError(name + ": " + std::generic_category().message(errno));
-  }
-  std::map<int, std::size_t> byNumber;
-  std::size_t start = 0;
-  for (std::size_t lineNumber = 1; start < contents.size(); ++lineNumber) {
-    const std::size_t end = contents.find('\n', start);
-    const bool whole = end != std::string::npos;
-    const std::string_view line =
-        std::string_view(contents).substr(start, whole ? end - start : std::string::npos);
-    start = whole ? end + 1 : contents.size();
-    if (line.empty()) {
-      continue;
+  // One byte more than the bound tells a file that grew past it meanwhile.
+  std::string contents(largestBytes + 1 < kBlockBytes ? largestBytes + 1 : kBlockBytes, '\0');
+  std::size_t size = 0;
+  for (;;) {
+    const std::size_t count =
+        readAt(fd, contents.data() + size, contents.size() - size, static_cast<off_t>(size), name);
+    size += count;
+    if (size > largestBytes) {
+      throw JournalError(tooLarge);
     }
+    if (size < contents.size()) {
+      break;
+    }
+    contents.resize(std::min(contents.size() * 2, largestBytes + 1));
+  }
+  contents.resize(size);
+  return contents;
+}
+
+JournalReader::JournalReader(const std::filesystem::path& path,
+                             const std::function<void(const JournalTest&)>& visit)
+    : path_(path), fd_(openRegular(path)) {
+  if (fd_ < 0) {
+    return;
+  }
+  // Taken when no append is half written: the journal only grows, so what stands before this
+  // end stays as it is, and is read with no lock held, however long that takes.
+  lock(fd_, LOCK_SH);
+  struct stat status {};
+  ::fstat(fd_, &status);
+  end_ = static_cast<std::int64_t>(status.st_size);
+  lock(fd_, LOCK_UN);
+  try {
+    scan(
+        [&](JournalTest&& test) {
+          if (!last_) {
+            firstNumber_ = test.number;
+          }
+          if (visit) {
+            visit(test);
+          }
+          last_ = std::move(test);
+        },
+        [&](int number, std::string&& clientRef) {
+          // A reference for no test read yet is for none: the numbers only grow.
+          if (!last_ || number > last_->number) {
+            return;
+          }
+          if (number == last_->number) {
+            last_->clientRef = std::move(clientRef);
+          } else {
+            lateClientRefs_[number] = std::move(clientRef);
+          }
+        },
+        &warnings_);
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
+
+JournalReader::~JournalReader() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+JournalError JournalReader::noTest(int number) const {
+  std::string what = path_.string() + ": no test " + std::to_string(number);
+  if (!last_) {
+    what += " (the journal holds no test)";
+  } else {
+    what += " (its tests are numbered " + std::to_string(firstNumber_) + " to " +
+            std::to_string(last_->number) + ")";
+  }
+  return JournalError(what);
+}
+
+void JournalReader::forEachTest(const std::function<void(const JournalTest&)>& visit) const {
+  // Each test is told once the next one is read, when every reference that follows it is.
+  std::optional<JournalTest> held;
+  const auto tell = [&] {
+    if (!held) {
+      return;
+    }
+    if (const auto late = lateClientRefs_.find(held->number); late != lateClientRefs_.end()) {
+      held->clientRef = late->second;
+    }
+    visit(*held);
+  };
+  scan(
+      [&](JournalTest&& test) {
+        tell();
+        held = std::move(test);
+      },
+      [&](int number, std::string&& clientRef) {
+        if (held && held->number == number) {
+          held->clientRef = std::move(clientRef);
+        }
+      },
+      nullptr);
+  tell();
+}
+
+void JournalReader::scan(const std::function<void(JournalTest&&)>& test,
+                         const std::function<void(int number, std::string&& clientRef)>& clientRef,
+                         std::vector<std::string>* warnings) const {
+  if (fd_ < 0) {
+    return;
+  }
+  const std::string name = path_.string();
+  std::vector<char> block(kBlockBytes);
+  std::string line;
+  std::size_t lineNumber = 1;
+  std::optional<int> lastNumber;
+  const auto warn = [&](const std::string& what) {
+    if (warnings != nullptr) {
+      warnings->push_back(what);
+    }
+  };
+  const auto take = [&](bool whole) {
     const std::string place = name + ":" + std::to_string(lineNumber) + ": ";
+    ++lineNumber;
+    if (line.empty()) {
+      return;
+    }
     try {
-      const JournalLine read = parseJournalLine(line);
+      JournalLine read = parseJournalLine(line);
       const int number = read.test.number;
       if (read.kind == JournalLine::Kind::ClientRef) {
-        if (const auto test = byNumber.find(number); test != byNumber.end()) {
-          journal.tests[test->second].clientRef = read.test.clientRef;
-        }
-      } else if (!journal.tests.empty() && number <= journal.tests.back().number) {
-        journal.warnings.push_back(place + "test " + std::to_string(number) +
-                                   " comes after a later one: skipped");
+        clientRef(number, std::move(read.test.clientRef));
+      } else if (lastNumber && number <= *lastNumber) {
+        warn(place + "test " + std::to_string(number) + " comes after a later one: skipped");
       } else {
-        byNumber[number] = journal.tests.size();
-        journal.tests.push_back(read.test);
-        journal.tests.back().line = lineNumber;
+        lastNumber = number;
+        read.test.line = lineNumber - 1;
+        test(std::move(read.test));
       }
     } catch (const TornEntry&) {
-      journal.warnings.push_back(place + "an entry cut short by a crash or a full disk: skipped");
+      warn(place + "an entry cut short by a crash or a full disk: skipped");
     } catch (const EntryError& error) {
       if (whole) {
         throw JournalError(place + error.what());
       }
-      journal.warnings.push_back(place + "an entry cut short by a crash or a full disk: skipped");
+      warn(place + "an entry cut short by a crash or a full disk: skipped");
+    }
+    line.clear();
+  };
+  const auto extend = [&](std::string_view part) {
+    if (line.size() + part.size() > kLongestLine) {
+      throw JournalError(name + ":" + std::to_string(lineNumber) + ": a line longer than " +
+                         std::to_string(kLongestLine >> 20) + " MB, which no entry is");
+    }
+    line += part;
+  };
+  for (off_t offset = 0; offset < static_cast<off_t>(end_);) {
+    const std::size_t count =
+        readAt(fd_, block.data(), std::min(block.size(), static_cast<std::size_t>(end_ - offset)),
+               offset, name);
+    if (count == 0) {
+      break;
+    }
+    offset += static_cast<off_t>(count);
+    for (std::string_view rest(block.data(), count); !rest.empty();) {
+      const std::size_t end = rest.find('\n');
+      if (end == std::string_view::npos) {
+        extend(rest);
+        break;
+      }
+      extend(rest.substr(0, end));
+      take(true);
+      rest.remove_prefix(end + 1);
     }
   }
-  return journal;
-}
-
-const JournalTest& testNumbered(const JournalContents& journal,
-                                int number,
-                                const std::filesystem::path& path) {
-  for (const JournalTest& test : journal.tests) {
-    if (test.number == number) {
-      return test;
-    }
-  }
-  std::string what = path.string() + ": no test " + std::to_string(number);
-  if (journal.tests.empty()) {
-    what += " (the journal holds no test)";
-  } else {
-    what += " (its tests are numbered " + std::to_string(journal.tests.front().number) + " to " +
-            std::to_string(journal.tests.back().number) + ")";
-  }
-  throw JournalError(what);
+  take(false);
 }
 
 int appendToJournal(const std::filesystem::path& path,
@@ -164,7 +343,8 @@ int appendToJournal(const std::filesystem::path& path,
   if (path.has_parent_path()) {
     std::filesystem::create_directories(path.parent_path());
   }
-  const Descriptor file(::open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  const Descriptor file(
+      ::open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
   if (file.get() < 0) {
     throwErrno(name);
   }
@@ -177,25 +357,34 @@ int appendToJournal(const std::filesystem::path& path,
     throwErrno(name + " (not a regular file)");
   }
   lock(file.get(), LOCK_EX);
-  std::string contents;
-  if (!readAll(file.get(), contents)) {
+  // Taken again under the lock: another run may have appended meanwhile.
+  if (::fstat(file.get(), &status) != 0) {
     throwErrno(name);
   }
-  const int number = lastTestNumber(contents) + 1;
-  std::string bytes = contents.empty() || contents.back() == '\n' ? "" : "\n";
-  bytes += entryLine(number);
+  const off_t size = status.st_size;
+  char lastByte = '\n';
+  if (size > 0) {
+    readAt(file.get(), &lastByte, 1, size - 1, name);
+  }
+  const int last = lastTestNumber(file.get(), size, name);
+  if (last >= kLargestTestNumber) {
+    throw JournalError(name + ": it holds test " + std::to_string(last) +
+                       ", the largest number a test can have: start another journal");
+  }
+  std::string bytes = lastByte == '\n' ? "" : "\n";
+  bytes += entryLine(last + 1);
   bytes += '\n';
   const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
   if (written != static_cast<ssize_t>(bytes.size()) || ::fsync(file.get()) != 0) {
     const int error = written >= 0 && written < static_cast<ssize_t>(bytes.size()) ? ENOSPC : errno;
     // Under the lock the end of the file is ours: what was written of the entry is taken back.
-    if (written > 0 && ::ftruncate(file.get(), static_cast<off_t>(contents.size())) == 0) {
+    if (written > 0 && ::ftruncate(file.get(), size) == 0) {
       ::fsync(file.get());
     }
     errno = error;
     throwErrno(name);
   }
-  return number;
+  return last + 1;
 }
 
 }  // namespace couteau

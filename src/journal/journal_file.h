@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,24 +20,64 @@ struct JournalError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct JournalContents {
-  std::vector<JournalTest> tests;  // in the order of their numbers, each with its client reference
-  std::vector<std::string> warnings;  // one line for each entry cut short, which is skipped
+// The whole of a regular file no larger than `largestBytes`, or none when there is no file at
+// the path. Anything else (a folder, a device, a pipe, a larger file) is told as a JournalError
+// before a byte of it is read, and so is a file that cannot be read.
+std::optional<std::string> readRegularFile(const std::filesystem::path& path,
+                                           std::size_t largestBytes);
+
+// A journal read as a stream, line by line, so that what reading takes in memory does not grow
+// with the journal: reading never changes it, and a journal not there holds no test. The tests
+// are those of the lines whose numbers grow; an entry cut short by a crash, or a test that
+// comes after a later one, is skipped with a warning.
+class JournalReader {
+ public:
+  // Opens the journal and reads it through once, telling `visit` of each test as its line holds
+  // it, in the order of their numbers and before any client reference typed for it later.
+  // Throws JournalError for a file that is not a regular one or cannot be read, or at the
+  // first line that is no entry. The journal is read up to where it ended when it was opened,
+  // which an append made meanwhile does not change; no lock is held while it is read, so that
+  // a run appending its test never waits on a reader.
+  explicit JournalReader(const std::filesystem::path& path,
+                         const std::function<void(const JournalTest&)>& visit = {});
+  ~JournalReader();
+  JournalReader(const JournalReader&) = delete;
+  JournalReader& operator=(const JournalReader&) = delete;
+
+  // One line for each line skipped, naming the file and the line.
+  const std::vector<std::string>& warnings() const { return warnings_; }
+  // The last test, with the last client reference typed for it; none in a journal of no test.
+  const std::optional<JournalTest>& lastTest() const { return last_; }
+  // The refusal of a test number the journal does not hold, with the numbers it holds.
+  JournalError noTest(int number) const;
+
+  // Reads the journal through again, telling `visit` of each test in the order of their
+  // numbers with the last client reference typed for it. Throws JournalError as the first
+  // reading would.
+  void forEachTest(const std::function<void(const JournalTest&)>& visit) const;
+
+ private:
+  // One pass over the lines: each test whose number grows, and each client reference.
+  void scan(const std::function<void(JournalTest&&)>& test,
+            const std::function<void(int number, std::string&& clientRef)>& clientRef,
+            std::vector<std::string>* warnings) const;
+
+  std::filesystem::path path_;
+  int fd_ = -1;           // none for a journal not there
+  std::int64_t end_ = 0;  // the bytes read: those the journal held when opened
+  std::vector<std::string> warnings_;
+  std::optional<JournalTest> last_;
+  int firstNumber_ = 0;
+  // The client references typed for a test once a later test was appended (a test brought
+  // back by --load and printed again): only these are held, the others follow their test.
+  std::map<int, std::string> lateClientRefs_;
 };
 
-// The whole journal, which reading never changes; a journal not there holds no test. Throws
-// JournalError for a file that cannot be read or a line that is no entry.
-JournalContents readJournal(const std::filesystem::path& path);
-
-// Test `number` of the journal; throws JournalError when there is none.
-const JournalTest& testNumbered(const JournalContents& journal,
-                                int number,
-                                const std::filesystem::path& path);
-
-// Appends one entry, numbered one past the last test of the journal, in one write under an
-// advisory lock, then syncs it to the disk; its folder is made when missing. An entry cut short
-// before it is left where it stands, the new one on a line of its own. Gives the number; throws
-// std::system_error when the entry could not be written whole, and then leaves none of it.
+// Appends one entry, numbered one past the last test of the journal (found from its end), in
+// one write under an advisory lock, then syncs it to the disk; its folder is made when
+// missing. An entry cut short before it is left where it stands, the new one on a line of its
+// own. Gives the number; throws std::system_error when the entry could not be written whole,
+// and then leaves none of it, or JournalError once the journal holds test kLargestTestNumber.
 int appendToJournal(const std::filesystem::path& path,
                     const std::function<std::string(int number)>& entryLine);
 

@@ -1,13 +1,20 @@
 #include "replay.h"
 
+#include <algorithm>
+
 namespace couteau {
 
-std::vector<ReplayedField> replayedFields(const TypedTexts& typed) {
+std::vector<ReplayedField> replayedFields(const Draft& draft) {
+  const TypedTexts& typed = draft.typed;
   std::vector<ReplayedField> fields = {
       {TypedField::Diameter, &typed.diameter},
       {TypedField::Radius, &typed.radius},
       {TypedField::ZonesAnswer, &typed.zonesAnswer},
   };
+  if (draft.mirrorFields < 3) {
+    fields.resize(static_cast<std::size_t>(std::max(draft.mirrorFields, 0)));
+    return fields;
+  }
   if (typed.zoneCount) {
     fields.push_back({TypedField::ZoneCount, &*typed.zoneCount});
     for (const std::string& radius : typed.zoneRadii) {
@@ -28,7 +35,8 @@ std::vector<Key> replayKeys(const Draft& draft) {
     }
     keys.push_back(Key::named(SpecialKey::Enter));
   };
-  for (const ReplayedField& field : replayedFields(draft.typed)) {
+  const std::vector<ReplayedField> fields = replayedFields(draft);
+  for (const ReplayedField& field : fields) {
     if (field.field != TypedField::Reading) {
       type(*field.text);
     }
@@ -36,8 +44,10 @@ std::vector<Key> replayKeys(const Draft& draft) {
   if (draft.mirrorValidated) {
     keys.push_back(Key::character('o'));
   }
-  for (const std::string& reading : draft.typed.readings) {
-    type(reading);
+  for (const ReplayedField& field : fields) {
+    if (field.field == TypedField::Reading) {
+      type(*field.text);
+    }
   }
   return keys;
 }

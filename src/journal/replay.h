@@ -9,15 +9,15 @@
 
 namespace couteau {
 
-// The fields a draft's texts fill, in the order the entry screens ask them.
+// The fields a draft's texts fill, in the order the entry screens ask them: those accepted.
 struct ReplayedField {
   TypedField field;
   const std::string* text;
 };
-std::vector<ReplayedField> replayedFields(const TypedTexts& typed);
+std::vector<ReplayedField> replayedFields(const Draft& draft);
 
-// The keys that type the texts again: the parameters, the validation when the mirror was
-// validated, then the readings, each text followed by Enter.
+// The keys that type the texts again: the parameters accepted, the validation when the mirror
+// was validated, then the readings, each text followed by Enter.
 std::vector<Key> replayKeys(const Draft& draft);
 
 // What is replayed: a draft, whose test has not been appended yet, or a test of the journal.

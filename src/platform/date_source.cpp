@@ -15,16 +15,47 @@ std::string SystemDate::today() {
   return text;
 }
 
+namespace {
+
+std::string isoText(const std::tm& local) {
+  char text[40];
+  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+  // strftime writes the offset as +hhmm.
+  return std::string(text, length - 2).append(":").append(text + length - 2, 2);
+}
+
+}  // namespace
+
 std::string localDateTime() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char text[40];
-  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-  std::string dateTime(text, length);
-  // strftime writes the offset as +hhmm.
-  dateTime.insert(dateTime.size() - 2, ":");
-  return dateTime;
+  return isoText(local);
+}
+
+std::string localDateTimeOn(const std::string& date) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  local.tm_mon = std::stoi(date.substr(0, 2)) - 1;
+  local.tm_mday = std::stoi(date.substr(3, 2));
+  local.tm_year = std::stoi(date.substr(6, 4)) - 1900;
+  // mktime gives the fields the offset from UTC of that day, which summer time may change.
+  local.tm_isdst = -1;
+  std::mktime(&local);
+  return isoText(local);
+}
+
+std::optional<std::string> dateOfDateTime(const std::string& dateTime) {
+  if (dateTime.size() < 10 || dateTime[4] != '-' || dateTime[7] != '-') {
+    return std::nullopt;
+  }
+  const std::string date =
+      dateTime.substr(5, 2) + "-" + dateTime.substr(8, 2) + "-" + dateTime.substr(0, 4);
+  if (!isValidDate(date)) {
+    return std::nullopt;
+  }
+  return date;
 }
 
 std::string dateProblem(const std::string& date) {

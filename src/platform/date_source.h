@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace couteau {
@@ -28,6 +29,10 @@ class FixedDate : public DateSource {
 
 // The local date and time as ISO 8601 with the offset from UTC, "2026-12-31T10:15:42+01:00".
 std::string localDateTime();
+// The same on another day, a valid "mm-dd-yyyy": that date at the local time of day.
+std::string localDateTimeOn(const std::string& date);
+// The "mm-dd-yyyy" date of an ISO 8601 date and time; none when it holds no valid date.
+std::optional<std::string> dateOfDateTime(const std::string& dateTime);
 
 // Why a text is not a valid "mm-dd-yyyy" date: not of that form, or a day that does not exist;
 // empty for a valid date.

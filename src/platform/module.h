@@ -14,6 +14,11 @@ namespace couteau {
 // nullptr with the reason in error.
 void* moduleEntry(const std::string& name, const char* symbol, std::string& error);
 
+// Why the file cannot be loaded whole as a module, or an empty text: it must be a regular ELF
+// file of the program's word size, long enough for what its headers place in it. A module cut
+// short would otherwise be mapped and end the program with SIGBUS.
+std::string moduleFileProblem(const std::string& path);
+
 // The entry point as the function type both sides declare.
 template <typename Function>
 Function* moduleFunction(const std::string& name, const char* symbol, std::string& error) {

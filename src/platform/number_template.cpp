@@ -113,7 +113,7 @@ std::string formatField(const Field& field, float value) {
     roundDigits(decimal, decimal.integerDigits + field.decimals);
     const std::string integer = decimal.digits.substr(0, decimal.integerDigits);
     const std::string fraction =
-        field.point ? "." + decimal.digits.substr(decimal.integerDigits) : "";
+        field.point ? std::string(".").append(decimal.digits, decimal.integerDigits) : "";
     text = sign + integer + fraction;
     if (integer.empty() && (field.integerPositions > 0 || text.size() > width)) {
       text = sign + "0" + fraction;

@@ -202,6 +202,18 @@ void ReplacementFile::write(std::string_view bytes) {
   }
 }
 
+void ReplacementFile::sync() {
+  if (fd_ < 0) {
+    start();
+  }
+  if (::fsync(fd_) != 0) {
+    const int error = errno;
+    discard();
+    errno = error;
+    throwErrno(target_.string());
+  }
+}
+
 void ReplacementFile::commit() {
   if (fd_ < 0) {
     start();

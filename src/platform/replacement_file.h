@@ -39,6 +39,9 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   void write(std::string_view bytes);
+  // Syncs the version written to the disk, so that once in place it stays whole even if the
+  // machine loses its power.
+  void sync();
   // Puts the version written in the file's place.
   void commit();
   // Drops the version being written; the file keeps the one last put in place.

@@ -278,7 +278,7 @@ std::string PdfDocument::add(std::string_view onePage) {
   const std::size_t pageTreeOffset = length_ + update.size();
   update += std::to_string(pageTree_) + " 0 obj\n<< /Type /Pages\n   /Kids [";
   for (const int page : pages_) {
-    update += " " + std::to_string(page) + " 0 R";
+    update.append(" ").append(std::to_string(page)).append(" 0 R");
   }
   update += " ]\n   /Count " + std::to_string(pages_.size()) + "\n>>\nendobj\n";
 

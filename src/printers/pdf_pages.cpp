@@ -1,5 +1,7 @@
 #include "pdf_pages.h"
 
+#include <iostream>
+
 #include "module.h"
 #include "printer.h"
 #include "printer_sinks.h"
@@ -9,6 +11,10 @@ namespace couteau {
 namespace {
 
 std::size_t renderedCount = 0;
+
+auto* pdfRenderer(std::string& error) {
+  return moduleFunction<decltype(couteau_render_pdf)>("pdf", "couteau_render_pdf", error);
+}
 
 }  // namespace
 
@@ -30,13 +36,29 @@ PaperPage PassPaper::take() {
 // The PDF library is loaded only when a PDF is written.
 std::string renderPdf(const std::vector<PaperPage>& pages) {
   std::string error;
-  auto* render = moduleFunction<decltype(couteau_render_pdf)>("pdf", "couteau_render_pdf", error);
+  auto* render = pdfRenderer(error);
   std::string pdf;
   if (render == nullptr || !render(pages, pdf)) {
     throw PrinterError{PrinterFault::OtherFault};
   }
   renderedCount += pages.size();
   return pdf;
+}
+
+bool printerModuleLoads(const PrinterDestination& destination) {
+  using Kind = PrinterDestination::Kind;
+  if (destination.kind != Kind::Pdf && destination.kind != Kind::Queue) {
+    return true;
+  }
+  std::string error;
+  if (pdfRenderer(error) != nullptr) {
+    return true;
+  }
+  const std::string named = destination.kind == Kind::Pdf ? "pdf:" + destination.target
+                            : destination.target.empty()  ? std::string("lp")
+                                                          : "lp:" + destination.target;
+  std::cerr << "couteau: cannot print to " << named << ": " << error << "\n";
+  return false;
 }
 
 std::size_t pdfPagesRendered() {

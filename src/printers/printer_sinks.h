@@ -50,6 +50,11 @@ std::unique_ptr<PrinterSink> makeTextSink(std::string path);
 // of every pass; a symbolic link is followed once, here, and its target replaced.
 std::unique_ptr<PrinterSink> makePdfSink(const std::string& path);
 
+// The module that lays out the pages of a PDF printer and of the print queue, loaded before
+// anything runs so that a missing or broken one is told at once, not at the first printing.
+// False once what is wrong is told on standard error, in one line naming the module.
+bool printerModuleLoads(const PrinterDestination& destination);
+
 // The PDF pages laid out in the run so far, by the PDF printer and the print queue: the
 // measure of what printing costs.
 std::size_t pdfPagesRendered();

@@ -137,6 +137,62 @@ TEST(Analysis, PerfectParaboloid) {
   EXPECT_NEAR(analysis.correction.standardError, 0, 1e-5);
 }
 
+// A sphere reads the same in every zone. Against the paraboloid of its radius its wavefront is
+// W = h⁴ / (4 R³) and a defocus, whose slope is h³ / R³ + k h: each zone's slope, at its mean
+// radius, is that with one k for all. After the best focus the r⁴ term leaves an RMS of
+// a⁴ / (4 R³ 6 sqrt 5) and a P-V of a⁴ / (16 R³) (see QuadraticPlusQuarticClosedForm), which
+// the profile's few zones follow to the sampling of the quartic by straight pieces.
+TEST(Analysis, SphereAgainstTheParaboloid) {
+  const struct {
+    float diameter;
+    float radius;
+    std::vector<float> edges;
+    float readingMm;
+  } cases[] = {{200, 2000, {36, 66, 83, 100}, 7.5f},
+               {250, 1500, {39, 71.5f, 92.5f, 110, 125}, 0},
+               {406, 3000, {70.7f, 108.4f, 136, 159, 182, 203}, 12.77f}};
+  for (const auto& c : cases) {
+    const std::vector<float> readings(c.edges.size(), c.readingMm);
+    const MirrorTest test = typedTest(c.diameter, c.radius, c.edges, readings, readings);
+    const Analysis analysis = analyse(std::span(&test, 1), {});
+
+    ASSERT_TRUE(analysis.correction.given) << c.diameter;
+    EXPECT_EQ(analysis.correction.slope, 0) << c.diameter;
+    EXPECT_EQ(analysis.correction.standardError, 0) << c.diameter;
+    EXPECT_FALSE(std::signbit(analysis.correction.conicConstant())) << c.diameter;
+
+    const double r = c.radius;
+    const ZoneTable& zones = analysis.reduced.zoneTable;
+    const auto& heights = analysis.reduced.profileHeight;
+    const auto zoneSlope = [&](int i) {
+      return (heights[i] - heights[i - 1]) / (zones.hx[i] - zones.hx[i - 1]);
+    };
+    const auto sphereSlope = [&](int i) {
+      return 1e6 * std::pow(zones.hm[i], 3) / (r * r * r);  // µrad
+    };
+    const int n = static_cast<int>(c.edges.size());
+    const double defocus = (zoneSlope(n) - sphereSlope(n)) / zones.hm[n];
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_NEAR(zoneSlope(i), sphereSlope(i) + defocus * zones.hm[i], 1e-3)
+          << c.diameter << " zone " << i;
+    }
+
+    const double a4 = std::pow(c.diameter / 2.0, 4);
+    const double rms = 1e6 * a4 / (4 * r * r * r) / (6 * std::sqrt(5.0));
+    const double peakToValley = 1e6 * a4 / (16 * r * r * r);
+    EXPECT_NEAR(analysis.disc.rmsNm, rms, 0.05 * rms) << c.diameter;
+    EXPECT_NEAR(analysis.disc.peakToValleyNm, peakToValley, 0.1 * peakToValley) << c.diameter;
+    const double phase = 2 * std::numbers::pi * analysis.disc.rmsNm / 560;
+    EXPECT_NEAR(analysis.disc.strehl, std::exp(-phase * phase), 1e-12) << c.diameter;
+    // Over a wavelength from the paraboloid: the bulletin gives it as "x Lambda".
+    EXPECT_GT(analysis.bulletin.lambdaRatio, 0) << c.diameter;
+    EXPECT_LT(analysis.bulletin.lambdaRatio, 1) << c.diameter;
+    ASSERT_TRUE(analysis.series.has_value());
+    EXPECT_EQ(analysis.series->largestDifferenceMm, 0) << c.diameter;
+    EXPECT_EQ(analysis.series->series[0].lambdaRatio, analysis.bulletin.lambdaRatio);
+  }
+}
+
 TEST(Wavefront, PureDefocusLeavesNoResidual) {
   const auto profile = sampled([](double r) { return 3 - 0.004 * r * r; }, 100);
   for (const double inner : {0.0, 30.0}) {
@@ -272,13 +328,11 @@ TEST(Analysis, Refusals) {
   MirrorTest noZone = workedExample();
   noZone.zoneCount = 0;
   const MirrorTest oneZone = typedTest(200, 2000, {100}, {10}, {11});
-  const MirrorTest equalReadings = typedTest(200, 2000, {50, 100}, {10, 10}, {10, 10});
   const MirrorTest radiiOutOfOrder = typedTest(200, 2000, {50, 40}, {10, 11}, {10, 11});
   const MirrorTest negativeReading = typedTest(200, 2000, {50, 100}, {-1, 11}, {10, 11});
   // Finite readings whose profile overflows the floats of the record.
   const MirrorTest hugeReading = typedTest(200, 2000, {50, 100}, {3e37f, 11}, {10, 11});
-  for (const MirrorTest& test :
-       {noZone, oneZone, equalReadings, radiiOutOfOrder, negativeReading, hugeReading}) {
+  for (const MirrorTest& test : {noZone, oneZone, radiiOutOfOrder, negativeReading, hugeReading}) {
     EXPECT_THROW(analyse(std::span(&test, 1), {}), AnalysisError);
   }
   const MirrorTest test = workedExample();

@@ -50,6 +50,23 @@ TEST(AnalyseReport, WorkedExample) {
   EXPECT_EQ(analysisReport(analysis, std::span(kHeadings.data(), 1), {}), expected);
 }
 
+// A sphere, every reading 7.5 mm: no correction at all, told as 0, never as -0.
+TEST(AnalyseReport, Sphere) {
+  MirrorTest test = workedExample();
+  test.zoneTable.md1.fill(7.5f);
+  test.zoneTable.md2.fill(7.5f);
+  const Analysis analysis = analyse(std::span(&test, 1), {});
+  const std::vector<std::string> report =
+      analysisReport(analysis, std::span(kHeadings.data(), 1), {});
+  EXPECT_NE(std::find(report.begin(), report.end(),
+                      "Correction 0.0 % (constante de conique 0.000 ± 0.000)"),
+            report.end());
+  const nlohmann::json json =
+      analysisJson(analysis, std::span(kHeadings.data(), 1), std::span(&test, 1), {});
+  EXPECT_EQ(json["correction"].dump(),
+            R"({"conicConstant":0.0,"given":true,"percent":0.0,"readings":8,"standardError":0.0})");
+}
+
 TEST(AnalyseReport, OptionsAndAverages) {
   const std::vector<MirrorTest> tests{workedExample(), workedExample(0.01), workedExample(-0.01)};
   AnalysisOptions options;

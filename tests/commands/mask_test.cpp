@@ -67,16 +67,24 @@ TEST(Mask, OpeningsAlternateBetweenTheZoneRadii) {
   }
 }
 
+// A4 pages only, the paper of home printers: one when the mask fits in its printable part
+// (190 by 277 mm), else as many as it takes, up to 100 (a mirror of 2 m).
 TEST(Mask, Pages) {
   const struct {
     double diameter;
     std::size_t pages;
-    double widthMm;
-  } cases[] = {{150, 1, 210}, {200, 1, 297}, {250, 1, 297}, {400, 6, 210}, {600, 12, 210}};
+  } cases[] = {{150, 1}, {166, 1}, {167, 2}, {200, 2}, {250, 4}, {400, 6}, {600, 12}, {2000, 96}};
   for (const auto& c : cases) {
     const MaskSheet sheet = maskSheet(c.diameter, equalAreaEdges(c.diameter, 3));
     ASSERT_EQ(sheet.pages.size(), c.pages) << c.diameter;
-    EXPECT_EQ(sheet.pages.front().widthMm, c.widthMm) << c.diameter;
+    for (const SheetPage& page : sheet.pages) {
+      EXPECT_EQ(page.widthMm, 210) << c.diameter;
+      EXPECT_EQ(page.heightMm, 297) << c.diameter;
+    }
+  }
+  for (const double diameter : {2100.0, 1e6, 1e300}) {
+    EXPECT_THROW(maskSheet(diameter, equalAreaEdges(diameter, 3)), std::invalid_argument)
+        << diameter;
   }
   // Neighbouring pages share the marks along their common edge.
   const MaskSheet sheet = maskSheet(400, equalAreaEdges(400, 3));
@@ -92,6 +100,43 @@ TEST(Mask, Pages) {
   EXPECT_EQ(shares(0, 1), 2);  // side by side
   EXPECT_EQ(shares(0, 3), 2);  // one above the other
   EXPECT_EQ(shares(0, 4), 1);  // corner to corner
+}
+
+// Each label's box, from the advances of DejaVu Sans (measured with cairo: digits 0.636 of the
+// size, the blank and the point 0.318, the hyphen 0.361; digits rise 0.742 of it above the
+// baseline and dip 0.014 below), stands inside the mirror's outline, clear of its line.
+TEST(Mask, LabelsInsideTheOutline) {
+  const auto em = [](char c) { return c == ' ' || c == '.' ? 0.318 : c == '-' ? 0.361 : 0.636; };
+  std::vector<std::pair<double, std::vector<double>>> cases;
+  for (const float diameter : {100.0f, 150.0f, 200.0f, 250.0f, 300.0f, 406.0f, 500.0f}) {
+    cases.emplace_back(diameter, defaultMaskEdges(diameter));
+  }
+  for (const int zones : {2, 3, 5, 8}) {
+    cases.emplace_back(200, equalAreaEdges(200, zones));
+  }
+  for (const auto& [diameter, edges] : cases) {
+    const MaskSheet sheet = maskSheet(diameter, edges);
+    int labels = 0;
+    for (const SheetText& text : sheet.texts) {
+      if (text.text.find(" - ") == std::string::npos) {
+        continue;
+      }
+      ++labels;
+      double widthMm = 0;
+      for (const char c : text.text) {
+        widthMm += em(c) * text.sizeMm;
+      }
+      for (const double x : {text.at.xMm - widthMm / 2, text.at.xMm + widthMm / 2}) {
+        for (const double y :
+             {text.at.yMm - 0.742 * text.sizeMm, text.at.yMm + 0.014 * text.sizeMm}) {
+          EXPECT_LT(std::hypot(x - sheet.centre.xMm, y - sheet.centre.yMm),
+                    sheet.mirrorRadiusMm - 0.25)
+              << diameter << " mm, " << edges.size() << " zones: " << text.text;
+        }
+      }
+    }
+    EXPECT_EQ(labels, 2 * std::ssize(edges)) << diameter;
+  }
 }
 
 TEST(Mask, Refusals) {

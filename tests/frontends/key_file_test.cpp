@@ -58,7 +58,7 @@ TEST(KeyFile, EveryKeyNameReadsAsItsKey) {
   std::set<SpecialKey> seen;
   for (const auto& [name, key] : kKeyNames) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(parseKeyFile("{" + std::string(name) + "}"), std::vector<Key>{named(key)});
+    EXPECT_EQ(parseKeyFile(std::string("{").append(name) + "}"), std::vector<Key>{named(key)});
     seen.insert(key);
   }
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(SpecialKey::F12));

@@ -51,6 +51,35 @@ TEST(SixelCells, OnlyCellsWithDrawnPixelsAreImagesAndEachIsSentOnce) {
   EXPECT_EQ(cells.update(display, kNoneRewritten, Display::kRows).images, (Images{{25, 1, 1}}));
 }
 
+// A terminal that erases a row may keep its images under the erased cells: a cell whose image
+// is no longer wanted has its character written, rewritten row or not; one still wanted is sent
+// again.
+TEST(SixelCells, ImagesOnRewrittenRowsGiveWayToTheirCharacters) {
+  Display display;
+  for (int x = 0; x < 16; ++x) {
+    display.setPixel(x, 8 * 7 + 6);  // row 8, columns 1 and 2
+  }
+  SixelCells cells;
+  EXPECT_EQ(cells.update(display, kNoneRewritten, Display::kRows).images, (Images{{8, 1, 2}}));
+
+  display.clear();
+  for (int x = 8; x < 16; ++x) {
+    display.setPixel(x, 8 * 7 + 6);  // column 2 only
+  }
+  display.setCursor(8, 5);
+  display.putChar('Z');
+  std::array<bool, Display::kRows> rewritten{};
+  rewritten[7] = true;
+  const SixelCells::Changes changes = cells.update(display, rewritten, Display::kRows);
+  EXPECT_EQ(changes.images, (Images{{8, 2, 1}}));
+  EXPECT_EQ(changes.characters, (std::vector<std::array<int, 2>>{{8, 1}}));
+
+  // Rewritten again with nothing changed: the image again, no character.
+  const SixelCells::Changes again = cells.update(display, rewritten, Display::kRows);
+  EXPECT_EQ(again.images, (Images{{8, 2, 1}}));
+  EXPECT_TRUE(again.characters.empty());
+}
+
 TEST(SixelCells, CellsAreScaledNearestNeighbourToTheTerminalCell) {
   Display display;
   // A diagonal in the cell of row 2, column 3, and a full column in the next one.

@@ -18,7 +18,7 @@ std::string describe(const std::vector<Key>& keys) {
   for (const Key& key : keys) {
     if (key.isCharacter()) {
       text += key.code < 0x80 ? std::string(1, static_cast<char>(key.code))
-                              : "<" + std::to_string(key.code) + ">";
+                              : std::string("<").append(std::to_string(key.code)) + ">";
     } else {
       text += std::string("{") + kNames[static_cast<int>(key.special)] + "}";
     }
@@ -77,6 +77,15 @@ TEST(TerminalInput, KeysOfCompleteInput) {
       {"\x1b[1;", ""},           // cut off: dropped, not a letter
       {"\x1b[1\x1bOR", "{F3}"},  // broken off by the next key
       {"\xc3", ""},
+      // The strings a terminal sends are taken out whole, the keys after them kept.
+      {"\x1b]52;c;aGVsbG8=\a200\r", "200{Enter}"},     // OSC ended by BEL
+      {"\x1b]11;rgb:ffff/ffff/ffff\x1b\\2", "2"},      // OSC ended by ST
+      {"\x1bP1$r0m\x1b\\a\x1b_Gi=1;OK\x1b\\b", "ab"},  // DCS, APC
+      {"\x1b^note\x1b\\\x1bXtext\x1b\\c", "c"},        // PM, SOS
+      {"\x1b]0;title\x1b[A", "{Up}"},                  // ended by another sequence
+      {"\x1bPq\a1", "1"},                              // BEL ends only an OSC
+      {"\x1b]52;c;\r5\x7f", "{Enter}5{Backspace}"},    // a control key ends it and acts
+      {"\x1b]52;c;abc", ""},                           // cut off: dropped
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(test.bytes)));
@@ -95,9 +104,10 @@ TEST(TerminalInput, UnfinishedSequenceWaitsForMore) {
     std::size_t used;
   };
   const Case cases[] = {
-      {"\x1b", "", 0},    {"ab\x1b", "ab", 2}, {"\x1bO", "", 0},
-      {"1\x1b[", "1", 1}, {"\x1b[2", "", 0},   {"\x1b[[", "", 0},
-      {"\xc3", "", 0},    {"\xe2\x94", "", 0}, {"\x1bOR", "{F3}", 3},
+      {"\x1b", "", 0},          {"ab\x1b", "ab", 2},   {"\x1bO", "", 0},
+      {"1\x1b[", "1", 1},       {"\x1b[2", "", 0},     {"\x1b[[", "", 0},
+      {"\xc3", "", 0},          {"\xe2\x94", "", 0},   {"\x1bOR", "{F3}", 3},
+      {"\x1b]10;rgb:0", "", 0}, {"x\x1bP1$r", "x", 1}, {"\x1b]11;?\x1b", "", 0},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(test.bytes)));
@@ -108,10 +118,12 @@ TEST(TerminalInput, UnfinishedSequenceWaitsForMore) {
 }
 
 TEST(TerminalInput, RunawaySequenceIsDropped) {
-  const std::string bytes = "\x1b[" + std::string(40, '1');
-  const TypedKeys typed = decodeTypedKeys(bytes, true);
-  EXPECT_EQ(typed.used, bytes.size());
-  EXPECT_TRUE(typed.keys.empty());
+  for (const std::string& bytes :
+       {"\x1b[" + std::string(40, '1'), "\x1b]52;c;" + std::string(5000, 'A')}) {
+    const TypedKeys typed = decodeTypedKeys(bytes, true);
+    EXPECT_EQ(typed.used, bytes.size());
+    EXPECT_TRUE(typed.keys.empty());
+  }
 }
 
 TEST(TerminalInput, CtrlCAndCtrlZStopTheReading) {
@@ -122,6 +134,9 @@ TEST(TerminalInput, CtrlCAndCtrlZStopTheReading) {
   EXPECT_TRUE(typed.suspended);
   EXPECT_EQ(describe(typed.keys), "12");
   EXPECT_EQ(typed.used, 3u);
+  // Within a string too: it ends there.
+  typed = decodeTypedKeys("\x1b]52;c;ab\x03", true);
+  EXPECT_TRUE(typed.interrupted);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <bit>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include "journal.h"
 #include "journal_file.h"
 #include "record_json.h"
+#include "replay.h"
 #include "temp_folder.h"
 
 namespace couteau {
@@ -22,6 +26,19 @@ using testing::runHeadless;
 
 std::string fixedNow() {
   return "2026-12-31T10:15:42+01:00";
+}
+
+// The whole journal as the commands read it: its tests, each with its client reference, and
+// the warnings of the lines skipped.
+struct JournalContents {
+  std::vector<JournalTest> tests;
+  std::vector<std::string> warnings;
+};
+JournalContents readJournal(const std::filesystem::path& path) {
+  const JournalReader reader(path);
+  JournalContents journal{{}, reader.warnings()};
+  reader.forEachTest([&](const JournalTest& test) { journal.tests.push_back(test); });
+  return journal;
 }
 
 class JournalFile : public ::testing::Test {
@@ -95,7 +112,7 @@ TEST_F(JournalFile, EachReducedTestIsAppendedWithItsClientReference) {
   EXPECT_EQ(typedZones.typed.zoneCount, "1");
   EXPECT_EQ(typedZones.typed.zoneRadii, std::vector<std::string>{"150"});
   EXPECT_EQ(typedZones.typed.readings, (std::vector<std::string>{"3", "4"}));
-  EXPECT_EQ(testNumbered(journal, 3, journal_).typed.readings.front(), "1");
+  EXPECT_EQ(journal.tests[2].typed.readings.front(), "1");
   EXPECT_FALSE(std::filesystem::exists(draftPathOf(journal_)));
 }
 
@@ -200,12 +217,26 @@ TEST_F(JournalFile, ABadJournalIsToldWithItsFileAndLineAndNeverChangedByReading)
       {replaced("\"format\":1,", ""), ":1: format is missing"},
       {replaced("\"kind\":\"test\"", "\"kind\":\"photo\""),
        ":1: an entry of the unknown kind \"photo\""},
-      {replaced("\"test\":1", "\"test\":0"), ":1: test is not a number from 1"},
+      {replaced("\"test\":1", "\"test\":0"), ":1: test is not a number from 1 to 1000000000"},
       {replaced("\"diameter\":\"200\"", "\"diameter\":200"), ":1: diameter is not a text"},
       {replaced("\"zoneCount\":4", "\"zoneCount\":\"4\""), ":1: record: zoneCount: not a number"},
       {replaced("\"zoneCount\":4", "\"zoneCount\":1e39"),
        ":1: record: zoneCount: a number too large for a float"},
       {replaced("\"zoneCount\":4", "\"zoneCount\":1e999"), ":1: a number too large to read"},
+      // Printing or destroying a value nested so deep recursively overflows the stack.
+      {replaced("\"format\":1",
+                "\"format\":" + std::string(100000, '[') + std::string(100000, ']')),
+       ":1: lists or objects nested deeper than 16"},
+      // A bad value is shown by its kind, or its first characters with no control code.
+      {replaced("\"format\":1", "\"format\":[[1],\"x\"]"), ":1: format is a list, not a number"},
+      {replaced("\"format\":1", "\"format\":\"\\u001b[2J\""),
+       ":1: format is \"\\u001b[2J\", not a number"},
+      {replaced("\"kind\":\"test\"", "\"kind\":\"\\u009b2J" + std::string(100000, 'x') + "\""),
+       ":1: an entry of the unknown kind \"\\u009b2J" + std::string(37, 'x') + "...\""},
+      {replaced("\"kind\":\"test\"", "\"kind\":\"\\\"é\\\\\""),
+       ":1: an entry of the unknown kind \"\\\"é\\\\\""},
+      {replaced("\"test\":1", "\"test\":1000000001"),
+       ":1: test is not a number from 1 to 1000000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -223,16 +254,146 @@ TEST_F(JournalFile, ABadJournalIsToldWithItsFileAndLineAndNeverChangedByReading)
   }
   EXPECT_THROW(readJournal(dir_), JournalError);
   EXPECT_TRUE(readJournal(dir_ / "absent.jsonl").tests.empty());
+  // Cut short, a line nested too deep is skipped as any other.
+  std::filesystem::remove(journal_);
+  write(journal_, entry + std::string(100000, '['));
+  EXPECT_EQ(readJournal(journal_).warnings.size(), 1u);
 
   std::filesystem::remove(journal_);
   write(journal_, entry + entry);
-  try {
-    testNumbered(readJournal(journal_), 3, journal_);
-    ADD_FAILURE() << "found";
-  } catch (const JournalError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              journal_.string() + ": no test 3 (its tests are numbered 1 to 1)");
+  EXPECT_EQ(std::string(JournalReader(journal_).noTest(3).what()),
+            journal_.string() + ": no test 3 (its tests are numbered 1 to 1)");
+}
+
+TEST_F(JournalFile, TheWriterNumbersNoTestPastTheLargestTheReadersTake) {
+  runWithJournal(kWorkedExample, journal_);
+  std::string entry = contents(journal_);
+  entry.replace(entry.find("\"test\":1"), 8, "\"test\":1000000000");
+  std::filesystem::remove(journal_);
+  write(journal_, entry);
+  Journal journal(journal_, fixedNow);
+  HeadlessRun run;
+  run.log = &journal;
+  runHeadless(run, kWorkedExample);
+  EXPECT_EQ(journal.testsNotJournaled(), 1);
+  EXPECT_EQ(journal.appendFailure(),
+            journal_.string() +
+                ": it holds test 1000000000, the largest number a test can have: start another "
+                "journal");
+  EXPECT_EQ(contents(journal_), entry);
+  const JournalContents read = readJournal(journal_);
+  ASSERT_EQ(read.tests.size(), 1u);
+  EXPECT_EQ(read.tests[0].number, 1'000'000'000);
+}
+
+TEST_F(JournalFile, TheLastNumberIsFoundFromTheEndAcrossLinesLongerThanABlock) {
+  runWithJournal(kWorkedExample, journal_);
+  // References longer than the blocks the end is read back in, and a line longer than any
+  // entry, none of them a test.
+  for (const std::size_t length : {std::size_t{70000}, std::size_t{200000}, std::size_t{1200000}}) {
+    write(journal_, clientRefLine(1, fixedNow(), std::string(length, 'r')) + "\n");
   }
+  EXPECT_EQ(appendToJournal(journal_, [](int number) { return clientRefLine(number, "", ""); }), 2);
+  write(journal_, std::string(70000, ' '));
+  EXPECT_EQ(appendToJournal(journal_, [](int number) { return clientRefLine(number, "", ""); }), 2);
+}
+
+TEST_F(JournalFile, AnAppendNeverWaitsOnAReaderAndIsNotReadByOneAlreadyOpen) {
+  runWithJournal(kWorkedExample, journal_);
+  const std::string entry = contents(journal_);
+  const JournalReader reader(journal_);
+  std::vector<int> read;
+  reader.forEachTest([&](const JournalTest& test) {
+    read.push_back(test.number);
+    // A reader that held the journal's lock while it is read would keep this append waiting.
+    const int fd = ::open(journal_.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    if (!free) {
+      ADD_FAILURE() << "the reader holds the journal's lock";
+      return;
+    }
+    appendToJournal(journal_, [&](int number) {
+      std::string line = entry.substr(0, entry.size() - 1);
+      line.replace(line.find("\"test\":1"), 8, "\"test\":" + std::to_string(number));
+      return line;
+    });
+  });
+  EXPECT_EQ(read, std::vector<int>{1});
+  EXPECT_EQ(readJournal(journal_).tests.size(), 2u);
+}
+
+TEST_F(JournalFile, AReferenceTypedForAnOlderTestIsItsLastOneThoughLaterTestsCameBetween) {
+  runWithJournal(kWorkedExample, journal_);
+  const std::string entry = contents(journal_);
+  std::string second = entry;
+  second.replace(second.find("\"test\":1"), 8, "\"test\":2");
+  const auto ref = [](int number, const std::string& text) {
+    return clientRefLine(number, fixedNow(), text) + "\n";
+  };
+  std::filesystem::remove(journal_);
+  write(journal_, ref(1, "before its test") + entry + ref(1, "a") + second + ref(1, "b") +
+                      ref(2, "c") + ref(3, "no such test") + ref(1, "d"));
+  const JournalReader reader(journal_);
+  ASSERT_TRUE(reader.lastTest());
+  EXPECT_EQ(reader.lastTest()->clientRef, "c");
+  std::vector<std::pair<int, std::string>> read;
+  reader.forEachTest(
+      [&](const JournalTest& test) { read.emplace_back(test.number, test.clientRef); });
+  EXPECT_EQ(read, (std::vector<std::pair<int, std::string>>{{1, "d"}, {2, "c"}}));
+}
+
+TEST_F(JournalFile, EachTestCarriesItsDraftsIdentityAndALoadedTestsReferenceItsDate) {
+  runWithJournal("200\n2000\n\no10.15\n", journal_);
+  const std::optional<DraftFile> draft = readDraft(draftPathOf(journal_));
+  ASSERT_TRUE(draft);
+  EXPECT_EQ(draft->draft.id.size(), 32u);
+  runWithJournal("", journal_);
+  runWithJournal(std::string(kWorkedExample) + "r1\n2\n3\n4\n5\n6\n7\n8\n", journal_);
+  const JournalContents read = readJournal(journal_);
+  ASSERT_EQ(read.tests.size(), 2u);
+  EXPECT_EQ(read.tests[0].draftId.size(), 32u);
+  EXPECT_EQ(read.tests[1].draftId.size(), 32u);
+  // New readings are another test, of another draft.
+  EXPECT_NE(read.tests[0].draftId, read.tests[1].draftId);
+  EXPECT_NE(read.tests[0].draftId, draft->draft.id);
+
+  JournalTest loaded = read.tests[0];
+  loaded.date = "2027-01-03T08:00:00+01:00";
+  Journal journal(journal_, fixedNow);
+  journal.loaded(loaded);
+  EXPECT_EQ(journal.loadedTestDate(), loaded.date);
+  mirrorTest.clientRef = "Ref";
+  journal.clientRefTyped();
+  const std::string all = contents(journal_);
+  const std::string last = all.substr(all.rfind('\n', all.size() - 2) + 1);
+  EXPECT_EQ(last, clientRefLine(1, loaded.date, "Ref") + "\n");
+  journal.reduced();
+  EXPECT_FALSE(journal.loadedTestDate());
+}
+
+TEST(JournalDraft, KeepsTheFieldsAcceptedAndNoneAfter) {
+  Draft draft{{"200", "", "", std::nullopt, {}, {}}, false, 1, "0123"};
+  EXPECT_EQ(parseDraft(draftText(draft, fixedNow())), draft);
+  draft.typed.radius = "2000";
+  draft.mirrorFields = 2;
+  EXPECT_EQ(parseDraft(draftText(draft, fixedNow())), draft);
+  EXPECT_EQ(replayKeys(draft), parseKeyFile("200\n2000\n"));
+  const std::string text = draftText(draft, fixedNow());
+  EXPECT_EQ(text.find("zonesAnswer"), std::string::npos);
+
+  const std::string validated = "{\"format\":1,\"mirrorValidated\":true,\"typed\":";
+  for (const std::string typed :
+       {"{\"diameter\":\"200\",\"zonesAnswer\":\"\",\"readings\":[]}",
+        "{\"diameter\":\"200\",\"zoneCount\":\"1\",\"zoneRadii\":[],\"readings\":[]}",
+        "{\"diameter\":\"200\",\"readings\":[\"1\"]}", "{\"readings\":[]}"}) {
+    SCOPED_TRACE(typed);
+    EXPECT_THROW(parseDraft("{\"format\":1,\"mirrorValidated\":false,\"typed\":" + typed + "}"),
+                 EntryError);
+  }
+  EXPECT_THROW(
+      parseDraft(validated + "{\"diameter\":\"200\",\"radius\":\"2000\",\"readings\":[]}}"),
+      EntryError);
 }
 
 TEST_F(JournalFile, AJournalThatCannotBeWrittenNeverStopsTheTest) {
@@ -262,6 +423,10 @@ TEST(JournalPlace, FromTheEnvironment) {
   EXPECT_EQ(defaultJournalPath("relative", "/home/u"),
             "/home/u/.local/share/couteau/journal.jsonl");
   EXPECT_EQ(defaultJournalPath(nullptr, nullptr), std::nullopt);
+  // A relative home would put the journal under whatever folder the program is started from.
+  EXPECT_EQ(defaultJournalPath(nullptr, "home/u"), std::nullopt);
+  EXPECT_EQ(defaultJournalPath("relative", "."), std::nullopt);
+  EXPECT_EQ(defaultJournalPath("/data", "home/u"), "/data/couteau/journal.jsonl");
   EXPECT_EQ(draftPathOf("/data/couteau/journal.jsonl"), "/data/couteau/journal.draft.json");
   EXPECT_EQ(draftPathOf("tests.jsonl"), "tests.draft.json");
 }

@@ -130,7 +130,8 @@ TEST_F(OutputFileCalls, FaultsAreNotRetried) {
   }
   writeCalls = 0;
   onOpen = [] { return static_cast<int>(failWith(ENXIO)); };
-  EXPECT_EQ(printed("abc"), "[" + std::string(faultMessage(PrinterFault::NotAvailable)) + "]");
+  EXPECT_EQ(printed("abc"),
+            std::string("[").append(faultMessage(PrinterFault::NotAvailable)) + "]");
   EXPECT_EQ(writeCalls, 0);
 }
 

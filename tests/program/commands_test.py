@@ -83,7 +83,9 @@ def mask(program):
         # The program's default zones for 200 mm, on stdout and on the sheet.
         for radius in ["36.00", "66.00", "83.00", "100.00"]:
             check(radius in out, f"radius {radius} not on stdout: {out}")
-        check(page_sizes(pdf) == [(297, 420)], f"200 mm not on one A3 page: {page_sizes(pdf)}")
+        # A4, the home printer's paper: a 200 mm mirror takes two pages.
+        check(page_sizes(pdf) == [(210, 297)] * 2, f"200 mm not on two A4 pages: {page_sizes(pdf)}")
+        check("Papier : A4, 2 feuilles à assembler" in out, f"the paper: {out}")
         text = pdf_text(pdf)
         for words in ["Masque de Couder", "36 66 83 100", "0 - 36", "83 - 100", "100 mm"]:
             check(words in text, f"'{words}' not on the mask: {text}")
@@ -107,7 +109,10 @@ def mask(program):
         for args in [["--diameter", "abc"], ["--diameter", "0"], ["--diameter", "200",
                      "--radii", "50,40"], ["--diameter", "200", "--radii", "50,2x"],
                      ["--diameter", "200", "--zones", "3", "--radii", "50,100"],
-                     ["--diameter", "200", "--radii", "50,150"]]:
+                     ["--diameter", "200", "--radii", "50,150"], ["--diameter", "1000000"],
+                     ["--diameter", "0x96"], ["--diameter", "1e2"], ["--diameter", " 150"],
+                     ["--diameter", "150", "--zones", "0x3"], ["--diameter", "150", "--zones", "+3"],
+                     ["--diameter", "150", "--radii", "0x20,75"]]:
             check_refused(program, ["mask"] + args + ["--pdf", str(pdf)], folder, pdf)
         missing = folder / "no" / "mask.pdf"
         check_refused(program, ["mask", "--diameter", "200", "--pdf", str(missing)], folder,
@@ -203,11 +208,28 @@ def analyse(program):
               (1240, 1754), "the PNG is not an A4 page at 150 dpi")
         check(svg.read_text(encoding="utf-8").lstrip().startswith("<?xml"), "the SVG")
 
+        # A sphere, every reading the same, typed as the first test of a mirror.
+        keys = folder / "sphere.txt"
+        keys.write_text("200\n2000\n\no" + "7.5\n" * 8, encoding="utf-8")
+        spheres = folder / "spheres.jsonl"
+        status, _, err = run(program, ["--keys", str(keys), "--journal", str(spheres)])
+        check(status == 0, f"the sphere was not typed: {err}")
+        status, out, err = run(program, ["analyse", "--journal", str(spheres)])
+        check(status == 0, f"analyse of a sphere: {status} {err}")
+        check("Correction 0.0 % (constante de conique 0.000 ± 0.000)\n" in out,
+              f"a sphere's correction:\n{out}")
+
         out_pdf = folder / "b.pdf"
         for args in [["1", "4"], ["9"], ["x"], ["1", "--wavelength", "green"],
                      ["1", "--source", "sideways"], ["1", "--obstruction", "200"],
-                     ["1", "--obstruction", "-3"]]:
+                     ["1", "--obstruction", "-3"], ["1", "--obstruction", "0x10"],
+                     ["1", "--wavelength", "5.6e2"], ["1", "--obstruction", "inf"],
+                     ["0x1"], [" 1"], ["+1"], ["1", "2", "1"]]:
             check_refused(program, base + args + ["--pdf", str(out_pdf)], folder, out_pdf)
+        # A test named twice would be averaged with itself.
+        _, _, err = run(program, base + ["1", "2", "1"])
+        check(err == "couteau analyse: test 1 is named twice: each test is averaged once\n",
+              f"the repeated test is not named: {err!r}")
         missing = folder / "no" / "b.pdf"
         check_refused(program, base + ["1", "--pdf", str(missing)], folder, missing)
         check_refused(program, ["analyse", "--journal", str(folder / "none.jsonl"), "--pdf",

@@ -341,7 +341,7 @@ def libraries(program, folder):
     # A headless run maps what it uses and no more: no window, no PDF library.
     plain = loaded_libraries(program, ["--keys", str(keys), "--printer", f"txt:{folder / 'p.txt'}"])
     check(len(plain) <= 25, f"{len(plain)} libraries: {sorted(plain)}")
-    loaded_late = [name for name in plain if re.match(r"libSDL2|libcairo|libsixel|couteau_", name)]
+    loaded_late = [name for name in plain if re.match(r"libX11|libcairo|libsixel|couteau_", name)]
     check(not loaded_late, f"a headless run loads {loaded_late}")
     # Writing a PDF loads its module, and the document is whole.
     pdf = folder / "paper.pdf"

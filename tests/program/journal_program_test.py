@@ -5,7 +5,12 @@ pty: a test typed at the terminal and killed at its summary is whole in the jour
 --load shows that summary again and prints the bulletin of the original session; a test killed
 after five of its eight readings comes back with --resume at the sixth.
 files: two runs appending at once, an entry cut short, a full disk, a folder that cannot be
-written, `couteau history`, and each bad input told with its file and line.
+written, `couteau history`, each bad input told with its file and line, the dates of --date and
+--load, and drafts resumed after their first fields.
+stops: a run killed between appending its test and removing its draft, a headless run stopped
+by a signal there, and the draft synced before it takes its place (through strace).
+odd: a journal or a draft that is a pipe, a folder, a device or too large, and a line nested
+too deep.
 """
 
 import json
@@ -30,13 +35,18 @@ WORKED = "200\n2000\n\no" + "".join(reading + "\n" for reading in READINGS)
 PRINTING = "IRef. 12\nab"
 
 
-def run(binary, args, keys=None, work=None, env=None, preexec=None):
-    """A run of the program; with keys, headless on them. Gives (status, stderr)."""
-    command = [binary]
+def run(binary, args, keys=None, work=None, env=None, preexec=None, date=DATE, traced=()):
+    """A run of the program, under `traced` (a command such as strace's); with keys, headless on
+    them, on `date`. Gives (status, stderr)."""
+    command = [*traced, binary]
     if keys is not None:
         key_file = pathlib.Path(work) / "keys.txt"
         key_file.write_text(keys, encoding="utf-8")
-        command += ["--keys", str(key_file), "--date", DATE]
+        command += ["--keys", str(key_file), "--date", date]
+    if traced:
+        # A sanitized build's leak checker cannot run under ptrace.
+        env = dict(env or os.environ)
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     result = subprocess.run(command + args, capture_output=True, text=True, timeout=TIMEOUT,
                             env=env, preexec_fn=preexec)
     return result.returncode, result.stderr
@@ -301,18 +311,221 @@ def check_bad_inputs(binary, work):
               f"{args} changed the journal")
 
 
+def check_dates(binary, work):
+    journal = pathlib.Path(work) / "dated.jsonl"
+    for date in ("01-03-2027", "01-05-2027"):
+        status, errors = run(binary, ["--journal", str(journal)], WORKED, work, date=date)
+        check(status == 0 and errors == "", f"a test of {date}: {status} {errors}")
+    dates = [line["date"][:11] for line in entries(journal)]
+    check(dates == ["2027-01-03T", "2027-01-05T"], f"the entries of --date are dated {dates}")
+    result = subprocess.run([binary, "history", "--journal", str(journal)], capture_output=True,
+                            text=True, timeout=TIMEOUT)
+    check([line[6:16] for line in result.stdout.splitlines()[1:]] == ["2027-01-03", "2027-01-05"],
+          "history of the tests of --date:\n" + result.stdout)
+    result = subprocess.run([binary, "analyse", "1", "--journal", str(journal)],
+                            capture_output=True, text=True, timeout=TIMEOUT)
+    check(result.stdout.startswith("Test 1 du 2027-01-03 "), "analyse 1:\n" + result.stdout)
+
+    # Printed again on another day, the bulletin of a loaded test keeps its date, and the
+    # reference typed for it is dated as the test.
+    paper = pathlib.Path(work) / "dated.txt"
+    status, errors = run(binary, ["--journal", str(journal), "--load", "1",
+                                  "--printer", "txt:" + str(paper)], PRINTING, work)
+    check(status == 0 and errors == "", f"--load 1 and a printing: {status} {errors}")
+    text = paper.read_text(encoding="utf-8")
+    check("Date....:  01-03-2027" in text, "the bulletin of a loaded test:\n" + text)
+    lines = entries(journal)
+    check(len(lines) == 3 and lines[2]["kind"] == "clientRef" and lines[2]["test"] == 1
+          and lines[2]["date"] == lines[0]["date"], f"the reprint's entry: {lines[2:]}")
+
+    # New readings of the loaded mirror are a new test, of the run's own date.
+    status, errors = run(binary, ["--journal", str(journal), "--load", "1",
+                                  "--printer", "txt:" + str(paper)],
+                         "R" + "".join(reading + "\n" for reading in READINGS) + PRINTING, work)
+    lines = entries(journal)
+    check(status == 0 and lines[3]["test"] == 3 and lines[3]["date"].startswith("2026-12-31T"),
+          f"new readings after --load: {status} {errors} {lines[3:]}")
+    check(paper.read_text(encoding="utf-8").count("Date....:  12-31-2026") == 1,
+          "the bulletin of the new readings:\n" + paper.read_text(encoding="utf-8"))
+
+
+def check_partial_drafts(binary, work):
+    """A run stopped after its first fields is resumed at the first field not yet accepted."""
+    cases = [
+        ("200\n", "2000\n\no" + "".join(reading + "\n" for reading in READINGS),
+         {"diameter": "200", "radius": "2000", "zonesAnswer": "", "readings": READINGS}),
+        ("200\n2000\n", "o\n1\n100\no1\n2\n",
+         {"diameter": "200", "radius": "2000", "zonesAnswer": "o", "zoneCount": "1",
+          "zoneRadii": ["100"], "readings": ["1", "2"]}),
+    ]
+    for typed, resumed, expected in cases:
+        journal = pathlib.Path(work) / "partial.jsonl"
+        journal.unlink(missing_ok=True)
+        status, errors = run(binary, ["--journal", str(journal)], typed, work)
+        check(status == 0 and not journal.exists(), f"typing {typed!r}: {status} {errors}")
+        status, errors = run(binary, ["--journal", str(journal), "--resume"], resumed, work)
+        check(status == 0 and errors == "", f"resuming after {typed!r}: {status} {errors}")
+        lines = entries(journal)
+        check(len(lines) == 1 and lines[0]["typed"] == expected,
+              f"the test resumed after {typed!r}: {[line['typed'] for line in lines]}")
+
+
+def check_full_disk_draft(binary, work):
+    """A disk that fills after the first field: the test is not journaled, and is told so."""
+    scratch = pathlib.Path(work) / "scratch.jsonl"
+    run(binary, ["--journal", str(scratch)], "200\n", work)
+    size = (pathlib.Path(work) / "scratch.draft.json").stat().st_size
+
+    # The draft of the diameter fits, the next one (the radius added) and the entry do not.
+    def full():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size + 8, size + 8))
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+    journal = pathlib.Path(work) / "filled.jsonl"
+    status, errors = run(binary, ["--journal", str(journal)], WORKED, work, preexec=full)
+    check(status == 0 and errors.count("\n") == 1 and "not journaled" in errors
+          and str(journal) in errors, f"a disk full after the diameter: {status} {errors!r}")
+    check(not journal.exists() or journal.read_bytes() == b"", "part of an entry was written")
+    status, errors = run(binary, ["--journal", str(journal), "--resume"],
+                         "2000\n\no" + "".join(reading + "\n" for reading in READINGS), work)
+    lines = entries(journal)
+    check(status == 0 and len(lines) == 1 and lines[0]["typed"]["readings"] == READINGS,
+          f"resumed once the disk had room: {status} {errors} {lines}")
+
+
+def strace_unlink_of(path, signal_name):
+    """strace, sending the signal to the program as it removes the file at the path."""
+    return ["strace", "-o", "/dev/null", "-P", str(path), "-e", "trace=unlink,unlinkat",
+            "-e", f"inject=unlink,unlinkat:signal={signal_name}:when=1"]
+
+
+def check_journaled_draft(binary, work):
+    """A kill between the append and the draft's removal: --resume never appends it again."""
+    journal = pathlib.Path(work) / "killed.jsonl"
+    draft = pathlib.Path(work) / "killed.draft.json"
+    run(binary, ["--journal", str(journal)], WORKED, work, traced=strace_unlink_of(draft, "KILL"))
+    check(len(entries(journal)) == 1 and draft.exists(),
+          f"the kill did not come between the append and the removal: {entries(journal)}")
+    screens = pathlib.Path(work) / "killed-screens"
+    status, errors = run(binary, ["--journal", str(journal), "--resume", "--screens",
+                                  str(screens)], PRINTING, work)
+    check(status == 0 and errors == "", f"--resume of a test journaled: {status} {errors}")
+    first = sorted(screens.glob("*.txt"))[0].read_text(encoding="utf-8")
+    check("RESUME DES CALCULS" in first, "--resume of a journaled test does not show its summary")
+    lines = entries(journal)
+    check([(line["kind"], line["test"]) for line in lines] == [("test", 1), ("clientRef", 1)],
+          f"the journal after --resume: {[(line['kind'], line['test']) for line in lines]}")
+    check(not draft.exists(), "the draft of a journaled test was kept")
+
+
+def check_headless_stops(binary, work):
+    """A signal in a headless run stops it where it next waits, as at the terminal."""
+    for signal_name, expected in (("TERM", 143), ("HUP", 129), ("INT", 130)):
+        journal = pathlib.Path(work) / f"stopped-{signal_name}.jsonl"
+        draft = pathlib.Path(work) / f"stopped-{signal_name}.draft.json"
+        record = pathlib.Path(work) / f"stopped-{signal_name}.json"
+        status, errors = run(binary, ["--journal", str(journal), "--record", str(record)],
+                             WORKED + "r" + "".join(r + "\n" for r in READINGS), work,
+                             traced=strace_unlink_of(draft, signal_name))
+        check(status == expected, f"SIG{signal_name}: status {status} {errors}")
+        check(len(entries(journal)) == 1 and not draft.exists(),
+              f"SIG{signal_name} left the journal {entries(journal)}, the draft {draft.exists()}")
+        check(json.loads(record.read_text(encoding="utf-8"))["lambdaRatio"][4] == 110.645744,
+              f"SIG{signal_name}: the record was not written at the stop")
+
+
+def check_draft_synced(binary, work):
+    """Each draft is synced to the disk before it is put in its place."""
+    journal = pathlib.Path(work) / "synced.jsonl"
+    trace = pathlib.Path(work) / "trace.txt"
+    run(binary, ["--journal", str(journal)], "200\n2000\n\no10.15\n", work,
+        traced=["strace", "-f", "-y", "-o", str(trace),
+                "-e", "trace=openat,fsync,fdatasync,linkat"])
+    synced = set()
+    placed = 0
+    for line in trace.read_text(encoding="utf-8").splitlines():
+        call = line.split(None, 1)[1] if line[:1].isdigit() else line
+        descriptor = call[call.find("(") + 1:].split("<", 1)[0]
+        if call.startswith("openat(") and " = " in call:
+            synced.discard(call.rsplit(" = ", 1)[1].split("<", 1)[0])
+        elif call.startswith(("fsync(", "fdatasync(")) and call.rstrip().endswith("= 0"):
+            synced.add(descriptor)
+        elif call.startswith("linkat(") and "synced.draft.json" in call:
+            # Named through its descriptor, or through /proc where the process may not.
+            if '"/proc/self/fd/' in call:
+                descriptor = call.split('"/proc/self/fd/', 1)[1].split('"', 1)[0]
+            placed += 1
+            check(descriptor in synced, f"a draft put in place unsynced: {call}")
+    check(placed >= 4, f"{placed} drafts were put in place")
+
+
+def check_odd_files(binary, work):
+    """Files of the wrong kind are refused in one line before a byte of them is read."""
+    fifo = pathlib.Path(work) / "fifo.jsonl"
+    os.mkfifo(fifo)
+    plot = pathlib.Path(work) / "plot.pdf"
+    for args in (["history"], ["history", "--plot", str(plot)], ["analyse"],
+                 ["--keys", "/dev/null", "--load"]):
+        status, errors = run(binary, args + ["--journal", str(fifo)])
+        check(status == 2 and errors.endswith(f"{fifo}: a pipe, not a regular file\n")
+              and errors.count("\n") == 1, f"{args} on a pipe: {status} {errors!r}")
+
+    journal = pathlib.Path(work) / "odd.jsonl"
+    draft = pathlib.Path(work) / "odd.draft.json"
+    status, _ = run(binary, ["--journal", str(journal)], WORKED, work)
+    makers = [
+        ("a folder", "a folder, not a regular file", draft.mkdir),
+        ("a pipe", "a pipe, not a regular file", lambda: os.mkfifo(draft)),
+        ("a link to /dev/zero", "a device, not a regular file",
+         lambda: draft.symlink_to("/dev/zero")),
+        ("200 MB", "larger than 16 MB, too large to be read",
+         lambda: os.truncate(draft.open("wb").name, 200 << 20)),
+    ]
+    for name, message, make in makers:
+        make()
+        status, errors = run(binary, ["--journal", str(journal), "--resume"], "", work)
+        check(status == 2 and errors == f"couteau: {draft}: {message}\n",
+              f"a draft that is {name}: {status} {errors!r}")
+        if draft.is_dir() and not draft.is_symlink():
+            draft.rmdir()
+        else:
+            draft.unlink()
+
+    # A line nested too deep is refused by the readers, and passed over by an append.
+    nested = journal.read_text(encoding="utf-8").replace(
+        '"format":1', '"format":' + "[" * 100000 + "]" * 100000)
+    with journal.open("a", encoding="utf-8") as file:
+        file.write(nested)
+    status, errors = run(binary, ["history", "--journal", str(journal)])
+    check(status == 2 and errors == f"couteau: {journal}:2: lists or objects nested deeper than "
+          "16\n", f"history of a line nested too deep: {status} {errors!r}")
+    status, errors = run(binary, ["--journal", str(journal)], WORKED, work)
+    check(status == 0 and errors == "", f"an append after it: {status} {errors!r}")
+    check(json.loads(journal.read_text(encoding="utf-8").splitlines()[2])["test"] == 2,
+          "the append after a line nested too deep")
+
+
 def main():
     mode, binary = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as work:
         if mode == "pty":
             check_killed_at_summary(binary, work)
             check_killed_in_the_readings(binary, work)
-        else:
+        elif mode == "files":
             check_two_runs_at_once(binary, work)
             check_cut_short_and_full(binary, work)
             check_unwritable(binary, work)
             check_history(binary, work)
             check_bad_inputs(binary, work)
+            check_dates(binary, work)
+            check_partial_drafts(binary, work)
+            check_full_disk_draft(binary, work)
+        elif mode == "stops":
+            check_journaled_draft(binary, work)
+            check_headless_stops(binary, work)
+            check_draft_synced(binary, work)
+        else:
+            check_odd_files(binary, work)
 
 
 if __name__ == "__main__":

@@ -12,9 +12,11 @@ import tempfile
 
 from checks import check
 
-RUN_TOOLS = {"cmake", "g++", "libsdl2-dev", "libcairo2-dev", "fonts-dejavu-core"}
+RUN_TOOLS = {"cmake", "g++", "libx11-dev", "libcairo2-dev", "fonts-dejavu-core"}
 TEST_TOOLS = {"libgtest-dev", "libbenchmark-dev", "clang-14", "xvfb", "xdotool", "imagemagick",
-              "python3-pexpect", "poppler-utils"}
+              "python3-pexpect", "poppler-utils", "strace"}
+# The worked example, then a printing.
+WORKED_EXAMPLE_KEYS = "200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\nIref\nab"
 
 
 def packages(source, folder, which):
@@ -66,10 +68,24 @@ def install(source, build, program, folder):
         check(option in manual, f"the manual page does not tell {option}")
     for section in ("OPTIONS", "KEY FILE", "EXIT STATUS", "FILES"):
         check(f".SH {section}" in manual, f"the manual page has no {section}")
+    # Each subcommand has a section of its own that answers what its --help does, and more.
+    commands = re.findall(r"^Subcommands:\n((?:  \S.*\n)+)", usage, re.M)
+    names = [line.split()[0] for line in commands[0].splitlines()] if commands else []
+    check(names == ["analyse", "history", "mask", "simulate"], f"the subcommands: {names}")
+    for name in names:
+        found = re.search(rf'^\.SH "COUTEAU {name.upper()}"\n(.*?)(?=^\.SH )', manual, re.M | re.S)
+        check(found, f"the manual page has no section for couteau {name}")
+        section = found.group(1)
+        for part in ("Options", "Output", '"Exit status"', "Example"):
+            check(f".SS {part}\n" in section, f"couteau {name}: no {part} in its section")
+        command_usage = subprocess.run([str(installed), name, "--help"], capture_output=True,
+                                       text=True).stdout
+        for option in re.findall(r"^\s+(?:-h, )?(--[a-z-]+)", command_usage, re.M):
+            check(option == "--help" or option in section,
+                  f"couteau {name}: its section does not tell {option}")
     # The installed program finds its modules under the prefix: it writes a PDF.
     keys, pdf = folder / "keys.txt", folder / "paper.pdf"
-    keys.write_text("200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\nIref\nab",
-                    encoding="utf-8")
+    keys.write_text(WORKED_EXAMPLE_KEYS, encoding="utf-8")
     result = subprocess.run([str(installed), "--keys", str(keys), f"--printer=pdf:{pdf}"],
                             capture_output=True, text=True, timeout=60)
     check(result.returncode == 0 and pdf.read_bytes().startswith(b"%PDF-"),
@@ -81,10 +97,48 @@ def install(source, build, program, folder):
               f"the manual page does not render cleanly: {rendered.stderr}")
 
 
+def check_module_refused(args, module, folder, made):
+    """One line on standard error naming the module, status 2, before any key: nothing shown,
+    nothing made."""
+    result = subprocess.run(args, capture_output=True, text=True, timeout=60)
+    check(result.returncode == 2, f"{args}: status {result.returncode}: {result.stderr}")
+    lines = result.stderr.splitlines()
+    check(len(lines) == 1 and str(module) in lines[0], f"{args}: {result.stderr!r}")
+    check(not result.stdout, f"{args}: {result.stdout!r}")
+    check(not any(path.exists() for path in made), f"{args}: {[str(p) for p in made]} made")
+
+
+def broken_modules(source, build, program, folder):
+    """A module cut short over the installed one, as a copy that stopped or a full disk leaves
+    it, or one removed: refused in one line, never mapped (SIGBUS)."""
+    prefix = folder / "prefix"
+    result = subprocess.run(["cmake", "--install", str(build), "--prefix", str(prefix)],
+                            capture_output=True, text=True, timeout=60)
+    check(result.returncode == 0, f"cmake --install: {result.stderr}")
+    installed, modules = prefix / "bin" / "couteau", prefix / "lib" / "couteau"
+    keys, pdf, screens = folder / "keys.txt", folder / "paper.pdf", folder / "screens"
+    keys.write_text(WORKED_EXAMPLE_KEYS, encoding="utf-8")
+    printing = [str(installed), "--keys", str(keys), "--screens", str(screens)]
+    for name in ("couteau_plots.so", "couteau_pdf.so"):
+        module = modules / name
+        whole = module.read_bytes()
+        module.write_bytes(whole[:len(whole) // 2])
+    mask = folder / "mask.pdf"
+    check_module_refused([str(installed), "mask", "--diameter", "150", "--pdf", str(mask)],
+                         modules / "couteau_plots.so", folder, [mask])
+    for printer in (f"pdf:{pdf}", "lp:couteau-none"):
+        check_module_refused(printing + ["--printer", printer], modules / "couteau_pdf.so",
+                             folder, [pdf, screens])
+    (modules / "couteau_pdf.so").unlink()
+    check_module_refused(printing + [f"--printer=pdf:{pdf}"], modules / "couteau_pdf.so", folder,
+                         [pdf, screens])
+
+
 def main():
     mode, source, build, program = sys.argv[1], *map(pathlib.Path, sys.argv[2:5])
     with tempfile.TemporaryDirectory(prefix="couteau-") as folder:
-        {"deps": deps, "make-run": make_run, "install": install}[mode](
+        {"deps": deps, "make-run": make_run, "install": install,
+         "broken-modules": broken_modules}[mode](
             source, build, program, pathlib.Path(folder))
     print("ok")
 

@@ -2,12 +2,15 @@
 """The terminal front end's choice of graphics, in a pseudo-terminal that answers the device
 attributes request itself: with sixel listed the picture comes as sixel images, without it (or
 with no answer) as braille; the keys typed before the answer all arrive, in order; a stop gives
-the terminal back."""
+the terminal back. Without the sixel module, sixel asked for is refused at start, and sixel
+chosen for the terminal gives way to braille, told once the terminal is given back."""
 
 import os
 import re
+import shutil
 import signal
 import sys
+import tempfile
 
 import pexpect
 
@@ -21,6 +24,11 @@ CASES = [
     ([], b"\x1b[?63;1;2;4;6;9;15;22c", True),
     ([], b"\x1b[?62;1;2;6;22c", False),
     ([], None, False),
+    # A string before the answer (here a clipboard's) is no key: the keys after it all arrive.
+    ([], b"\x1b]52;c;aGVsbG8=\x07\x1b[?1;2c", False),
+    # A cell larger than any screen holds keeps the braille, asked for or not.
+    ([], b"\x1b[6;100000;100000t\x1b[?63;1;2;4;6c", False),
+    (["--graphics", "sixel"], b"\x1b[6;20;513t\x1b[?63;4c", False),
     (["--graphics", "sixel"], None, True),
     (["--graphics", "braille"], b"\x1b[?63;1;2;4c", False),
 ]
@@ -31,7 +39,7 @@ def fail(message):
     sys.exit(1)
 
 
-def run(binary, options, answer, sixel):
+def run(binary, options, answer, sixel, notice=None):
     child = pexpect.spawn(binary, ["--date", "12-31-2026", "--printer", "txt:/dev/null",
                                    "--no-journal"] + options,
                           dimensions=(26, 80), env=dict(os.environ, TERM="xterm"))
@@ -74,6 +82,9 @@ def run(binary, options, answer, sixel):
             fail(f"{what}: SIGTERM ended the run with {child.exitstatus}, {child.signalstatus}")
         if sixel and b"\x1b[?8452l" not in child.before:
             fail(f"{what}: the cursor mode after images is not given back")
+        if notice and notice not in child.before.rsplit(b"\x1b[?1049l", 1)[-1]:
+            fail(f"{what}: {notice!r} is not told after the terminal is given back: "
+                 f"{child.before[-300:]!r}")
     except (pexpect.TIMEOUT, pexpect.EOF):
         fail(f"{what}: the keys never led to the next question; it showed {shown!r}")
     finally:
@@ -82,9 +93,30 @@ def run(binary, options, answer, sixel):
         child.close()
 
 
+def check_missing_module(binary):
+    with tempfile.TemporaryDirectory() as folder:
+        alone = os.path.join(folder, "bin", "couteau")  # no lib/couteau beside it
+        os.makedirs(os.path.dirname(alone))
+        shutil.copy(binary, alone)
+        child = pexpect.spawn(alone, ["--graphics", "sixel", "--no-journal"],
+                              dimensions=(26, 80), env=dict(os.environ, TERM="xterm"))
+        try:
+            output = child.read().decode(errors="replace")
+        except pexpect.TIMEOUT:
+            child.kill(signal.SIGKILL)
+            fail("--graphics sixel without its module: the run went on")
+        child.close()
+        lines = output.strip().splitlines()
+        if child.exitstatus != 2 or len(lines) != 1 or "couteau_sixel" not in lines[0]:
+            fail(f"--graphics sixel without its module: status {child.exitstatus}, "
+                 f"output {output!r}")
+        run(alone, [], b"\x1b[?63;1;2;4c", False, notice=b"drawn in braille")
+
+
 def main():
     for options, answer, sixel in CASES:
         run(sys.argv[1], options, answer, sixel)
+    check_missing_module(sys.argv[1])
     print("ok")
 
 

@@ -181,11 +181,12 @@ class Terminal:
             return -self.child.signalstatus, modes
         return self.child.exitstatus, modes
 
-    def blocked_writing_to_pipe(self):
-        """Once it blocks, all the run wrote to the terminal is read."""
+    def blocked_in(self, call):
+        """Whether the run sleeps in that kernel function; once it does, all it wrote to the
+        terminal is read."""
         try:
             with open("/proc/%d/wchan" % self.child.pid, encoding="ascii") as wchan:
-                if not wchan.read().endswith("pipe_write"):
+                if not wchan.read().endswith(call):
                     return False
         except FileNotFoundError:
             return False
@@ -354,13 +355,13 @@ def check_blocked_printer(binary, work):
         reader, held = full_fifo(printer)
         terminal = Terminal(binary, printer=printer)
         terminal.send(WORKED_EXAMPLE + PRINT)
-        terminal.wait_until(terminal.blocked_writing_to_pipe, "a blocked printer write")
+        terminal.wait_until(lambda: terminal.blocked_in("pipe_write"), "a blocked printer write")
         if how == "Ctrl+C":
             terminal.send(stop)
         else:
             terminal.child.kill(stop)
         # The terminal sends SIGINT for Ctrl+C in its own time.
-        terminal.wait_until(lambda: not terminal.blocked_writing_to_pipe(),
+        terminal.wait_until(lambda: not terminal.blocked_in("pipe_write"),
                             "the printer write to be given up")
         # Only once the front end is given back: a write the stop broke may still take the byte
         # it was blocked on when the printer drains before the kernel returns from it.
@@ -389,6 +390,8 @@ def check_hanging_queue(binary, work):
     terminal.wait_until(lambda: os.path.exists(started), "the print queue's program")
     with open(started, encoding="ascii") as file:
         lp = int(file.read())
+    # The screen it stops on is all drawn once it waits for that program.
+    terminal.wait_until(lambda: terminal.blocked_in("do_wait"), "the wait for the print queue")
     terminal.child.kill(signal.SIGTERM)
     check_given_back(terminal, 143, "SIGTERM while the print queue hangs")
 

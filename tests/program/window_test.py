@@ -2,16 +2,20 @@
 """The window front end under a virtual X server.
 
 The worked example is typed into `couteau --window` with synthesised key events; the
-screenshot of the graph screen, scaled back to 640x200, must be the display model's picture of
-the same keys run headless, pixel by pixel. Then the window is closed as a window manager
-would close it, and the run must end with status 0. Ctrl+C in the window and the stop signals
-end the run with their statuses; a display that goes under the run ends it with one line and
-status 3. Without a display, or with one that no server answers, --window must say so in one
-line and exit with status 2, whatever driver SDL is told to use.
+screenshot of the graph screen must be the display model's picture of the same keys run
+headless, each window pixel the model's pixel under its centre. While the program waits there
+it holds at most 40 MB and 30 shared libraries, and neither takes CPU time nor wakes up while
+screenshots are taken; resized, the window shows the picture stretched over it by the same
+rule, and stays as quiet. Then the window is closed as a window manager would close it, and
+the run must end with status 0. Ctrl+C in the window and the stop signals end the run with
+their statuses; a display that goes under the run ends it with one line and status 3. Without
+a display, or with one that no server answers, --window must say so in one line and exit with
+status 2, whatever SDL_VIDEODRIVER names.
 """
 
 import ctypes
 import os
+import re
 import signal
 import socket
 import subprocess
@@ -20,8 +24,21 @@ import tempfile
 import time
 
 WIDTH, HEIGHT = 640, 200
-SCALE_X, SCALE_Y = 2, 4
+START_WIDTH, START_HEIGHT = 1280, 800
 TIMEOUT = 30
+
+# What the window may take while it waits at a screen.
+MAX_RESIDENT_KB = 40 * 1024
+MAX_LIBRARIES = 30
+# Libraries of a GL stack, which a two-colour picture has no use for.
+GL_LIBRARIES = re.compile(r"^lib(GL|EGL|GLX|gbm|LLVM|glapi|vulkan)|_dri\.so")
+# The system calls in which a thread waits for events or for another thread (x86-64 numbers):
+# poll, select, futex, epoll_wait, pselect6, ppoll, epoll_pwait, epoll_pwait2, futex_waitv.
+WAITING_CALLS = {7, 23, 202, 232, 270, 271, 281, 441, 449}
+
+# The sizes the window is given in turn: stretched unevenly, shrunk below the picture (some of
+# its pixels fall out), one to one, nearly the whole screen, and back to the start.
+SIZES = [(1000, 333), (333, 111), (640, 200), (1399, 899), (START_WIDTH, START_HEIGHT)]
 
 # (xdotool arguments, key-file text) for each step of the worked example, then "V" for the
 # results, a key to leave the table: the graph screen then waits for a key.
@@ -56,13 +73,106 @@ def model_picture(binary, work):
     return gray_pixels(os.path.join(screens, last))
 
 
-def scaled(picture):
+def stretched(picture, width, height):
+    """The picture stretched over a window of that size: each window pixel shows the picture's
+    pixel under the window pixel's centre."""
+    columns = [(2 * x + 1) * WIDTH // (2 * width) for x in range(width)]
     rows = []
-    for y in range(HEIGHT):
-        row = bytes(value for value in picture[y * WIDTH:(y + 1) * WIDTH]
-                    for _ in range(SCALE_X))
-        rows.extend([row] * SCALE_Y)
+    for y in range(height):
+        source = (2 * y + 1) * HEIGHT // (2 * height)
+        line = picture[source * WIDTH:(source + 1) * WIDTH]
+        rows.append(bytes(line[column] for column in columns))
     return b"".join(rows)
+
+
+def screenshot(environment, window, shot, width, height):
+    subprocess.run(["import", "-window", str(window), shot], env=environment, check=True,
+                   timeout=TIMEOUT)
+    return gray_pixels(shot, f"{width}x{height}")
+
+
+def wait_for_picture(environment, window, shot, picture, width, height, what):
+    """Until the window's screenshot is the picture stretched over it: the screen is drawn.
+    Gives that screenshot."""
+    expected = stretched(picture, width, height)
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        actual = screenshot(environment, window, shot, width, height)
+        if actual == expected:
+            return expected
+        if time.monotonic() > deadline:
+            differing = sum(a != b for a, b in zip(actual, expected))
+            sys.exit(f"{what}: the window never showed the display model's picture at "
+                     f"{width}x{height}: {differing} of {len(expected)} pixels differ, "
+                     f"screenshot {len(actual)} bytes")
+        time.sleep(0.2)
+
+
+def waiting_for_events(pid, task):
+    """Whether the thread sleeps in a call that waits for events."""
+    try:
+        with open(f"/proc/{pid}/task/{task}/stat", encoding="ascii") as file:
+            state = file.read().rsplit(")", 1)[1].split()[0]
+        with open(f"/proc/{pid}/task/{task}/syscall", encoding="ascii") as file:
+            call = file.read().split()[0]
+    except FileNotFoundError:  # a thread that has just ended
+        return True
+    return state == "S" and call.isdigit() and int(call) in WAITING_CALLS
+
+
+def wait_until_waiting(pid, what):
+    """Until every thread of the program waits for events: its quiet point at a screen."""
+    deadline = time.monotonic() + TIMEOUT
+    while not all(waiting_for_events(pid, task) for task in os.listdir(f"/proc/{pid}/task")):
+        if time.monotonic() > deadline:
+            sys.exit(f"{what}: the program never came to wait for events")
+        time.sleep(0.01)
+
+
+def check_footprint(pid, what):
+    """The resident memory and the shared libraries mapped."""
+    with open(f"/proc/{pid}/status", encoding="ascii") as file:
+        resident_kb = int(re.search(r"^VmRSS:\s+(\d+) kB", file.read(), re.M).group(1))
+    with open(f"/proc/{pid}/maps", encoding="ascii") as file:
+        libraries = {os.path.basename(fields[5]) for fields in map(str.split, file)
+                     if len(fields) >= 6 and re.search(r"\.so(\.|$)", fields[5])}
+    gl = sorted(name for name in libraries if GL_LIBRARIES.search(name))
+    if gl:
+        sys.exit(f"{what}: the window maps a GL stack: {gl}")
+    if len(libraries) > MAX_LIBRARIES:
+        sys.exit(f"{what}: the window maps {len(libraries)} shared libraries, more than "
+                 f"{MAX_LIBRARIES}: {sorted(libraries)}")
+    if resident_kb > MAX_RESIDENT_KB:
+        sys.exit(f"{what}: the window holds {resident_kb} kB, more than {MAX_RESIDENT_KB} kB")
+
+
+def activity(pid):
+    """The CPU time the program has taken (clock ticks) and how often its threads were switched
+    out, each time they slept or were preempted."""
+    with open(f"/proc/{pid}/stat", encoding="ascii") as file:
+        fields = file.read().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])  # utime, stime
+    switches = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/status", encoding="ascii") as file:
+            switches += sum(int(count) for count in
+                            re.findall(r"^\w*ctxt_switches:\s+(\d+)", file.read(), re.M))
+    return ticks, switches
+
+
+def check_waiting(pid, take_screenshot, expected, what):
+    """At the screen the program waits at: its footprint, then no CPU time taken and no thread
+    woken while screenshots are taken, each the picture it showed."""
+    wait_until_waiting(pid, what)
+    check_footprint(pid, what)
+    before = activity(pid)
+    for _ in range(3):
+        if take_screenshot() != expected:
+            sys.exit(f"{what}: the picture changed while the program waited")
+    after = activity(pid)
+    if after != before:
+        sys.exit(f"{what}: waiting, the program took CPU time or woke up while screenshots "
+                 f"were taken: (ticks, switches) {before} then {after}")
 
 
 class ClientMessage(ctypes.Structure):
@@ -158,7 +268,9 @@ def start_window(binary, environment, work):
                                 "--printer", "txt:" + os.path.join(work, "stops.txt")],
                                env=environment, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                text=True)
-    window = xdotool(environment, "search", "--sync", "--pid", str(program.pid)).split()[0]
+    # Once mapped: the window is named before it is shown, and only a shown one takes the focus.
+    window = xdotool(environment, "search", "--sync", "--onlyvisible", "--pid",
+                     str(program.pid)).split()[0]
     return program, window
 
 
@@ -181,7 +293,7 @@ def check_stops(binary, environment, work):
 
 def check_display_lost(binary, work):
     server, display = start_server()
-    environment = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    environment = dict(os.environ, DISPLAY=display)
     environment.pop("WAYLAND_DISPLAY", None)
     program, _ = start_window(binary, environment, work)
     server.terminate()
@@ -214,9 +326,9 @@ def main():
     check_without_display(binary)
     check_stale_display(binary)
     with tempfile.TemporaryDirectory() as work:
-        expected = scaled(model_picture(binary, work))
+        picture = model_picture(binary, work)
         server, display = start_server()
-        environment = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+        environment = dict(os.environ, DISPLAY=display)
         environment.pop("WAYLAND_DISPLAY", None)
         program = subprocess.Popen([binary, "--window", "--date", "12-31-2026", "--no-journal",
                                     "--printer", "txt:" + os.path.join(work, "window.txt")],
@@ -227,25 +339,24 @@ def main():
                                       capture_output=True, text=True,
                                       timeout=TIMEOUT).stdout
 
-            window = int(xdotool("search", "--sync", "--name", "^couteau$").split()[0])
+            window = int(xdotool("search", "--sync", "--onlyvisible", "--name",
+                                 "^couteau$").split()[0])
             xdotool("windowfocus", "--sync", str(window))
             for args, _ in STEPS:
                 xdotool(*args[:1], "--window", str(window), *args[1:])
 
             shot = os.path.join(work, "window.png")
-            deadline = time.monotonic() + TIMEOUT
-            while True:
-                subprocess.run(["import", "-window", str(window), shot], env=environment,
-                               check=True, timeout=TIMEOUT)
-                actual = gray_pixels(shot, f"{WIDTH * SCALE_X}x{HEIGHT * SCALE_Y}")
-                if actual == expected:
-                    break
-                if time.monotonic() > deadline:
-                    differing = sum(a != b for a, b in zip(actual, expected))
-                    sys.exit(f"the window never showed the display model's picture: "
-                             f"{differing} of {len(expected)} pixels differ, "
-                             f"screenshot {len(actual)} bytes")
-                time.sleep(0.2)
+            expected = wait_for_picture(environment, window, shot, picture, START_WIDTH,
+                                        START_HEIGHT, "the graph screen")
+            check_waiting(program.pid, lambda: screenshot(environment, window, shot, START_WIDTH,
+                                                          START_HEIGHT),
+                          expected, "the graph screen")
+            for width, height in SIZES:
+                xdotool("windowsize", "--sync", str(window), str(width), str(height))
+                expected = wait_for_picture(environment, window, shot, picture, width, height,
+                                            f"resized to {width}x{height}")
+            check_waiting(program.pid, lambda: screenshot(environment, window, shot, *SIZES[-1]),
+                          expected, "the graph screen after the resizes")
 
             close_window(display, window)
             status = program.wait(timeout=TIMEOUT)

@@ -23,7 +23,7 @@ inline std::string pictureArt(const Display& display, int left, int top, int wid
 // the middle of each side, so the sides are one pixel thick; else the first pixel that is wrong.
 inline std::string frameFault(const Display& display, int left, int top, int right, int bottom) {
   const auto at = [](int x, int y) {
-    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    return std::string("(").append(std::to_string(x)).append(", ").append(std::to_string(y)) + ")";
   };
   for (int x = left; x <= right; ++x) {
     for (const int y : {top, bottom}) {

@@ -155,7 +155,7 @@ void drawAberrations(cairo_t* cr, const AnalysisFigure& figure, double top, doub
     cairo_move_to(cr, edge, frame.top);
     cairo_line_to(cr, edge, frame.top + kTickMm);
     cairo_stroke(cr);
-    drawText(cr, edge, frame.top - 1, kLabelMm, "H" + std::to_string(i + 1));
+    drawText(cr, edge, frame.top - 1, kLabelMm, std::string("H").append(std::to_string(i + 1)));
   }
   drawAxes(cr, frame, "rayon (mm)", "µm");
   if (figure.zones.front().spreadUm > 0) {

@@ -13,6 +13,10 @@ int sourceOf(int target, int targetSize) {
   return (2 * target + 1) * kCellSize / (2 * targetSize);
 }
 
+decltype(couteau_encode_sixel)* sixelEncoder(std::string& error) {
+  return moduleFunction<decltype(couteau_encode_sixel)>("sixel", "couteau_encode_sixel", error);
+}
+
 }  // namespace
 
 std::uint64_t drawnPixels(const Display& display, int row, int column) {
@@ -53,12 +57,18 @@ std::vector<std::uint8_t> scaledCells(const Display& display,
   return pixels;
 }
 
-std::string sixelImage(const std::vector<std::uint8_t>& pixels, int width, int height) {
+bool sixelModuleLoads(std::string& error) {
+  return sixelEncoder(error) != nullptr;
+}
+
+std::string sixelImage(const std::vector<std::uint8_t>& pixels,
+                       int width,
+                       int height,
+                       const SixelColours& colours) {
   std::string error;
-  auto* encode =
-      moduleFunction<decltype(couteau_encode_sixel)>("sixel", "couteau_encode_sixel", error);
+  auto* encode = sixelEncoder(error);
   std::string sixel;
-  if (encode == nullptr || !encode(pixels.data(), width, height, sixel)) {
+  if (encode == nullptr || !encode(pixels.data(), width, height, colours, sixel)) {
     sixel.clear();
   }
   return sixel;
@@ -73,11 +83,8 @@ SixelCells::Changes SixelCells::update(const Display& display,
     for (int column = 1; column <= Display::kColumns; ++column) {
       std::uint64_t& shown =
           shown_[static_cast<std::size_t>((row - 1) * Display::kColumns + column - 1)];
-      if (wiped) {
-        shown = 0;
-      }
       const std::uint64_t wanted = row <= lastRow ? drawnPixels(display, row, column) : 0;
-      if (wanted == shown) {
+      if (wanted == shown && !(wiped && shown != 0)) {
         continue;
       }
       if (wanted == 0) {

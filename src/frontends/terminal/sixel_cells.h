@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display.h"
+#include "terminal_answers.h"
 
 namespace couteau {
 
@@ -22,14 +23,27 @@ std::vector<std::uint8_t> scaledCells(const Display& display,
                                       int width,
                                       int height);
 
-// Those pixels as a sixel image, white on black, from the sixel module; empty when the module
-// cannot be loaded or fails.
-std::string sixelImage(const std::vector<std::uint8_t>& pixels, int width, int height);
+// The colours of an image: the lit pixels in the foreground, the others in the background.
+struct SixelColours {
+  Rgb foreground{255, 255, 255};
+  Rgb background{0, 0, 0};
+};
+
+// Whether the sixel module loads; if not, why.
+bool sixelModuleLoads(std::string& error);
+
+// Those pixels as a sixel image from the sixel module; empty when the module cannot be loaded
+// or fails.
+std::string sixelImage(const std::vector<std::uint8_t>& pixels,
+                       int width,
+                       int height,
+                       const SixelColours& colours);
 
 // The sixel module's entry point: the image appended to sixel, false when libsixel fails.
 extern "C" bool couteau_encode_sixel(const std::uint8_t* pixels,
                                      int width,
                                      int height,
+                                     const SixelColours& colours,
                                      std::string& sixel);
 
 // Which cells the terminal shows as sixel images, and what to send to bring it to the display:
@@ -46,7 +60,11 @@ class SixelCells {
   };
   struct Changes {
     std::vector<Run> images;
-    // Cells whose image must give way to their character, written again, as row and column.
+    // Cells whose image must give way to their character, as row and column. The character is
+    // to be written again even where the row was rewritten: a terminal may erase a row without
+    // taking the images off it (xterm keeps them under erased cells, and shows them again when
+    // the cell is drawn anew, as when the cursor passes), but never keeps them under a
+    // character written over them.
     std::vector<std::array<int, 2>> characters;
   };
 
@@ -54,7 +72,8 @@ class SixelCells {
   void forget() { shown_.fill(0); }
 
   // What changed since the last update; rewritten rows are those the characters were written
-  // on again, which wipes the images there. Rows past lastRow get no image.
+  // or erased on again, which hides the images there: those still wanted are sent again, the
+  // others give way to their characters. Rows past lastRow get no image.
   Changes update(const Display& display,
                  const std::array<bool, Display::kRows>& rewritten,
                  int lastRow);

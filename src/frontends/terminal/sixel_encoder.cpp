@@ -42,11 +42,14 @@ bool encodeIndexed(const std::uint8_t* pixels,
 
 }  // namespace
 
+// Two colours, each pixel its palette index.
 extern "C" bool couteau_encode_sixel(const std::uint8_t* pixels,
                                      int width,
                                      int height,
+                                     const SixelColours& colours,
                                      std::string& sixel) {
-  unsigned char palette[] = {0, 0, 0, 255, 255, 255};
+  unsigned char palette[] = {colours.background[0], colours.background[1], colours.background[2],
+                             colours.foreground[0], colours.foreground[1], colours.foreground[2]};
   return encodeIndexed(pixels, width, height, palette, 2, sixel);
 }
 

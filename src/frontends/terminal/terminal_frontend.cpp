@@ -37,6 +37,9 @@ namespace {
 // Esc alone feels immediate.
 constexpr int kEscapeDelayMs = 50;
 
+// The most pixels in one image: a row of large cells goes as several images, so that memory
+// stays small and a stop is seen between them.
+constexpr int kLargestImage = 1 << 20;
 // After an image the cursor stands at its right rather than on the next line.
 constexpr std::string_view kSixelCursorRight = "\x1b[?8452h";
 constexpr std::string_view kSixelCursorBelow = "\x1b[?8452l";
@@ -161,6 +164,13 @@ std::string cursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
+// How the images are drawn: at the terminal's cell size, in its colours.
+struct ImageSetting {
+  int cellWidth = 0;
+  int cellHeight = 0;
+  SixelColours colours;
+};
+
 class CursesTerminal final : public TerminalFrontend {
  public:
   CursesTerminal(const Display& display,
@@ -168,16 +178,20 @@ class CursesTerminal final : public TerminalFrontend {
                  std::unique_ptr<StopSignals> stops,
                  const termios& rawModes,
                  std::string typed,
-                 const std::optional<TerminalAnswers>& sixel)
+                 const std::optional<ImageSetting>& images,
+                 std::string notice)
       : display_(display),
         screen_(screen),
         stops_(std::move(stops)),
         waitingModes_(rawModes),
         busyModes_(busyModes(rawModes)),
-        typed_(std::move(typed)) {
-    if (sixel) {
+        typed_(std::move(typed)),
+        notice_(std::move(notice)) {
+    if (images) {
       sixel_ = true;
-      cellSize(*sixel, COLS, LINES, cellWidth_, cellHeight_);
+      cellWidth_ = images->cellWidth;
+      cellHeight_ = images->cellHeight;
+      colours_ = images->colours;
       takeSixelMode(true);
     }
     takeModes(false);
@@ -221,10 +235,12 @@ class CursesTerminal final : public TerminalFrontend {
   std::string typed_;  // bytes not yet decoded: the start of an escape sequence
   std::deque<Key> keys_;
   bool sixel_ = false;
-  int cellWidth_ = 0;
+  int cellWidth_ = 0;  // 0 while the cells are too large for images
   int cellHeight_ = 0;
+  SixelColours colours_;
   SixelCells images_;
   std::array<std::array<wchar_t, Display::kColumns>, Display::kRows> shownLines_{};
+  std::string notice_;  // told once the terminal is given back
 };
 
 CursesTerminal::~CursesTerminal() {
@@ -234,6 +250,9 @@ CursesTerminal::~CursesTerminal() {
   delscreen(screen_);
   tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
   releaseSignals();
+  if (!notice_.empty()) {
+    std::cerr << "couteau: " << notice_ << "\n";
+  }
 }
 
 void CursesTerminal::present(WaitKind kind) {
@@ -282,7 +301,7 @@ void CursesTerminal::show() {
     curs_set(0);
   }
   refresh();
-  if (sixel_) {
+  if (sixel_ && cellWidth_ > 0) {
     showImages(rewritten);
   }
 }
@@ -302,12 +321,17 @@ void CursesTerminal::showImages(const std::array<bool, Display::kRows>& rewritte
     const char byte = static_cast<char>(code == 0 ? ' ' : code);
     bytes += cursorTo(row, column) + utf8(std::string_view(&byte, 1));
   }
+  const int cellsPerImage = std::max(1, kLargestImage / (cellWidth_ * cellHeight_));
   for (const SixelCells::Run& run : changes.images) {
-    const int width = run.count * cellWidth_;
-    bytes +=
-        cursorTo(run.row, run.first) +
-        sixelImage(scaledCells(display_, run.row, run.first, run.count, cellWidth_, cellHeight_),
-                   width, cellHeight_);
+    for (int first = run.first; first < run.first + run.count; first += cellsPerImage) {
+      throwIfStopped();
+      const int count = std::min(cellsPerImage, run.first + run.count - first);
+      bytes += cursorTo(run.row, first) +
+               sixelImage(scaledCells(display_, run.row, first, count, cellWidth_, cellHeight_),
+                          count * cellWidth_, cellHeight_, colours_);
+      writeAll(bytes);
+      bytes.clear();
+    }
   }
   bytes += cursorTo(getcury(curscr) + 1, getcurx(curscr) + 1);
   if (kind_ == WaitKind::Line) {
@@ -434,6 +458,13 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display,
               << "' cannot place the cursor; use a terminal that can, or --window\n";
     return nullptr;
   }
+  // Asked for, the images need their module: a run without it is refused as an output that
+  // cannot be made is.
+  std::string moduleError;
+  if (graphics == TerminalGraphics::Sixel && !sixelModuleLoads(moduleError)) {
+    std::cerr << "couteau: --graphics sixel cannot load the sixel module: " << moduleError << "\n";
+    return nullptr;
+  }
   std::unique_ptr<StopSignals> stops;
   try {
     if (tcgetattr(STDIN_FILENO, &shellModes) != 0) {
@@ -466,14 +497,29 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display,
     askTerminal();
     typed = readAnswers(answers, std::chrono::steady_clock::now() + kAnswerDelay);
   }
-  const bool sixel =
-      graphics == TerminalGraphics::Sixel || (graphics == TerminalGraphics::Auto && answers.sixel);
-  restoreBytes = terminalRestoreBytes(sixel);
+  // Chosen for the terminal, the images give way to the braille without their module, which is
+  // told once the terminal is given back.
+  std::string notice;
+  const bool sixelChosen = graphics == TerminalGraphics::Auto && answers.sixel;
+  if (sixelChosen && !sixelModuleLoads(moduleError)) {
+    notice = "the terminal shows sixel images, but the sixel module cannot be loaded (" +
+             moduleError + "): the picture was drawn in braille";
+  }
+  std::optional<ImageSetting> images;
+  ImageSetting setting;
+  if ((graphics == TerminalGraphics::Sixel || (sixelChosen && notice.empty())) &&
+      cellSize(answers, COLS, LINES, setting.cellWidth, setting.cellHeight)) {
+    // The images in the terminal's own colours, so that they are drawn as its characters are.
+    if (answers.foreground && answers.background) {
+      setting.colours = {*answers.foreground, *answers.background};
+    }
+    images = setting;
+  }
+  restoreBytes = terminalRestoreBytes(images.has_value());
   termios rawModes{};
   tcgetattr(STDIN_FILENO, &rawModes);
   return std::make_unique<CursesTerminal>(display, screen, std::move(stops), rawModes,
-                                          std::move(typed),
-                                          sixel ? std::optional(answers) : std::nullopt);
+                                          std::move(typed), images, std::move(notice));
 }
 
 }  // namespace couteau

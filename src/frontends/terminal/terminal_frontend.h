@@ -20,8 +20,9 @@ class TerminalFrontend : public FrontEnd {
   virtual ~TerminalFrontend() = default;
   // nullptr, with a one-line message on standard error, when standard input or output is not
   // a terminal, or the terminal type is unknown or cannot place the cursor. Unless told
-  // braille, it first asks the terminal whether it shows sixel images, waiting at most 200 ms
-  // for the answer; the keys typed meanwhile are kept.
+  // braille, it first asks the terminal whether it shows sixel images, its cell size and its
+  // colours, waiting at most 200 ms for the answers; the keys typed meanwhile are kept. Cells
+  // larger than 512 pixels, which no screen holds 25 rows of, keep the braille.
   static std::unique_ptr<TerminalFrontend> open(const Display& display, TerminalGraphics graphics);
 };
 

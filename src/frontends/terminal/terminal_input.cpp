@@ -11,9 +11,14 @@ namespace {
 
 constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::uint8_t kCtrlZ = 0x1A;
+constexpr std::uint8_t kBel = 0x07;
 constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kDel = 0x7F;
 // Longer parameter runs are no key a terminal sends; they are dropped rather than waited on.
 constexpr std::size_t kLongestSequence = 32;
+// A terminal's answers come as strings too (colours, clipboard, settings); a longer one is
+// dropped rather than waited on.
+constexpr std::size_t kLongestString = 4096;
 
 // One step of reading: `length` bytes give `keys` (most often one, or none); `unfinished` when the
 // bytes end inside a sequence that more bytes could complete.
@@ -208,6 +213,34 @@ Step singleShift(std::string_view bytes) {
   return nothing(end + 1);
 }
 
+// ESC ] (OSC), ESC P (DCS), ESC _ (APC), ESC ^ (PM), ESC X (SOS).
+bool startsString(std::uint8_t second) {
+  return second == ']' || second == 'P' || second == '_' || second == '^' || second == 'X';
+}
+
+// A string a terminal sends (an answer), never a key, taken whole up to its end: ST (ESC \),
+// or BEL after an OSC. As in the terminals' own parsers another ESC or control character ends
+// the string before itself and is read anew, so that Enter or Ctrl+C typed after a stray Alt+]
+// still acts.
+Step controlString(std::string_view bytes) {
+  for (std::size_t end = 2; end < bytes.size(); ++end) {
+    const std::uint8_t byte = at(bytes, end);
+    if (byte == kEsc) {
+      if (end + 1 == bytes.size()) {
+        break;
+      }
+      return nothing(bytes[end + 1] == '\\' ? end + 2 : end);
+    }
+    if (byte == kBel && bytes[1] == ']') {
+      return nothing(end + 1);
+    }
+    if (byte < 0x20 || byte == kDel) {
+      return nothing(end);
+    }
+  }
+  return bytes.size() >= kLongestString ? nothing(bytes.size()) : unfinished(bytes.size());
+}
+
 Step escape(std::string_view bytes) {
   if (bytes.size() == 1) {
     return unfinished(1);
@@ -218,6 +251,9 @@ Step escape(std::string_view bytes) {
   }
   if (second == 'O') {
     return singleShift(bytes);
+  }
+  if (startsString(second)) {
+    return controlString(bytes);
   }
   if (second >= 0x20 && second < 0x7F) {
     return nothing(2);  // Alt with a key

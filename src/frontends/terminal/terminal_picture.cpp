@@ -84,8 +84,13 @@ class AskedTerminal final : public PictureTerminal {
       area.columns = 80;
       area.rows = 24;
     }
-    area.sixel = answers.sixel || sixel_;
-    cellSize(answers, area.columns, area.rows, area.cellWidthPx, area.cellHeightPx);
+    // A cell too large for images keeps the braille, drawn as if of 10x20 pixels.
+    area.sixel = cellSize(answers, area.columns, area.rows, area.cellWidthPx, area.cellHeightPx) &&
+                 (answers.sixel || sixel_);
+    if (!area.sixel && area.cellWidthPx == 0) {
+      area.cellWidthPx = 10;
+      area.cellHeightPx = 20;
+    }
     return area;
   }
 

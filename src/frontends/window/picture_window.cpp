@@ -1,21 +1,13 @@
 #include "picture_window.h"
 
 // Before Xlib, whose None is a macro.
-#include "keyboard.h"
-#include "stop_signals.h"
+#include "x_display.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <system_error>
 
@@ -24,16 +16,6 @@ namespace couteau {
 namespace {
 
 constexpr int kUsageStatus = 2;
-constexpr int kInterruptStatus = 128 + SIGINT;
-// The run ends with this status when the window's display goes away under it.
-constexpr int kDisplayLostStatus = 3;
-
-// Xlib calls it when the connection breaks; it must not return.
-int onConnectionLost(::Display*) {
-  constexpr std::string_view kLine = "couteau: the X display has gone; the run ends\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine.data(), kLine.size());
-  _exit(kDisplayLostStatus);
-}
 
 // The picture scaled down by a whole factor until it fits the screen, each pixel the one under
 // the centre of its block.
@@ -67,13 +49,7 @@ class PictureWindow {
                                   static_cast<unsigned>(shown_.widthPx),
                                   static_cast<unsigned>(shown_.heightPx), 0,
                                   BlackPixel(display_, screen), BlackPixel(display_, screen));
-    XStoreName(display_, window_, title.c_str());
-    // Window managers and tools find the program's windows by its process.
-    const auto pid = static_cast<unsigned long>(getpid());
-    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-    deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(display_, window_, &deleteWindow_, 1);
+    deleteWindow_ = nameWindow(display_, window_, title);
     XSelectInput(display_, window_, ExposureMask | KeyPressMask | StructureNotifyMask);
     // 32 bits a pixel, each grey as its three colours alike.
     pixels_.resize(static_cast<std::size_t>(shown_.widthPx) *
@@ -115,19 +91,17 @@ class PictureWindow {
 
   // Until the window is closed or a key ends it; throws OutsideStop when the run is stopped.
   int run(const StopSignals& stops) {
-    std::array<pollfd, 2> watched{
-        {{ConnectionNumber(display_), POLLIN, 0}, {stops.wakeFd(), POLLIN, 0}}};
     for (;;) {
+      throwIfStopped();
+      if (XPending(display_) == 0) {
+        waitForEvents(display_, stops);
+      }
       while (XPending(display_) > 0) {
         XEvent event{};
         XNextEvent(display_, &event);
         if (const std::optional<int> status = handle(event)) {
           return *status;
         }
-      }
-      throwIfStopped();
-      if (poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) {
-        throw std::system_error(errno, std::generic_category(), "cannot wait for the window");
       }
     }
   }
@@ -143,6 +117,7 @@ class PictureWindow {
         }
         break;
       case ClientMessage:
+        // The window manager's close button.
         if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) {
           return 0;
         }
@@ -150,7 +125,7 @@ class PictureWindow {
       case KeyPress: {
         const KeySym symbol = XLookupKeysym(&event.xkey, 0);
         if (symbol == XK_c && (event.xkey.state & ControlMask) != 0) {
-          return kInterruptStatus;
+          return kWindowInterruptStatus;
         }
         if (symbol == XK_Escape || symbol == XK_q || symbol == XK_Return) {
           return 0;
@@ -181,26 +156,27 @@ extern "C" int couteau_show_picture_window(const std::vector<std::uint8_t>& leve
                                            std::string& error) {
   try {
     const StopSignals stops;
-    ::Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-      error = std::string("--window cannot open the X display ") + std::getenv("DISPLAY") +
-              " (no X server answers there)";
-      return kUsageStatus;
+    std::optional<PictureWindow> window;
+    {
+      const OpeningBound bound;
+      ::Display* display = bound.open(error);
+      if (display == nullptr) {
+        return kUsageStatus;
+      }
+      const int depth = DefaultDepth(display, DefaultScreen(display));
+      if (depth != 24 && depth != 32) {
+        XCloseDisplay(display);
+        error = "--window needs a display of millions of colours, not of depth " +
+                std::to_string(depth);
+        return kUsageStatus;
+      }
+      window.emplace(display, levels, widthPx, heightPx, title);
     }
-    XSetIOErrorHandler(onConnectionLost);
-    const int depth = DefaultDepth(display, DefaultScreen(display));
-    if (depth != 24 && depth != 32) {
-      XCloseDisplay(display);
-      error =
-          "--window needs a display of millions of colours, not of depth " + std::to_string(depth);
-      return kUsageStatus;
-    }
-    PictureWindow window(display, levels, widthPx, heightPx, title);
-    if (!window.opened()) {
+    if (!window->opened()) {
       error = "--window cannot make the picture's image";
       return kUsageStatus;
     }
-    return window.run(stops);
+    return window->run(stops);
   } catch (const OutsideStop& stop) {
     return stop.exitStatus;
   } catch (const std::system_error& failure) {

@@ -1,28 +1,28 @@
 #include "window_frontend.h"
 
-#include <SDL.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <fcntl.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
-#include <thread>
+#include <vector>
 
 #include "cp437.h"
 #include "stop_signals.h"
+#include "x_display.h"
 
 namespace couteau {
 
@@ -31,169 +31,185 @@ namespace {
 // Twice across and four times down: the proportions of the original 640x200 display.
 constexpr int kStartWidth = Display::kWidth * 2;
 constexpr int kStartHeight = Display::kHeight * 4;
-constexpr std::uint32_t kForeground = 0xFFFFFFFF;
-constexpr std::uint32_t kBackground = 0xFF000000;
 
-constexpr int kInterruptStatus = 128 + SIGINT;
-// The run ends with this status when the window's display goes away under it (its X server
-// ends, its compositor quits).
-constexpr int kDisplayLostStatus = 3;
-
-// The drivers that show a real window, each with the variable that names its display; SDL's
-// others draw where no one sees.
-struct VideoDriver {
-  const char* name;
-  const char* variable;
-  const char* kind;
+struct NamedKey {
+  KeySym symbol;
+  SpecialKey key;
 };
-constexpr std::array kVideoDrivers{
-    VideoDriver{"x11", "DISPLAY", "the X display"},
-    VideoDriver{"wayland", "WAYLAND_DISPLAY", "the Wayland display"}};
+constexpr std::array kNamedKeys{NamedKey{XK_Return, SpecialKey::Enter},
+                                NamedKey{XK_KP_Enter, SpecialKey::Enter},
+                                NamedKey{XK_Escape, SpecialKey::Esc},
+                                NamedKey{XK_BackSpace, SpecialKey::Backspace},
+                                NamedKey{XK_Tab, SpecialKey::Tab},
+                                NamedKey{XK_ISO_Left_Tab, SpecialKey::Tab},  // Shift+Tab
+                                NamedKey{XK_Up, SpecialKey::Up},
+                                NamedKey{XK_Down, SpecialKey::Down},
+                                NamedKey{XK_Left, SpecialKey::Left},
+                                NamedKey{XK_Right, SpecialKey::Right},
+                                NamedKey{XK_Home, SpecialKey::Home},
+                                NamedKey{XK_End, SpecialKey::End},
+                                NamedKey{XK_Prior, SpecialKey::PgUp},
+                                NamedKey{XK_Next, SpecialKey::PgDn},
+                                NamedKey{XK_Insert, SpecialKey::Ins},
+                                NamedKey{XK_Delete, SpecialKey::Del}};
 
-std::string shownOn;  // the display the window is on, as the message of its loss names it
-
-[[noreturn]] void displayLost() {
-  const std::string line = "couteau: " + shownOn + " has gone; the run ends\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
-  _exit(kDisplayLostStatus);
-}
-
-// Xlib calls it when the connection breaks; it must not return.
-int onXConnectionLost(::Display*) {
-  displayLost();
-}
-
-// SDL's wait sees no signal: a thread waits for the stops in its place and wakes it with an
-// event of its own.
-class StopEvents {
- public:
-  explicit StopEvents(std::unique_ptr<StopSignals> stops)
-      : stops_(std::move(stops)), type_(SDL_RegisterEvents(1)) {
-    if (pipe2(quit_.data(), O_CLOEXEC) != 0) {
-      throw std::system_error(errno, std::generic_category(), "cannot make the window's pipe");
-    }
-    // The thread takes no signal: the stops' timer must reach the thread that runs the program.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
-    waiter_ = std::thread([this] { forward(); });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  }
-
-  ~StopEvents() {
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t written = write(quit_[1], &byte, 1);
-    waiter_.join();
-    close(quit_[0]);
-    close(quit_[1]);
-  }
-
-  StopEvents(const StopEvents&) = delete;
-  StopEvents& operator=(const StopEvents&) = delete;
-
-  std::uint32_t type() const { return type_; }
-
- private:
-  void forward() const {
-    std::array<pollfd, 2> watched{{{stops_->wakeFd(), POLLIN, 0}, {quit_[0], POLLIN, 0}}};
-    while (watched[1].revents == 0) {
-      if (poll(watched.data(), watched.size(), -1) <= 0 || watched[0].revents == 0) {
-        continue;
-      }
-      std::array<char, 64> wakes{};
-      while (read(stops_->wakeFd(), wakes.data(), wakes.size()) > 0) {
-      }
-      SDL_Event event{};
-      event.type = type_;
-      SDL_PushEvent(&event);
+std::optional<SpecialKey> specialKey(KeySym symbol) {
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.symbol == symbol) {
+      return named.key;
     }
   }
-
-  std::unique_ptr<StopSignals> stops_;
-  std::uint32_t type_;
-  std::array<int, 2> quit_{};
-  std::thread waiter_;
-};
-
-std::optional<SpecialKey> specialKey(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return SpecialKey::Enter;
-    case SDLK_ESCAPE:
-      return SpecialKey::Esc;
-    case SDLK_BACKSPACE:
-      return SpecialKey::Backspace;
-    case SDLK_TAB:
-      return SpecialKey::Tab;
-    case SDLK_UP:
-      return SpecialKey::Up;
-    case SDLK_DOWN:
-      return SpecialKey::Down;
-    case SDLK_LEFT:
-      return SpecialKey::Left;
-    case SDLK_RIGHT:
-      return SpecialKey::Right;
-    case SDLK_HOME:
-      return SpecialKey::Home;
-    case SDLK_END:
-      return SpecialKey::End;
-    case SDLK_PAGEUP:
-      return SpecialKey::PgUp;
-    case SDLK_PAGEDOWN:
-      return SpecialKey::PgDn;
-    case SDLK_INSERT:
-      return SpecialKey::Ins;
-    case SDLK_DELETE:
-      return SpecialKey::Del;
-    default:
-      break;
-  }
-  if (key >= SDLK_F1 && key <= SDLK_F12) {
-    return static_cast<SpecialKey>(static_cast<int>(SpecialKey::F1) + (key - SDLK_F1));
+  if (symbol >= XK_F1 && symbol <= XK_F12) {
+    return static_cast<SpecialKey>(static_cast<int>(SpecialKey::F1) +
+                                   static_cast<int>(symbol - XK_F1));
   }
   return std::nullopt;
 }
 
-// The characters of a text input event (UTF-8) as typed in code page 437.
-void appendTypedText(std::string_view text, std::deque<Key>& keys) {
-  while (!text.empty()) {
-    const Utf8Step step = decodeUtf8(text);
-    text.remove_prefix(step.length);
-    // A character whose byte is below 32 (the faces, the card suits) is dropped, as the
-    // control code it shares its byte with.
-    for (const char code : step.character ? typedCp437(*step.character) : std::string()) {
-      if (static_cast<std::uint8_t>(code) >= 0x20) {
-        keys.push_back(Key::character(static_cast<std::uint8_t>(code)));
-      }
+// A typed character in code page 437. One whose byte is below 32 (the faces, the card suits)
+// is dropped, as the control code it shares its byte with.
+void appendTyped(char32_t character, std::deque<Key>& keys) {
+  for (const char code : typedCp437(character)) {
+    if (static_cast<std::uint8_t>(code) >= 0x20) {
+      keys.push_back(Key::character(static_cast<std::uint8_t>(code)));
     }
   }
 }
 
-class SdlWindow final : public WindowFrontend {
+// The source pixel under the centre of a window pixel, the picture stretched over the window.
+int nearestSource(int windowPx, int windowLengthPx, int sourceLengthPx) {
+  return static_cast<int>((2LL * windowPx + 1) * sourceLengthPx / (2LL * windowLengthPx));
+}
+
+// The input method composes the accents typed with dead keys as the user's locale says: it is
+// opened in that locale, and the program's own is put back.
+XIM openInputMethod(::Display* connection) {
+  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "") == nullptr || XSupportsLocale() == 0) {
+    std::setlocale(LC_CTYPE, "C");
+  }
+  // Xlib's own composing only: an input method server may hold keys back or send them twice.
+  XSetLocaleModifiers("@im=none");
+  XIM method = XOpenIM(connection, nullptr, nullptr, nullptr);
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return method;
+}
+
+// The picture as the window shows it, one bit per window pixel; its size follows the window.
+class ScaledImage {
  public:
-  SdlWindow(const Display& display,
-            std::unique_ptr<StopEvents> stops,
-            SDL_Window* window,
-            SDL_Renderer* renderer,
-            SDL_Texture* texture)
-      : display_(display),
-        stops_(std::move(stops)),
-        window_(window),
-        renderer_(renderer),
-        texture_(texture) {
-    SDL_StartTextInput();
+  explicit ScaledImage(::Display* connection) : connection_(connection) {}
+
+  ~ScaledImage() { release(); }
+
+  ScaledImage(const ScaledImage&) = delete;
+  ScaledImage& operator=(const ScaledImage&) = delete;
+
+  // shown(x, y) says whether the picture's pixel is lit.
+  template <typename Shown>
+  XImage& draw(int widthPx, int heightPx, Shown shown) {
+    if (image_ == nullptr || image_->width != widthPx || image_->height != heightPx) {
+      resize(widthPx, heightPx);
+    }
+    const auto rowBytes = static_cast<std::size_t>(image_->bytes_per_line);
+    const bool leftmostHigh = image_->bitmap_bit_order == MSBFirst;
+    int previousSourceY = -1;
+    for (int y = 0; y < heightPx; ++y) {
+      char* row = bits_.data() + static_cast<std::size_t>(y) * rowBytes;
+      const int sourceY = nearestSource(y, heightPx, Display::kHeight);
+      if (sourceY == previousSourceY) {
+        std::memcpy(row, row - rowBytes, rowBytes);
+        continue;
+      }
+      previousSourceY = sourceY;
+      std::memset(row, 0, rowBytes);
+      for (int x = 0; x < widthPx; ++x) {
+        if (shown(sourceColumns_[static_cast<std::size_t>(x)], sourceY)) {
+          const int bit = leftmostHigh ? 7 - x % 8 : x % 8;
+          row[x / 8] = static_cast<char>(row[x / 8] | (1 << bit));
+        }
+      }
+    }
+    return *image_;
   }
 
-  ~SdlWindow() override {
-    stops_.reset();
-    SDL_StopTextInput();
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
+ private:
+  void resize(int widthPx, int heightPx) {
+    release();
+    const int rowBytes = (widthPx + 7) / 8;
+    bits_.assign(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(heightPx), 0);
+    image_ = XCreateImage(connection_, DefaultVisual(connection_, DefaultScreen(connection_)), 1,
+                          XYBitmap, 0, bits_.data(), static_cast<unsigned>(widthPx),
+                          static_cast<unsigned>(heightPx), 8, rowBytes);
+    if (image_ == nullptr) {
+      throw std::bad_alloc();
+    }
+    sourceColumns_.resize(static_cast<std::size_t>(widthPx));
+    for (int x = 0; x < widthPx; ++x) {
+      sourceColumns_[static_cast<std::size_t>(x)] = nearestSource(x, widthPx, Display::kWidth);
+    }
   }
+
+  void release() {
+    if (image_ != nullptr) {
+      image_->data = nullptr;  // the bits are the vector's, not Xlib's to free
+      XDestroyImage(image_);
+      image_ = nullptr;
+    }
+  }
+
+  ::Display* connection_;
+  XImage* image_ = nullptr;
+  std::vector<char> bits_;
+  std::vector<int> sourceColumns_;
+};
+
+class XWindow final : public WindowFrontend {
+ public:
+  XWindow(const Display& display, std::unique_ptr<StopSignals> stops, ::Display* connection)
+      : display_(display),
+        stops_(std::move(stops)),
+        connection_(connection),
+        image_(connection),
+        protocols_(XInternAtom(connection, "WM_PROTOCOLS", False)) {
+    const int screen = DefaultScreen(connection_);
+    window_ = XCreateSimpleWindow(connection_, RootWindow(connection_, screen), 0, 0, kStartWidth,
+                                  kStartHeight, 0, WhitePixel(connection_, screen),
+                                  BlackPixel(connection_, screen));
+    deleteWindow_ = nameWindow(connection_, window_, "couteau");
+
+    long inputEvents = 0;
+    inputMethod_ = openInputMethod(connection_);
+    if (inputMethod_ != nullptr) {
+      inputContext_ = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                XNClientWindow, window_, XNFocusWindow, window_, nullptr);
+    }
+    if (inputContext_ != nullptr) {
+      XGetICValues(inputContext_, XNFilterEvents, &inputEvents, nullptr);
+      XSetICFocus(inputContext_);
+    }
+    XSelectInput(connection_, window_,
+                 ExposureMask | KeyPressMask | StructureNotifyMask | inputEvents);
+    gc_ = XCreateGC(connection_, window_, 0, nullptr);
+    XSetForeground(connection_, gc_, WhitePixel(connection_, screen));
+    XSetBackground(connection_, gc_, BlackPixel(connection_, screen));
+    XMapWindow(connection_, window_);
+  }
+
+  ~XWindow() override {
+    if (inputContext_ != nullptr) {
+      XDestroyIC(inputContext_);
+    }
+    if (inputMethod_ != nullptr) {
+      XCloseIM(inputMethod_);
+    }
+    XFreeGC(connection_, gc_);
+    XDestroyWindow(connection_, window_);
+    XCloseDisplay(connection_);
+  }
+
+  XWindow(const XWindow&) = delete;
+  XWindow& operator=(const XWindow&) = delete;
 
   void present(WaitKind kind) override {
     if (kind != waitKind_) {
@@ -212,46 +228,89 @@ class SdlWindow final : public WindowFrontend {
       }
       presentIfChanged();
       throwIfStopped();
-      SDL_Event event;
-      if (SDL_WaitEvent(&event) == 0) {
-        throw OutsideStop{0};
+      // XPending sends what was drawn, then says whether events have come.
+      if (XPending(connection_) == 0) {
+        waitForEvents(connection_, *stops_);
       }
-      handle(event);
+      // Every event come so far, so that a resize and its exposures are drawn once.
+      while (XPending(connection_) > 0) {
+        XEvent event;
+        XNextEvent(connection_, &event);
+        handle(event);
+      }
     }
   }
 
  private:
-  void handle(const SDL_Event& event) {
-    if (event.type == stops_->type()) {
-      throwIfStopped();
-      return;
+  void handle(XEvent& event) {
+    if (XFilterEvent(&event, None) != 0) {
+      return;  // a key the input method keeps, as the dead key of an accent
     }
     switch (event.type) {
-      case SDL_QUIT:
-        // Closing the window ends the run before this comes: it is the display that went.
-        displayLost();
-      case SDL_TEXTINPUT:
-        appendTypedText(event.text.text, keys_);
+      case KeyPress:
+        typed(event.xkey);
         break;
-      case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_c && (event.key.keysym.mod & KMOD_CTRL) != 0) {
-          throw OutsideStop{kInterruptStatus};
-        }
-        if (const auto special = specialKey(event.key.keysym.sym)) {
-          keys_.push_back(Key::named(*special));
-        }
+      case Expose:
+        exposed_ = true;
         break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          throw OutsideStop{0};
-        }
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      case ConfigureNotify:
+        if (event.xconfigure.width != widthPx_ || event.xconfigure.height != heightPx_) {
+          widthPx_ = event.xconfigure.width;
+          heightPx_ = event.xconfigure.height;
           exposed_ = true;
         }
         break;
+      case ClientMessage:
+        // The window manager's close button.
+        if (event.xclient.message_type == protocols_ &&
+            static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) {
+          throw OutsideStop{0};
+        }
+        break;
+      case MappingNotify:
+        XRefreshKeyboardMapping(&event.xmapping);
+        break;
       default:
         break;
+    }
+  }
+
+  void typed(XKeyEvent& press) {
+    std::array<char, 64> text{};
+    KeySym symbol = NoSymbol;
+    int length = 0;
+    if (inputContext_ != nullptr) {
+      Status status = 0;
+      length = Xutf8LookupString(inputContext_, &press, text.data(), static_cast<int>(text.size()),
+                                 &symbol, &status);
+      if (status == XBufferOverflow) {
+        length = 0;
+      }
+    } else {
+      length = XLookupString(&press, text.data(), static_cast<int>(text.size()), &symbol, nullptr);
+    }
+    if ((symbol == XK_c || symbol == XK_C) && (press.state & ControlMask) != 0) {
+      throw OutsideStop{kWindowInterruptStatus};
+    }
+    // A special key is taken by its name, never by the control character it also gives.
+    if (const auto special = specialKey(symbol)) {
+      keys_.push_back(Key::named(*special));
+      return;
+    }
+    std::string_view typedText(text.data(), static_cast<std::size_t>(length));
+    if (inputContext_ == nullptr) {
+      // Xlib's plain lookup gives Latin-1, whose bytes are their own Unicode characters.
+      for (const char byte : typedText) {
+        appendTyped(static_cast<std::uint8_t>(byte), keys_);
+      }
+      return;
+    }
+    while (!typedText.empty()) {
+      const Utf8Step step = decodeUtf8(typedText);
+      typedText.remove_prefix(step.length);
+      if (step.character) {
+        appendTyped(*step.character, keys_);
+      }
     }
   }
 
@@ -259,46 +318,38 @@ class SdlWindow final : public WindowFrontend {
     if (!exposed_ && display_.version() == shownVersion_) {
       return;
     }
-    void* texturePixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &texturePixels, &pitch) == 0) {
-      for (int y = 0; y < Display::kHeight; ++y) {
-        auto* row =
-            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texturePixels) + y * pitch);
-        for (int x = 0; x < Display::kWidth; ++x) {
-          row[x] = display_.pixel(x, y) ? kForeground : kBackground;
-        }
-      }
-      if (waitKind_ == WaitKind::Line) {
-        drawCursor(texturePixels, pitch);
-      }
-      SDL_UnlockTexture(texture_);
-    }
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    XImage& image = image_.draw(widthPx_, heightPx_, [this](int x, int y) { return shown(x, y); });
+    XPutImage(connection_, window_, gc_, &image, 0, 0, 0, 0, static_cast<unsigned>(widthPx_),
+              static_cast<unsigned>(heightPx_));
     shownVersion_ = display_.version();
     exposed_ = false;
   }
 
-  // An underline in the two bottom pixel rows of the cell where the line reader waits.
-  void drawCursor(void* texturePixels, int pitch) const {
-    const int left = (display_.cursorColumn() - 1) * 8;
-    const int top = (display_.cursorRow() - 1) * 8;
-    for (int y = top + 6; y < top + 8; ++y) {
-      auto* row =
-          reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texturePixels) + y * pitch);
-      for (int x = left; x < left + 8; ++x) {
-        row[x] = kForeground;
+  // The display's pixel, or the underline in the two bottom pixel rows of the cell where the
+  // line reader waits.
+  bool shown(int x, int y) const {
+    if (waitKind_ == WaitKind::Line) {
+      const int left = (display_.cursorColumn() - 1) * 8;
+      const int top = (display_.cursorRow() - 1) * 8;
+      if (x >= left && x < left + 8 && y >= top + 6 && y < top + 8) {
+        return true;
       }
     }
+    return display_.pixel(x, y);
   }
 
   const Display& display_;
-  std::unique_ptr<StopEvents> stops_;
-  SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  SDL_Texture* texture_;
+  std::unique_ptr<StopSignals> stops_;
+  ::Display* connection_;
+  ScaledImage image_;
+  Atom protocols_;
+  Atom deleteWindow_ = 0;
+  Window window_ = 0;
+  GC gc_ = nullptr;
+  XIM inputMethod_ = nullptr;
+  XIC inputContext_ = nullptr;
+  int widthPx_ = kStartWidth;
+  int heightPx_ = kStartHeight;
   std::deque<Key> keys_;
   WaitKind waitKind_ = WaitKind::Key;
   std::uint64_t shownVersion_ = 0;
@@ -306,81 +357,6 @@ class SdlWindow final : public WindowFrontend {
 };
 
 }  // namespace
-
-// SDL only says that a driver is not available; for X the reason is found out here.
-std::string whyNot(const VideoDriver& driver, const char* name) {
-  const std::string said = SDL_GetError();
-  if (std::string_view(driver.name) != "x11") {
-    return said;
-  }
-  ::Display* connection = XOpenDisplay(name);
-  if (connection == nullptr) {
-    return "no X server answers there";
-  }
-  XCloseDisplay(connection);
-  return said;
-}
-
-// A display that takes the connection and never answers (a server that hangs, a host gone from
-// the network) would keep the run waiting for ever: past this bound it ends with the usual
-// one line and status.
-constexpr auto kOpeningBound = std::chrono::seconds(5);
-constexpr int kUsageStatus = 2;
-
-class OpeningBound {
- public:
-  explicit OpeningBound(const std::string& display)
-      : line_("couteau: --window cannot open " + display + " (no answer in 5 s)\n"),
-        watcher_([this] { watch(); }) {}
-
-  ~OpeningBound() {
-    {
-      const std::lock_guard<std::mutex> held(lock_);
-      over_ = true;
-    }
-    overChanged_.notify_one();
-    watcher_.join();
-  }
-
-  OpeningBound(const OpeningBound&) = delete;
-  OpeningBound& operator=(const OpeningBound&) = delete;
-
- private:
-  void watch() {
-    std::unique_lock<std::mutex> held(lock_);
-    if (!overChanged_.wait_for(held, kOpeningBound, [this] { return over_; })) {
-      [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line_.data(), line_.size());
-      _exit(kUsageStatus);
-    }
-  }
-
-  const std::string line_;
-  std::mutex lock_;
-  std::condition_variable overChanged_;
-  bool over_ = false;
-  std::thread watcher_;
-};
-
-// The first of the drivers whose display is named that opens; false with why each failed.
-bool openVideo(std::string& error) {
-  std::string failures;
-  for (const VideoDriver& driver : kVideoDrivers) {
-    const char* name = std::getenv(driver.variable);
-    if (name == nullptr || *name == '\0') {
-      continue;
-    }
-    const OpeningBound bound(std::string(driver.kind) + " " + name);
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.name, SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      shownOn = std::string(driver.kind) + " " + name;
-      return true;
-    }
-    failures += std::string(failures.empty() ? "" : ", nor ") + driver.kind + " " + name + " (" +
-                whyNot(driver, name) + ")";
-  }
-  error = "--window cannot open " + failures;
-  return false;
-}
 
 extern "C" WindowFrontend* couteau_open_window(const Display& display, std::string& error) {
   std::unique_ptr<StopSignals> stops;
@@ -390,45 +366,12 @@ extern "C" WindowFrontend* couteau_open_window(const Display& display, std::stri
     error = failure.what();
     return nullptr;
   }
-  // Nearest-neighbour scaling keeps every pixel crisp.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (!openVideo(error)) {
-    SDL_Quit();
+  const OpeningBound bound;
+  ::Display* connection = bound.open(error);
+  if (connection == nullptr) {
     return nullptr;
   }
-  SDL_Window* window = SDL_CreateWindow("couteau", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                        kStartWidth, kStartHeight, SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-  SDL_Texture* texture =
-      renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   Display::kWidth, Display::kHeight)
-               : nullptr;
-  if (texture == nullptr) {
-    error = std::string("--window cannot open a window: ") + SDL_GetError();
-    if (renderer != nullptr) {
-      SDL_DestroyRenderer(renderer);
-    }
-    if (window != nullptr) {
-      SDL_DestroyWindow(window);
-    }
-    SDL_Quit();
-    return nullptr;
-  }
-  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
-    XSetIOErrorHandler(onXConnectionLost);
-  }
-  try {
-    return new SdlWindow(display, std::make_unique<StopEvents>(std::move(stops)), window, renderer,
-                         texture);
-  } catch (const std::system_error& failure) {
-    error = failure.what();
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return nullptr;
-  }
+  return new XWindow(display, std::move(stops), connection);
 }
 
 }  // namespace couteau

@@ -13,7 +13,7 @@ namespace couteau {
 class WindowFrontend : public FrontEnd {
  public:
   virtual ~WindowFrontend() = default;
-  // nullptr, with the reason in error, when no display can be opened. The window and SDL
+  // nullptr, with the reason in error, when no display can be opened. The window and Xlib
   // are loaded only here, from the window module.
   static std::unique_ptr<WindowFrontend> open(const Display& display, std::string& error);
 };
