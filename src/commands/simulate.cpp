@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "analyse.h"
 #include "command_options.h"
@@ -411,6 +412,7 @@ void checkOptionsOfKind(const SimulateValues& values, SimulationKind kind) {
       {"--offset", values.offset.has_value(), ronchi, "ronchi"},
       {"--defocus", values.defocus.has_value(), star, "star"},
       {"--wavelength", values.wavelength.has_value(), figures, "star and spot"},
+      {"--obstruction", values.obstruction.has_value(), figures, "star and spot"},
       {"--json", values.json, figures, "star and spot"},
   };
   for (const auto& [name, given, kinds, owners] : options) {

@@ -120,6 +120,7 @@ def outputs(program):
                      ["foucault", "--slit", "0"], ["star", "--defocus", "1000"],
                      ["star", "--wavelength", "blue"], ["foucault", "--json"],
                      ["foucault", "9"], ["foucault", "x"], ["star", "--obstruction", "300"],
+                     ["foucault", "--obstruction", "50"], ["spot", "--defocus", "2"],
                      ["foucault", "--source", "sideways"],
                      ["foucault", "--graphics", "sixel"]]:
             check_refused(program, base + args + ["--png", str(out_png)], folder, out_png)
