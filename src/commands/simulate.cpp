@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <tuple>
 
 #include "analyse.h"
@@ -179,17 +180,25 @@ nlohmann::json energyJson(const std::vector<EncircledEnergy>& energies) {
   return list;
 }
 
-// The energy within each radius, the measured mirror's beside the perfect one's.
+// The energy within half, one, one and a half, two, three and four diffraction radii, the
+// measured mirror's above the perfect one's; the figures as JSON have every quarter.
 void addEnergyTable(std::vector<std::string>& report,
                     const std::vector<EncircledEnergy>& measured,
                     const std::vector<EncircledEnergy>& perfect) {
-  report.push_back("Énergie encerclée :   rayon (µm)   mesuré   parfait");
-  for (std::size_t i = 0; i < measured.size(); ++i) {
-    std::array<char, 96> line{};
-    std::snprintf(line.data(), line.size(), "%30.3f %8.1f %%%8.1f %%", measured[i].radiusUm,
-                  100 * measured[i].fraction, 100 * perfect[i].fraction);
-    report.push_back(line.data());
+  constexpr std::array<std::size_t, 6> kQuarters{2, 4, 6, 8, 12, 16};
+  std::string radii = "Énergie encerclée   rayon (µm)";
+  std::string measuredLine = "                    mesuré    ";
+  std::string perfectLine = "                    parfait   ";
+  for (const std::size_t quarter : kQuarters) {
+    std::array<char, 32> cell{};
+    std::snprintf(cell.data(), cell.size(), "%8.3f", measured[quarter - 1].radiusUm);
+    radii += cell.data();
+    std::snprintf(cell.data(), cell.size(), "%6.1f %%", 100 * measured[quarter - 1].fraction);
+    measuredLine += cell.data();
+    std::snprintf(cell.data(), cell.size(), "%6.1f %%", 100 * perfect[quarter - 1].fraction);
+    perfectLine += cell.data();
   }
+  report.insert(report.end(), {radii, measuredLine, perfectLine});
 }
 
 std::string inDiffractionRadius(const std::vector<EncircledEnergy>& energies) {
@@ -537,6 +546,47 @@ std::string centred(const std::string& text, std::size_t width) {
          std::string(width > columns + left ? width - columns - left : 0, ' ');
 }
 
+// Texts side by side, each cut between words into lines of width columns, centred there.
+std::vector<std::string> besideEachOther(const std::vector<std::string>& texts,
+                                         std::size_t width,
+                                         const std::string& gap) {
+  std::vector<std::vector<std::string>> columns;
+  std::size_t most = 0;
+  for (const std::string& text : texts) {
+    std::vector<std::string>& lines = columns.emplace_back();
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+      if (lines.empty() || textColumns(lines.back()) + 1 + textColumns(word) > width) {
+        lines.push_back(word);
+      } else {
+        lines.back() += " " + word;
+      }
+    }
+    most = std::max(most, lines.size());
+  }
+  std::vector<std::string> result;
+  for (std::size_t y = 0; y < most; ++y) {
+    std::string line;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      line += (c == 0 ? "" : gap) + centred(y < columns[c].size() ? columns[c][y] : "", width);
+    }
+    result.push_back(line);
+  }
+  return result;
+}
+
+// The rows lines take in a terminal of that many columns, each long line folded.
+int rowsOf(const std::vector<std::string>& lines, int columns) {
+  int rows = 0;
+  for (const std::string& line : lines) {
+    rows +=
+        std::max(1, static_cast<int>((textColumns(line) + static_cast<std::size_t>(columns) - 1) /
+                                     static_cast<std::size_t>(columns)));
+  }
+  return rows;
+}
+
 // The pictures in braille, row by row, each picture square on the terminal, their names and
 // captions as text about them.
 std::vector<std::string> brailleFigure(const SimulationFigure& figure,
@@ -550,7 +600,8 @@ std::vector<std::string> brailleFigure(const SimulationFigure& figure,
   const double aspect = area.cellHeightPx / 4.0 / (area.cellWidthPx / 2.0);
   const auto panelColumns = static_cast<int>((area.columns - 2 * (static_cast<int>(columns) - 1)) /
                                              static_cast<int>(columns));
-  const int textRows = (figure.columnHeadings.empty() ? 0 : 1) + 2;
+  // Headings and captions of two lines, a label over each row.
+  const int textRows = (figure.columnHeadings.empty() ? 0 : 2) + 3;
   const int rowsEach =
       std::max(2, (rowsForPictures - textRows * static_cast<int>(figure.rows.size())) /
                       static_cast<int>(figure.rows.size()));
@@ -558,24 +609,17 @@ std::vector<std::string> brailleFigure(const SimulationFigure& figure,
       std::max(2, std::min(2 * panelColumns, static_cast<int>(std::floor(4 * rowsEach * aspect))));
   const auto width = static_cast<std::size_t>((dotsAcross + 1) / 2);
   const std::string gap = "  ";
-  std::vector<std::string> lines;
-  if (!figure.columnHeadings.empty()) {
-    std::string line;
-    for (const std::string& heading : figure.columnHeadings) {
-      line += (line.empty() ? "" : gap) + centred(heading, width);
-    }
-    lines.push_back(line);
-  }
+  std::vector<std::string> lines = besideEachOther(figure.columnHeadings, width, gap);
   for (const SimulationRow& row : figure.rows) {
     if (!row.label.empty()) {
       lines.push_back(row.label);
     }
     std::vector<std::vector<std::string>> pictures;
-    std::string captions;
+    std::vector<std::string> captions;
     for (const SimulationPanel& panel : row.panels) {
       pictures.push_back(brailleLines(
           fitted(pictureOf(panel), dotsAcross, static_cast<int>(4 * rowsEach), aspect)));
-      captions += (captions.empty() ? "" : gap) + centred(panel.caption, width);
+      captions.push_back(panel.caption);
     }
     for (std::size_t y = 0; y < pictures.front().size(); ++y) {
       std::string line;
@@ -584,8 +628,8 @@ std::vector<std::string> brailleFigure(const SimulationFigure& figure,
       }
       lines.push_back(line);
     }
-    if (captions.find_first_not_of(' ') != std::string::npos) {
-      lines.push_back(captions);
+    for (const std::string& line : besideEachOther(captions, width, gap)) {
+      lines.push_back(line);
     }
   }
   return lines;
@@ -595,8 +639,8 @@ void showInTerminal(PictureTerminal& terminal,
                     const Simulation& simulation,
                     std::vector<std::string> report) {
   const PictureTerminal::Area area = terminal.area();
-  // The picture takes what the report leaves of the screen, two thirds of it at least.
-  const int rows = std::max(2 * area.rows / 3, area.rows - 1 - static_cast<int>(report.size()));
+  // The picture takes what the report leaves of the screen, half of it at least.
+  const int rows = std::max(area.rows / 2, area.rows - 1 - rowsOf(report, area.columns));
   if (area.sixel) {
     const GreyRaster raster = rasterOfSimulationFigure(simulation.figure);
     const GreyPicture picture = fitted({raster.widthPx, raster.heightPx, raster.levels},
