@@ -201,6 +201,13 @@ def terminal(program):
         check("Étoile -- Test 1 du ".encode() in shown[shown.find(b"\x1b\\", start):],
               "the report after the image")
 
+        # Answered at once, but read once a picture longer than 200 ms to work out is done.
+        shown, status, _ = in_terminal(program, journal, ["star", "1", "--alone", "--size",
+                                                          "2048", "--defocus", "100"],
+                                       b"\x1b[?63;1;2;4;6c")
+        check(status == 0 and b"\x1bPq" in shown,
+              "the answers that came while the picture was worked out were not read")
+
         # A stop while the answers are awaited ends the run, the terminal given back.
         import pexpect
         child = pexpect.spawn(program, ["simulate", "--journal", str(journal), "star"],

@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -173,8 +174,10 @@ std::string readAnswers(TerminalAnswers& answers, std::chrono::steady_clock::tim
   while (!answers.attributes) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
+    // Past the deadline, what has come is still read: the answers may have come while the
+    // caller worked.
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = left.count() > 0 ? poll(&input, 1, static_cast<int>(left.count())) : 0;
+    const int ready = poll(&input, 1, static_cast<int>(std::max<long long>(0, left.count())));
     if (ready == 0) {
       break;
     }
