@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "analyse.h"
+#include "analysis.h"
 #include "fuzz_keys.h"
 #include "measurement_json.h"
 #include "measurement_toml.h"
@@ -12,7 +14,8 @@ using namespace couteau;
 using fuzzing::require;
 
 // Whatever a test file holds, it is refused in one line that names the file, or read as a test
-// that can be kept: written back as a test file or as the journal's JSON, it reads back the same.
+// that can be kept: written back as a test file or as the journal's JSON, it reads back the same,
+// and it is analysed or refused as one that cannot be.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   Measurement test;
@@ -38,6 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the JSON written back reads as another test");
   } catch (const MeasurementJsonError&) {
     require(false, "the JSON written back is refused");
+  }
+  try {
+    const Analysis analysis = analyse(std::span(&test, 1), {});
+    require(!(analysis.disc.rmsNm < 0) && !(analysis.disc.strehl > 1), "figures out of range");
+    const TestHeading heading{0, "fuzz.toml", test.date};
+    require(!analysisReport(analysis, std::span(&heading, 1), {}).empty(), "no report");
+  } catch (const AnalysisError& error) {
+    require(*error.what() != '\0', "a refusal without a message");
   }
   return 0;
 }

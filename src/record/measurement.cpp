@@ -193,6 +193,13 @@ std::optional<MeasurementProblem> measurementProblem(const Measurement& test) {
   return readingsProblem(test);
 }
 
+std::string problemText(const MeasurementProblem& problem) {
+  // A row of readings is named in the text itself; a zone value by its place in the list.
+  const bool value = problem.key != "readings" && problem.index >= 0;
+  return problem.key + ": " + problem.what +
+         (value ? " (value " + std::to_string(problem.index + 1) + ")" : std::string());
+}
+
 bool isIsoDate(const std::string& text) {
   if (!(digitsAt(text, 0, 4, 0, 9999) && text.size() >= 10 && text[4] == '-' &&
         digitsAt(text, 5, 2, 1, 12) && text[7] == '-')) {

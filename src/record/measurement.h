@@ -68,6 +68,10 @@ struct MeasurementProblem {
 // target conic that reaches the outermost zone.
 std::optional<MeasurementProblem> measurementProblem(const Measurement& test);
 
+// The problem in one line without the file's place: "edges: does not increase from the centre
+// outwards (value 3)".
+std::string problemText(const MeasurementProblem& problem);
+
 // "2026-12-01", "2026-12-01T20:30:00", "2026-12-01T20:30:00.5", "2026-12-01T20:30:00Z",
 // "2026-12-01T20:30:00-05:00": a date, a date-time, optionally with a fraction of a second and
 // an offset, each field in its range.

@@ -123,9 +123,9 @@ JOURNAL_KEYS = ("200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n12.77\n
 WORKED_EXAMPLE_REPORT = """Quatre paraboles (bulletin) : P4, Lambda/110.6, écart 5.06 nm
 Front d'onde à la meilleure mise au point :
   crête à crête  5.10 nm   Lambda/109.9
-  RMS            1.34 nm   Lambda/417.5
+  RMS            1.34 nm   Lambda/417.4
   Strehl         0.9998
-Correction 100.2 % (constante de conique -1.002 ± 0.004)
+Correction 100.1 % (constante de conique -1.001 ± 0.004)
 Séries seules : série 1 Lambda/110.6, série 2 Lambda/110.6
   plus grand écart entre séries 0.02 mm (zone 1)
 """
@@ -170,20 +170,21 @@ def analyse(program):
                                               "--wavelength", "632.8"])
         check(status == 0, "analyse --json")
         figures = json.loads(out)
-        check(abs(figures["wavefront"]["rmsNm"] - 1.341458) < 1e-5, f"rms: {figures}")
-        check(abs(figures["wavefront"]["rmsLambdaRatio"] - 632.8 / 1.341458) < 0.01, "λ/rms")
-        check(abs(figures["annulus"]["rmsNm"] - 1.369972) < 1e-5, "annulus rms")
-        check(abs(figures["correction"]["conicConstant"] + 1.0016276) < 1e-6, "conic")
+        check(abs(figures["wavefront"]["rmsNm"] - 1.341487) < 1e-5, f"rms: {figures}")
+        check(abs(figures["wavefront"]["rmsLambdaRatio"] - 632.8 / 1.341487) < 0.01, "λ/rms")
+        check(abs(figures["annulus"]["rmsNm"] - 1.345898) < 1e-5, "annulus rms")
+        check(abs(figures["correction"]["conicConstant"] + 1.0005361) < 1e-6, "conic")
         check(figures["bulletin"]["bestParabola"] == 4, "best parabola")
         check(figures["tests"][0]["readings1Mm"] == [10.15, 11.3, 12.75, 14.19], "inputs")
         check(figures["options"] == {"wavelengthNm": 632.8, "obstructionMm": 50.0,
-                                     "source": "fixed"}, f"options: {figures['options']}")
+                                     "source": "fixed", "median": False},
+              f"options: {figures['options']}")
 
         status, out, _ = run(program, base + ["1", "2", "3", "--source", "moving"])
         check(status == 0 and out.startswith("Moyenne des tests 1, 2 et 3 -- "), out)
-        check("Source mobile" in out, "the moving source is not told")
-        check("     1     18.00        20.3200       0.0283                 0.0115" in out,
-              f"zone 1 of the average, readings doubled:\n{out}")
+        check("Lectures : source mobile\n" in out, "the moving source is not told")
+        check("     1     18.00        10.1600       0.0141                 0.0058" in out,
+              f"zone 1 of the average, readings as read:\n{out}")
 
         pdf, png, svg = folder / "a.pdf", folder / "a.png", folder / "a.svg"
         status, _, err = run(program, base + ["1", "2", "3", "--pdf", str(pdf), "--png",
@@ -191,9 +192,10 @@ def analyse(program):
         check(status == 0, f"plots: {err}")
         check(page_sizes(pdf) == [(210, 297)], f"the figure is not one A4 page: {page_sizes(pdf)}")
         text = pdf_text(pdf)
-        for words in ["Moyenne des tests 1, 2 et 3", "RMS", "Lambda/417.5",
-                      "Front d'onde sur tout le diamètre", "meilleure mise au point a + b r²",
-                      "parabole de référence du bulletin", "Aberrations transversales",
+        for words in ["Moyenne des tests 1, 2 et 3", "RMS", "Lambda/417.4",
+                      "Front d'onde sur tout le diamètre", "meilleure mise au point",
+                      "bulletin : profil moins sa parabole de référence",
+                      "Aberrations transversales",
                       "H1", "H4", "+p", "-p", "rayon (mm)", "écart type des lectures"]:
             check(words in text, f"'{words}' not on the figure:\n{text}")
         check(dark_pixels(pdf, folder) > 2000, "the figure renders nearly blank")

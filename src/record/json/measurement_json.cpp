@@ -143,10 +143,7 @@ Measurement measurementFromJson(const nlohmann::json& object) {
     test.readingsMm.push_back(numbersOf(row, "readingsMm", true));
   }
   if (const std::optional<MeasurementProblem> problem = measurementProblem(test)) {
-    const bool zones = problem->key != "readings" && problem->index >= 0;
-    throw MeasurementJsonError(
-        problem->key + ": " + problem->what +
-        (zones ? " (value " + std::to_string(problem->index + 1) + ")" : std::string()));
+    throw MeasurementJsonError(problemText(*problem));
   }
   return test;
 }

@@ -80,6 +80,16 @@ std::string isoOffset(const toml::time_offset& offset) {
   return (offset.minutes < 0 ? "-" : "+") + twoDigits(minutes / 60) + ":" + twoDigits(minutes % 60);
 }
 
+std::optional<double> numberValue(const toml::node& node) {
+  if (const auto* value = node.as_floating_point()) {
+    return value->get();
+  }
+  if (const auto* value = node.as_integer()) {
+    return static_cast<double>(value->get());
+  }
+  return std::nullopt;
+}
+
 // The parsed file, and the messages that name its lines.
 class FileReader {
  public:
@@ -123,13 +133,11 @@ class FileReader {
   }
 
   double number(const toml::node& node, std::string_view key, const std::string& where) const {
-    if (const auto* value = node.as_floating_point()) {
-      return value->get();
+    const std::optional<double> value = numberValue(node);
+    if (!value) {
+      fail(node, key, where + "a number, not " + typeName(node));
     }
-    if (const auto* value = node.as_integer()) {
-      return static_cast<double>(value->get());
-    }
-    fail(node, key, where + "a number, not " + typeName(node));
+    return *value;
   }
 
   double number(std::string_view key, double byDefault) const {
@@ -203,8 +211,13 @@ class FileReader {
     std::vector<double> result;
     result.reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
-      result.push_back(scale *
-                       number(values[i], key, where + "value " + std::to_string(i + 1) + " is "));
+      // The message is made only for a value at fault: a file holds thousands of readings.
+      const std::optional<double> value = numberValue(values[i]);
+      if (!value) {
+        fail(values[i], key,
+             where + "value " + std::to_string(i + 1) + " is a number, not " + typeName(values[i]));
+      }
+      result.push_back(scale * *value);
     }
     return result;
   }
@@ -263,7 +276,7 @@ void readZones(const FileReader& file, Measurement& test, double scale) {
                       (edges.size() == 1 ? " value" : " values") +
                       ", not its inner and outer edge");
       }
-      for (const double edge : file.numbers(edges, *form, scale, slit + "")) {
+      for (const double edge : file.numbers(edges, *form, scale, slit)) {
         test.zonesMm.push_back(edge);
       }
     }
@@ -279,8 +292,8 @@ void readReadings(const FileReader& file, Measurement& test, double scale) {
   test.readingsMm.reserve(rows.size());
   for (std::size_t s = 0; s < rows.size(); ++s) {
     const std::string series = "series " + std::to_string(s + 1) + " ";
-    test.readingsMm.push_back(file.numbers(file.array(rows[s], "readings", series + "is "),
-                                           "readings", scale, series + ""));
+    test.readingsMm.push_back(
+        file.numbers(file.array(rows[s], "readings", series + "is "), "readings", scale, series));
   }
 }
 
