@@ -332,7 +332,7 @@ Zones zonesOf(ZoneForm form, double edge) {
     for (int k = 0; k <= kZones; ++k) {
       zones.values.push_back(edge * std::sqrt(static_cast<double>(k) / kZones));
     }
-    for (int k = 0; k < kZones; ++k) {
+    for (std::size_t k = 0; k < kZones; ++k) {
       zones.readAt.push_back((zones.values[k] + zones.values[k + 1]) / 2);
     }
   } else if (form == ZoneForm::Radii) {
