@@ -1,5 +1,6 @@
 #include "measurement.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -245,6 +246,45 @@ double shortestDecimal(float value) {
   const auto end = std::to_chars(text.data(), text.data() + text.size() - 1, value).ptr;
   *end = '\0';
   return std::strtod(text.data(), nullptr);
+}
+
+std::optional<std::string> screensMisfit(const Measurement& test) {
+  if (test.zoneForm == ZoneForm::Radii) {
+    return "its zones are given by their radii, not by a mask's edges";
+  }
+  if (test.zoneForm == ZoneForm::Slits) {
+    return "its zones are slits, not a mask's contiguous edges";
+  }
+  if (test.zonesMm.empty() || test.zonesMm.front() != 0) {
+    return "its zones do not start at the centre";
+  }
+  if (test.zoneCount() < 1 || test.zoneCount() > 6) {
+    return "it has " + counted(static_cast<std::size_t>(std::max(0, test.zoneCount())), "zone") +
+           ", the screens 1 to 6";
+  }
+  if (test.readingsMm.size() != 2) {
+    return "it has " + std::to_string(test.readingsMm.size()) + " series, the screens two";
+  }
+  for (const std::vector<double>& series : test.readingsMm) {
+    for (const double reading : series) {
+      if (std::isnan(reading)) {
+        return "a zone is not read in both series";
+      }
+    }
+  }
+  if (test.unit == LengthUnit::Inch) {
+    return "it is in inches, the screens in millimetres";
+  }
+  if (test.source == Source::Moving) {
+    return "its source moves with the knife, the screens' stays fixed";
+  }
+  if (test.gauge == Gauge::Inward) {
+    return "its gauge reads inward, the screens' outward";
+  }
+  if (test.targetConic != -1) {
+    return "it aims at another conic than the screens' paraboloid";
+  }
+  return std::nullopt;
 }
 
 Measurement measurementOfScreens(const MirrorTest& test) {

@@ -634,6 +634,7 @@ TEST(Correction, ConicOfKnownConstant) {
   for (const Source source : {Source::Fixed, Source::Moving}) {
     for (const double k : {-1.0, -0.75, -1.2, 0.0, -4.0}) {
       std::vector<ZoneSample> zones;
+      zones.reserve(radii.size());
       for (const double h : radii) {
         zones.push_back({h, 2, 12 + readingOf(Surface{1250, k}, h, source), 0});
       }

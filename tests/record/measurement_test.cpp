@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -408,6 +409,52 @@ TEST(Measurement, OfATestOfTheScreens) {
   EXPECT_EQ(test.targetConic, -1);
   EXPECT_EQ(test.unit, LengthUnit::Millimetre);
   EXPECT_FALSE(measurementProblem(test).has_value());
+  EXPECT_FALSE(screensMisfit(test).has_value());
+}
+
+// What keeps the screens from showing a test file, each alone.
+TEST(Measurement, WhatTheScreensCannotShow) {
+  const Measurement fits = measurementFromToml(kIssueExample, "t.toml");
+  ASSERT_FALSE(screensMisfit(fits).has_value());
+  struct Case {
+    std::function<void(Measurement&)> change;
+    std::string why;
+  };
+  const Case cases[] = {
+      {[](Measurement& t) {
+         t.zoneForm = ZoneForm::Radii;
+         t.zonesMm = {18, 51, 74.5, 91.5};
+       },
+       "its zones are given by their radii, not by a mask's edges"},
+      {[](Measurement& t) {
+         t.zoneForm = ZoneForm::Slits;
+         t.zonesMm = {0, 36, 66, 83, 90, 95, 97, 100};
+       },
+       "its zones are slits, not a mask's contiguous edges"},
+      {[](Measurement& t) { t.zonesMm[0] = 5; }, "its zones do not start at the centre"},
+      {[](Measurement& t) {
+         t.zonesMm = {0, 10, 20, 30, 40, 50, 60, 70};
+         t.readingsMm = {std::vector<double>(7, 1.0), std::vector<double>(7, 1.0)};
+       },
+       "it has 7 zones, the screens 1 to 6"},
+      {[](Measurement& t) { t.readingsMm.resize(1); }, "it has 1 series, the screens two"},
+      {[](Measurement& t) { t.readingsMm.push_back(t.readingsMm[0]); },
+       "it has 3 series, the screens two"},
+      {[](Measurement& t) { t.readingsMm[1][2] = kNan; }, "a zone is not read in both series"},
+      {[](Measurement& t) { t.unit = LengthUnit::Inch; },
+       "it is in inches, the screens in millimetres"},
+      {[](Measurement& t) { t.source = Source::Moving; },
+       "its source moves with the knife, the screens' stays fixed"},
+      {[](Measurement& t) { t.gauge = Gauge::Inward; },
+       "its gauge reads inward, the screens' outward"},
+      {[](Measurement& t) { t.targetConic = -1.1; },
+       "it aims at another conic than the screens' paraboloid"},
+  };
+  for (const Case& c : cases) {
+    Measurement test = fits;
+    c.change(test);
+    EXPECT_EQ(screensMisfit(test).value_or("fits"), c.why);
+  }
 }
 
 }  // namespace
