@@ -412,12 +412,16 @@ Measurement readMeasurementFile(const std::string& path) {
   if (!file) {
     throw MeasurementFileError(path + ": cannot be read");
   }
-  std::string text(kLargestTestFileBytes + 1, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  // Read in pieces, so that a small file costs no more than its size.
+  std::string text;
+  std::array<char, 1 << 16> piece{};
+  while (text.size() <= kLargestTestFileBytes &&
+         file.read(piece.data(), static_cast<std::streamsize>(piece.size())).gcount() > 0) {
+    text.append(piece.data(), static_cast<std::size_t>(file.gcount()));
+  }
   if (file.bad()) {
     throw MeasurementFileError(path + ": cannot be read");
   }
-  text.resize(static_cast<std::size_t>(file.gcount()));
   if (text.size() > kLargestTestFileBytes) {
     throw MeasurementFileError(path + ": larger than 1 MB, not a test file");
   }
