@@ -291,7 +291,9 @@ Measurement measurementOfScreens(const MirrorTest& test) {
   Measurement measured;
   measured.diameterMm = shortestDecimal(test.diameter);
   measured.radiusMm = shortestDecimal(test.radius);
-  const int n = lastZone(test);
+  // A record read from a file may hold any count: one the screens cannot give makes no zone.
+  const float count = test.zoneCount;
+  const int n = count >= 1 && count <= 6 && count == std::floor(count) ? lastZone(test) : 0;
   const ZoneTable& zones = test.zoneTable;
   measured.zonesMm.push_back(0);
   std::vector<double> series1;

@@ -11,25 +11,14 @@
 #include "analyse.h"
 #include "analysis.h"
 #include "measurement.h"
+#include "worked_example_record.h"
 
 namespace couteau {
 namespace {
 
 // The worked example as the screens keep it, in floats, seen as a test file would describe it.
 Measurement workedExample(double shiftMm = 0) {
-  MirrorTest test;
-  test.diameter = 200;
-  test.radius = 2000;
-  test.zoneCount = 4;
-  const float edges[] = {36, 66, 83, 100};
-  const float md1[] = {10.15f, 11.30f, 12.75f, 14.19f};
-  const float md2[] = {10.17f, 11.32f, 12.77f, 14.21f};
-  for (int i = 1; i <= 4; ++i) {
-    test.zoneTable.hx[i] = edges[i - 1];
-    test.zoneTable.md1[i] = static_cast<float>(md1[i - 1] + shiftMm);
-    test.zoneTable.md2[i] = static_cast<float>(md2[i - 1] + shiftMm);
-  }
-  return measurementOfScreens(test);
+  return measurementOfScreens(testing::workedExampleRecord(shiftMm));
 }
 
 const std::vector<TestHeading> kHeadings{{12, "", "2026-12-31T08:14:00+01:00"},

@@ -13,6 +13,7 @@
 #include "measurement_json.h"
 #include "measurement_toml.h"
 #include "temp_folder.h"
+#include "worked_example_record.h"
 
 namespace couteau {
 namespace {
@@ -385,18 +386,7 @@ TEST(Measurement, IsoDates) {
 
 // A screens test in the shape of a test file: the numbers as they were typed, not their floats.
 TEST(Measurement, OfATestOfTheScreens) {
-  MirrorTest typed;
-  typed.diameter = 200;
-  typed.radius = 2000;
-  typed.zoneCount = 4;
-  const float edges[] = {36, 66, 83, 100};
-  const float md1[] = {10.15f, 11.30f, 12.75f, 14.19f};
-  const float md2[] = {10.17f, 11.32f, 12.77f, 14.21f};
-  for (int i = 1; i <= 4; ++i) {
-    typed.zoneTable.hx[i] = edges[i - 1];
-    typed.zoneTable.md1[i] = md1[i - 1];
-    typed.zoneTable.md2[i] = md2[i - 1];
-  }
+  MirrorTest typed = testing::workedExampleRecord();
   // Left over from a test of more zones.
   typed.zoneTable.hx[5] = 120;
   const Measurement test = measurementOfScreens(typed);
@@ -410,6 +400,14 @@ TEST(Measurement, OfATestOfTheScreens) {
   EXPECT_EQ(test.unit, LengthUnit::Millimetre);
   EXPECT_FALSE(measurementProblem(test).has_value());
   EXPECT_FALSE(screensMisfit(test).has_value());
+
+  // A record from a file may hold a count the screens never give: no zone, a test refused.
+  for (const float count :
+       {0.0f, 2.5f, 7.0f, 7.7e28f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    typed.zoneCount = count;
+    EXPECT_EQ(measurementOfScreens(typed).zonesMm, std::vector<double>{0}) << count;
+    EXPECT_TRUE(measurementProblem(measurementOfScreens(typed)).has_value()) << count;
+  }
 }
 
 // What keeps the screens from showing a test file, each alone.
