@@ -119,6 +119,15 @@ float meanRadius(const ZoneColumn& edges, int zone) {
   return static_cast<float>(zone == 1 ? Extended{edges[1]} / 2 : (edges[zone] - inner) / 2 + inner);
 }
 
+// The float nearest the value; an infinity beyond the floats' range, where a cast is undefined.
+float toFloat(double value) {
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  if (std::fabs(value) > std::numeric_limits<float>::max()) {
+    return value < 0 ? -kInfinity : kInfinity;
+  }
+  return static_cast<float>(value);
+}
+
 std::optional<Bulletin> bulletinOf(const Measurement& test,
                                    const std::vector<ZoneFigures>& zones,
                                    bool median,
@@ -129,8 +138,8 @@ std::optional<Bulletin> bulletinOf(const Measurement& test,
     return std::nullopt;
   }
   MirrorTest typed;
-  typed.diameter = static_cast<float>(test.diameterMm);
-  typed.radius = static_cast<float>(test.radiusMm);
+  typed.diameter = toFloat(test.diameterMm);
+  typed.radius = toFloat(test.radiusMm);
   typed.zoneCount = static_cast<float>(n);
   ZoneTable& table = typed.zoneTable;
   // The screens take a fixed source's readings, growing outwards.
@@ -143,11 +152,11 @@ std::optional<Bulletin> bulletinOf(const Measurement& test,
       std::none_of(series[1].begin(), series[1].end(), [](double v) { return std::isnan(v); });
   for (int i = 1; i <= n; ++i) {
     const auto z = static_cast<std::size_t>(i - 1);
-    table.hx[i] = static_cast<float>(test.zonesMm[z + 1]);
+    table.hx[i] = toFloat(test.zonesMm[z + 1]);
     table.hm[i] = meanRadius(table.hx, i);
     const double both = median ? zones[z].medianMm : zones[z].meanMm;
-    table.md1[i] = static_cast<float>(scale * (twoSeries ? series[0][z] : both));
-    table.md2[i] = static_cast<float>(scale * (twoSeries ? series[1][z] : both));
+    table.md1[i] = toFloat(scale * (twoSeries ? series[0][z] : both));
+    table.md2[i] = toFloat(scale * (twoSeries ? series[1][z] : both));
   }
   const auto finite = [](float value) { return std::isfinite(value); };
   if (!finite(typed.diameter) || !finite(typed.radius) ||

@@ -782,6 +782,12 @@ TEST(Analysis, BulletinOnlyForTheScreensShape) {
   for (const Measurement& test : {pins, offCentre, seven, hyperboloid}) {
     EXPECT_FALSE(analysed(test).bulletin.has_value());
   }
+  // Beyond the range of the screens' floats: no bulletin, the figures all the same.
+  const Measurement huge =
+      measured(1e40, 1e41, ZoneForm::Edges, {0, 1e39, 5e39}, {{1, 2e-3}, {1, 2e-3}});
+  const Analysis beyond = analysed(huge);
+  EXPECT_FALSE(beyond.bulletin.has_value());
+  EXPECT_TRUE(std::isfinite(beyond.disc.rmsNm));
   Measurement inward = workedExample();
   for (std::vector<double>& series : inward.readingsMm) {
     for (double& reading : series) {

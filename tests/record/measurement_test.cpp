@@ -145,6 +145,10 @@ TEST(MeasurementToml, RefusalsNameTheLineAndTheKey) {
   };
   const Case cases[] = {
       {"diameter = [", "t.toml:1: not TOML: "},
+      // A bare key is ASCII: an accented letter in one is no TOML.
+      {"diamètre = 200\n", "t.toml:1: not TOML: "},
+      {"diameter = tr\ne",
+       "t.toml:1: not TOML: Error while parsing boolean: expected 'true', saw 'tr\\n'"},
       {mirror + zones + readings + "colour = \"red\"\n", "t.toml:5: key colour: not a key"},
       {mirror + zones + readings + "[extra]\nx = 1\n", "t.toml:5: key extra: not a key"},
       {"radius = 2000\n" + zones + readings, "t.toml:1: key diameter: missing"},
@@ -159,6 +163,11 @@ TEST(MeasurementToml, RefusalsNameTheLineAndTheKey) {
        "t.toml:3: key units: \"cm\" is not \"mm\" or \"in\""},
       {mirror + "source = 1\n" + zones + readings,
        "t.toml:3: key source: a string, not an integer"},
+      // What was written is shown escaped, on the message's one line.
+      {mirror + "source = \"fixed\\n\"\n" + zones + readings,
+       "t.toml:3: key source: \"fixed\\n\" is not \"fixed\" or \"moving\""},
+      {mirror + zones + readings + "\"col\\tour\" = 1\n",
+       "t.toml:5: key \"col\\tour\": not a key of a test file"},
       {mirror + "gauge = \"up\"\n" + zones + readings,
        "t.toml:3: key gauge: \"up\" is not \"outward\" or \"inward\""},
       {mirror + "date = \"2026-12-01\"\n" + zones + readings,
@@ -283,6 +292,16 @@ TEST(MeasurementToml, WrittenAndReadBack) {
   EXPECT_NE(text.find("note = \"ligne 1\\nligne 2\\t\\u0001\\u007f\"\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("reference = \"séance \\\"2\\\"\\\\\"\n"), std::string::npos) << text;
+
+  // Every letter and sign of the European alphabets in the texts, as they were written.
+  Measurement accented = everyShape(ZoneForm::Edges, LengthUnit::Millimetre);
+  accented.reference.clear();
+  for (char32_t c = 0xA1; c < 0x530; ++c) {
+    accented.reference += static_cast<char>(0xC0 | (c >> 6));
+    accented.reference += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  accented.note = "W 20 min, poix à 24 °C, µ ± ½";
+  expectSame(measurementFromToml(measurementToml(accented), "back.toml"), accented);
 
   Measurement undated = everyShape(ZoneForm::Edges, LengthUnit::Millimetre);
   undated.date.clear();

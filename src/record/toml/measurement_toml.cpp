@@ -80,6 +80,45 @@ std::string isoOffset(const toml::time_offset& offset) {
   return (offset.minutes < 0 ? "-" : "+") + twoDigits(minutes / 60) + ":" + twoDigits(minutes % 60);
 }
 
+// The text with every control character escaped as in a TOML basic string, and its quotes and
+// backslashes too when it is to be one: so that a message stays on its line.
+std::string escaped(std::string_view text, bool quotes) {
+  std::string out;
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (quotes && (c == '"' || c == '\\')) {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (code < 0x20 || code == 0x7f) {
+      std::array<char, 8> escape{};
+      std::snprintf(escape.data(), escape.size(), "\\u%04x", unsigned{code});
+      out += escape.data();
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A TOML basic string of the text: how a value is written, and how a message shows one.
+std::string quoted(const std::string& text) {
+  return "\"" + escaped(text, true) + "\"";
+}
+
+// A key as a message names it: bare when it can be written bare, else quoted.
+std::string keyText(std::string_view key) {
+  const bool bare = !key.empty() && key.find_first_not_of(
+                                        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                        "0123456789_-") == std::string_view::npos;
+  return bare ? std::string(key) : quoted(std::string(key));
+}
+
 std::optional<double> numberValue(const toml::node& node) {
   if (const auto* value = node.as_floating_point()) {
     return value->get();
@@ -97,8 +136,8 @@ class FileReader {
       : table_(table), fileName_(fileName) {}
 
   [[noreturn]] void fail(std::size_t line, std::string_view key, const std::string& what) const {
-    throw MeasurementFileError(fileName_ + ":" + std::to_string(line) + ": key " +
-                               std::string(key) + ": " + what);
+    throw MeasurementFileError(fileName_ + ":" + std::to_string(line) + ": key " + keyText(key) +
+                               ": " + what);
   }
   [[noreturn]] void fail(const toml::node& node,
                          std::string_view key,
@@ -173,7 +212,7 @@ class FileReader {
     for (std::size_t i = 0; i < N; ++i) {
       listed += (i == 0 ? "\"" : i + 1 == N ? " or \"" : ", \"") + std::string(names[i]) + "\"";
     }
-    fail(*node, key, "\"" + value + "\" is not " + listed);
+    fail(*node, key, quoted(value) + " is not " + listed);
   }
 
   std::string date() const {
@@ -326,39 +365,6 @@ std::string lengthText(double valueMm, double scale) {
   return number;
 }
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto code = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (code < 0x20 || code == 0x7f) {
-          std::array<char, 8> escape{};
-          std::snprintf(escape.data(), escape.size(), "\\u%04x", unsigned{code});
-          out += escape.data();
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
 std::string listText(const double* values, std::size_t count, double scale) {
   std::string out = "[";
   for (std::size_t i = 0; i < count; ++i) {
@@ -375,7 +381,7 @@ Measurement measurementFromToml(std::string_view text, const std::string& fileNa
     table = toml::parse(text, std::string_view(fileName));
   } catch (const toml::parse_error& error) {
     throw MeasurementFileError(fileName + ":" + std::to_string(error.source().begin.line) +
-                               ": not TOML: " + std::string(error.description()));
+                               ": not TOML: " + escaped(error.description(), false));
   }
   const FileReader file(table, fileName);
   file.refuseUnknownKeys();
