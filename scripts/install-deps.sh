@@ -12,6 +12,7 @@ pkg-config
 zlib1g-dev
 libcli11-dev
 nlohmann-json3-dev
+libtomlplusplus-dev
 libncurses-dev
 libsixel-dev
 libx11-dev

@@ -12,7 +12,8 @@ import tempfile
 
 from checks import check
 
-RUN_TOOLS = {"cmake", "g++", "libx11-dev", "libcairo2-dev", "fonts-dejavu-core"}
+RUN_TOOLS = {"cmake", "g++", "libx11-dev", "libcairo2-dev", "libtomlplusplus-dev",
+             "fonts-dejavu-core"}
 TEST_TOOLS = {"libgtest-dev", "libbenchmark-dev", "clang-14", "xvfb", "xdotool", "imagemagick",
               "python3-pexpect", "poppler-utils", "strace"}
 # The worked example, then a printing.
