@@ -3,26 +3,13 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <system_error>
+
+#include "installed_folder.h"
 
 namespace couteau {
 
-namespace {
-
-std::filesystem::path moduleFolder(std::string& error) {
-  std::error_code code;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", code);
-  if (code) {
-    error = "cannot find the program's own file: " + code.message();
-    return {};
-  }
-  return (program.parent_path() / COUTEAU_MODULE_DIR).lexically_normal();
-}
-
-}  // namespace
-
 void* moduleEntry(const std::string& name, const char* symbol, std::string& error) {
-  const std::filesystem::path folder = moduleFolder(error);
+  const std::filesystem::path folder = installedFolder(COUTEAU_MODULE_DIR, error);
   if (folder.empty()) {
     return nullptr;
   }
