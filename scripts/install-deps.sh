@@ -18,6 +18,7 @@ libx11-dev
 libcairo2-dev
 fonts-dejavu-core
 console-setup-linux
+gettext
 "
 
 test_packages="
@@ -35,6 +36,7 @@ xdotool
 imagemagick
 xterm
 poppler-utils
+python3-polib
 "
 
 case "${1:-test}" in
