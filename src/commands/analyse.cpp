@@ -383,10 +383,17 @@ std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options
     const ZoneFigures& zone = analysis.zones[z];
     csv += shortest(zone.radiusMm);
     for (const std::vector<double>& readings : series) {
-      csv += "," + (std::isnan(readings[z]) ? std::string() : shortest(readings[z]));
+      csv += ',';
+      if (!std::isnan(readings[z])) {
+        csv += shortest(readings[z]);
+      }
     }
-    csv += "," + shortest(options.median ? zone.medianMm : zone.meanMm) + "," +
-           shortest(zone.transverseUm) + "," + shortest(zone.heightNm) + "\n";
+    for (const double value :
+         {options.median ? zone.medianMm : zone.meanMm, zone.transverseUm, zone.heightNm}) {
+      csv += ',';
+      csv += shortest(value);
+    }
+    csv += '\n';
   }
   return csv;
 }
