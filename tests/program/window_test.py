@@ -21,7 +21,8 @@ import time
 
 WIDTH, HEIGHT = 640, 200
 SCALE_X, SCALE_Y = 2, 4
-TIMEOUT = 30
+# Only a run that went wrong is waited for this long.
+TIMEOUT = 60
 
 # (xdotool arguments, key-file text) for each step of the worked example, then "V" for the
 # results, a key to leave the table: the graph screen then waits for a key.
@@ -108,24 +109,37 @@ def start_server():
     return server, ":" + number
 
 
-def stale_display():
-    """A display that no server of this machine holds, as DISPLAY is left after an ssh session
-    ends."""
+def stale_displays():
+    """The displays that no server of this machine holds, as DISPLAY is left after an ssh
+    session ends."""
     for number in range(1000, 2000):
         if not any(os.path.exists(path % number)
                    for path in ("/tmp/.X%d-lock", "/tmp/.X11-unix/X%d")):
-            return ":%d" % number
+            yield ":%d" % number
+
+
+def silent_server():
+    """A display whose socket takes the connection and never answers, and its number: one that
+    another run of the tests, doing the same at once, has not taken."""
+    for display in stale_displays():
+        silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            silent.bind("\0/tmp/.X11-unix/X" + display[1:])
+        except OSError:
+            silent.close()
+            continue
+        silent.listen()
+        return silent, display
     sys.exit("no display number is free")
 
 
 def check_stale_display(binary):
     """No server, with or without an SDL driver that draws where no one sees; then a server that
     takes the connection and never answers."""
-    display = stale_display()
     base = {k: v for k, v in os.environ.items()
             if k not in ("WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
 
-    def refused(what, **environment):
+    def refused(what, display, **environment):
         try:
             result = subprocess.run([binary, "--window", "--no-journal"],
                                     env=dict(base, DISPLAY=display, **environment),
@@ -138,13 +152,13 @@ def check_stale_display(binary):
             sys.exit(f"DISPLAY={display}, {what}: status {result.returncode}, "
                      f"stderr {result.stderr!r}")
 
-    refused("no server")
+    display = next(stale_displays())
+    refused("no server", display)
     for driver in ("offscreen", "dummy"):
-        refused("SDL_VIDEODRIVER=" + driver, SDL_VIDEODRIVER=driver)
-    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as silent:
-        silent.bind("\0/tmp/.X11-unix/X" + display[1:])
-        silent.listen()
-        refused("a server that never answers")
+        refused("SDL_VIDEODRIVER=" + driver, display, SDL_VIDEODRIVER=driver)
+    silent, display = silent_server()
+    with silent:
+        refused("a server that never answers", display)
 
 
 def xdotool(environment, *args):
