@@ -23,6 +23,7 @@
 #include "output_file.h"
 #include "printer.h"
 #include "stop_signals.h"
+#include "temp_folder.h"
 
 namespace couteau {
 namespace {
@@ -180,9 +181,8 @@ TEST_F(OutputFileCalls, AStopEndsAWriteThatWaitsOnThePrinter) {
 
 // Through the system's own calls: a FIFO whose reader has not come blocks the opening.
 TEST_F(OutputFileCalls, AStopEndsAnOpeningThatWaitsOnThePrinter) {
-  char folder[] = "/tmp/couteau-fifo-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/printer";
+  const testing::TempFolder folder;
+  const std::string path = (folder.path() / "printer").string();
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   const pthread_t program = pthread_self();
   std::mutex lock;
@@ -209,7 +209,6 @@ TEST_F(OutputFileCalls, AStopEndsAnOpeningThatWaitsOnThePrinter) {
   }
   endedChanged.notify_one();
   user.join();
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "ordinary_user.h"
 #include "printer.h"
 #include "printer_sinks.h"
+#include "temp_folder.h"
 
 namespace couteau {
 namespace {
@@ -193,13 +194,6 @@ TEST(Printer, SinkOpensAtTheFirstByteAndAgainAfterAFailedOpen) {
 
 class PrinterFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/couteau-printer-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   static std::string contents(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -217,7 +211,8 @@ class PrinterFiles : public ::testing::Test {
     return std::nullopt;
   }
 
-  std::filesystem::path dir_;
+  testing::TempFolder folder_;
+  const std::filesystem::path dir_ = folder_.path();
 };
 
 TEST_F(PrinterFiles, DeviceSinkEmptiesAFileAndWritesTheBytesAsSent) {
@@ -326,15 +321,11 @@ TEST_F(PrinterFiles, TextSinkPutsAFileInPlaceWholeAtTheEndOfEachPass) {
 class FakeLp : public PrinterFiles {
  protected:
   void SetUp() override {
-    PrinterFiles::SetUp();
     const char* path = std::getenv("PATH");
     savedPath_ = path != nullptr ? path : "";
     setenv("PATH", (dir_.string() + ":" + savedPath_).c_str(), 1);
   }
-  void TearDown() override {
-    setenv("PATH", savedPath_.c_str(), 1);
-    PrinterFiles::TearDown();
-  }
+  void TearDown() override { setenv("PATH", savedPath_.c_str(), 1); }
 
   void install(int exitStatus) {
     const std::filesystem::path lp = dir_ / "lp";
