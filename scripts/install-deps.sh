@@ -35,6 +35,7 @@ xdotool
 imagemagick
 xterm
 poppler-utils
+strace
 "
 
 case "${1:-test}" in

@@ -273,25 +273,44 @@ def outputs_kept(program, folder):
     check((screens / "001.txt").read_text(encoding="utf-8") != earlier_screen, "screen not replaced")
 
 
+def programs_started(program, args, env, trace):
+    """The programs the run starts, as strace sees their execve calls (a search of the path
+    tries each folder: each try counts), its own start left out."""
+    result = subprocess.run(["strace", "-f", "-qq", "-e", "trace=execve", "-o", str(trace),
+                             program] + args, env=env, capture_output=True, timeout=TIMEOUT)
+    check(result.returncode == 0, f"{args} under strace: {result.stderr!r}")
+    calls = [line for line in trace.read_text(encoding="utf-8").splitlines() if "execve(" in line]
+    return calls[1:]
+
+
 def default_printer(program, folder):
-    """Without --printer and without a parallel port, the system's default queue."""
+    """Without --printer and without a parallel port, the system's default queue, asked once
+    at the first printing: a run that never prints starts no other program."""
     if os.path.exists("/dev/lp0"):
         print("skipped: this machine has a parallel port")
         return
     keys = folder / "keys.txt"
-    keys.write_text(KEYS, encoding="utf-8")
+    keys.write_text(KEYS + "Iab", encoding="utf-8")
+    viewed = folder / "viewed.txt"
+    viewed.write_text(KEYS.replace("Iref\nab", "Vab"), encoding="utf-8")
     (folder / "lp").write_text(f"#!/bin/sh\nprintf '%s\\n' \"$@\" > '{folder}/lp-args'\n"
                                f"for last; do :; done\ncp \"$last\" '{folder}/job.pdf'\n")
     (folder / "lp").chmod(0o755)
     env = dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}")
+    asked = folder / "lpstat-calls"
     for answer, queue in (("system default destination: salle", "salle"),
                           ("no system default destination", None)):
-        (folder / "lpstat").write_text(f"#!/bin/sh\necho '{answer}'\n")
+        (folder / "lpstat").write_text(f"#!/bin/sh\necho asked >> '{asked}'\necho '{answer}'\n")
         (folder / "lpstat").chmod(0o755)
+        asked.unlink(missing_ok=True)
+        started = programs_started(program, ["--keys", str(viewed)], env, folder / "execve.txt")
+        check(not started and not asked.exists(), f"a run that never prints started {started}")
         screens = folder / f"screens-{queue}"
         result = subprocess.run([program, "--keys", str(keys), "--screens", str(screens)],
                                 env=env, capture_output=True, timeout=TIMEOUT)
         check(result.returncode == 0, f"{answer}: exit status {result.returncode}")
+        check(asked.read_text(encoding="utf-8") == "asked\n",
+              f"{answer}: two printings asked lpstat {asked.read_text(encoding='utf-8')!r}")
         rows = [dump.read_text(encoding="utf-8").split("\n")[24]
                 for dump in sorted(screens.glob("*.txt"))]
         unavailable = any(row.startswith("Périphérique non disponible") for row in rows)

@@ -14,7 +14,7 @@ from checks import check
 
 RUN_TOOLS = {"cmake", "g++", "libsdl2-dev", "libcairo2-dev", "fonts-dejavu-core"}
 TEST_TOOLS = {"libgtest-dev", "libbenchmark-dev", "clang-14", "xvfb", "xdotool", "imagemagick",
-              "python3-pexpect", "poppler-utils"}
+              "python3-pexpect", "poppler-utils", "strace"}
 
 
 def packages(source, folder, which):
