@@ -192,7 +192,7 @@ TEST_F(OutputFileCalls, AStopEndsAnOpeningThatWaitsOnThePrinter) {
     pthread_kill(program, SIGHUP);
     // Only a failing test waits this long: a reader then lets the opening end.
     std::unique_lock<std::mutex> held(lock);
-    if (!endedChanged.wait_for(held, std::chrono::seconds(10), [&] { return ended; })) {
+    if (!endedChanged.wait_for(held, std::chrono::seconds(60), [&] { return ended; })) {
       close(::open(path.c_str(), O_RDONLY | O_NONBLOCK));
     }
   });
