@@ -168,10 +168,24 @@ class Terminal:
         except FileNotFoundError:
             return False
 
+    def took_all_typed(self):
+        """Whether the run has read every byte typed: its terminal holds none to be read (the
+        poll also hands it what is still on its way)."""
+        try:
+            terminal = os.open("/proc/%d/fd/0" % self.child.pid,
+                               os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        except OSError:
+            return False
+        try:
+            return not select.select([terminal], [], [], 0)[0]
+        finally:
+            os.close(terminal)
+
     def waits_for_key(self):
-        """Whether the run sleeps in its wait for a key: a poll with no time limit. It has one
-        while it waits for the rest of an escape sequence or for the terminal's answers."""
-        if not self.sleeps_in("do_sys_poll"):
+        """Whether the run has taken every key typed and sleeps in its wait for the next: a
+        poll with no time limit. It has one while it waits for the rest of an escape sequence
+        or for the terminal's answers."""
+        if not self.took_all_typed() or not self.sleeps_in("do_sys_poll"):
             return False
         try:
             with open("/proc/%d/syscall" % self.child.pid, encoding="ascii") as call:
