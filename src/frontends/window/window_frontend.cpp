@@ -397,6 +397,10 @@ extern "C" WindowFrontend* couteau_open_window(const Display& display, std::stri
     SDL_Quit();
     return nullptr;
   }
+  // Before the window is made: a display that goes while it opens is told as one that goes later.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+    XSetIOErrorHandler(onXConnectionLost);
+  }
   SDL_Window* window = SDL_CreateWindow("couteau", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                         kStartWidth, kStartHeight, SDL_WINDOW_RESIZABLE);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
@@ -414,9 +418,6 @@ extern "C" WindowFrontend* couteau_open_window(const Display& display, std::stri
     }
     SDL_Quit();
     return nullptr;
-  }
-  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
-    XSetIOErrorHandler(onXConnectionLost);
   }
   try {
     return new SdlWindow(display, std::make_unique<StopEvents>(std::move(stops)), window, renderer,
