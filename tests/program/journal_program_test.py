@@ -63,8 +63,8 @@ class Terminal(terminal_test.Terminal):
         self.child = pexpect.spawn(binary, ["--date", DATE] + args, dimensions=(25, 80), env=env)
 
     def wait_for(self, checks, what):
-        """Until the run waits for a key, all it wrote is read and the checks pass: what it
-        keeps in the journal is then kept."""
+        """Until the checks pass on the screen the run waits at, all it wrote read: by then
+        the journal holds what it keeps of the keys typed."""
         self.wait_quiet(lambda: failed_check(self, checks) is None,
                         lambda: f"{what}: {failed_check(self, checks)!r}")
 
@@ -166,7 +166,8 @@ def check_two_runs_at_once(binary, work):
         runs.append(subprocess.Popen([binary, "--keys", str(keys), "--journal", str(journal)],
                                      stderr=subprocess.PIPE, text=True))
     for program in runs:
-        check(program.wait(timeout=TIMEOUT) == 0, "a run appending at once: " + program.stderr.read())
+        check(program.wait(timeout=TIMEOUT) == 0,
+              "a run appending at once: " + program.stderr.read())
     numbers = [line["test"] for line in entries(journal)]
     check(numbers == list(range(1, 31)), f"two runs at once numbered their tests {numbers}")
 

@@ -24,6 +24,8 @@ import time
 import pexpect
 import pyte
 
+from checks import polls_without_limit, sleeps_in
+
 # Only a run that went wrong is waited for this long.
 TIMEOUT = 60
 BRAILLE = range(0x2800, 0x2900)
@@ -159,15 +161,6 @@ class Terminal:
         except pexpect.EOF:
             return None
 
-    def sleeps_in(self, function):
-        """Whether the run sleeps in that function of the kernel, or one named after it (newer
-        kernels write to a pipe in anon_pipe_write)."""
-        try:
-            with open("/proc/%d/wchan" % self.child.pid, encoding="ascii") as wchan:
-                return wchan.read().endswith(function)
-        except FileNotFoundError:
-            return False
-
     def took_all_typed(self):
         """Whether the run has read every byte typed: its terminal holds none to be read (the
         poll also hands it what is still on its way)."""
@@ -182,18 +175,9 @@ class Terminal:
             os.close(terminal)
 
     def waits_for_key(self):
-        """Whether the run has taken every key typed and sleeps in its wait for the next: a
-        poll with no time limit. It has one while it waits for the rest of an escape sequence
-        or for the terminal's answers."""
-        if not self.took_all_typed() or not self.sleeps_in("do_sys_poll"):
-            return False
-        try:
-            with open("/proc/%d/syscall" % self.child.pid, encoding="ascii") as call:
-                arguments = call.read().split()[1:]
-        except FileNotFoundError:
-            return False
-        # poll's timeout of -1 milliseconds, or ppoll's null timeout.
-        return len(arguments) > 2 and arguments[2] in ("0xffffffff", "0x0")
+        """Whether the run has taken every key typed and sleeps in its wait for the next. It
+        waits with a time limit for the rest of an escape sequence or the terminal's answers."""
+        return self.took_all_typed() and polls_without_limit(self.child.pid)
 
     def wait_until(self, condition, what):
         """Until the condition holds, reading what the run writes meanwhile: for the state of
@@ -411,13 +395,13 @@ def check_blocked_printer(binary, work):
         terminal = Terminal(binary, printer=printer)
         terminal.send(WORKED_EXAMPLE + PRINT)
         terminal.wait_quiet(lambda: True, "a blocked printer write",
-                            asleep=lambda: terminal.sleeps_in("pipe_write"))
+                            asleep=lambda: sleeps_in(terminal.child.pid, "pipe_write"))
         if how == "Ctrl+C":
             terminal.send(stop)
         else:
             terminal.child.kill(stop)
         # The terminal sends SIGINT for Ctrl+C in its own time.
-        terminal.wait_until(lambda: not terminal.sleeps_in("pipe_write"),
+        terminal.wait_until(lambda: not sleeps_in(terminal.child.pid, "pipe_write"),
                             "the printer write to be given up")
         # Only once the front end is given back: a write the stop broke may still take the byte
         # it was blocked on when the printer drains before the kernel returns from it.
@@ -444,8 +428,9 @@ def check_hanging_queue(binary, work):
     terminal = Terminal(binary, printer="lp", PATH=bin_dir + ":" + os.environ["PATH"])
     terminal.send(WORKED_EXAMPLE + PRINT + "ab")
     # Everything shown before the run waits for lp is read before the stop.
-    terminal.wait_quiet(lambda: True, "the print queue's program",
-                        asleep=lambda: os.path.exists(started) and terminal.sleeps_in("do_wait"))
+    terminal.wait_quiet(
+        lambda: True, "the print queue's program",
+        asleep=lambda: os.path.exists(started) and sleeps_in(terminal.child.pid, "do_wait"))
     with open(started, encoding="ascii") as file:
         lp = os.pidfd_open(int(file.read()))
     terminal.child.kill(signal.SIGTERM)

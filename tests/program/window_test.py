@@ -19,6 +19,8 @@ import sys
 import tempfile
 import time
 
+from checks import polls_without_limit
+
 WIDTH, HEIGHT = 640, 200
 SCALE_X, SCALE_Y = 2, 4
 # Only a run that went wrong is waited for this long.
@@ -166,19 +168,32 @@ def xdotool(environment, *args):
                           text=True, timeout=TIMEOUT).stdout
 
 
-def start_window(binary, environment, work):
-    """The program in a window, and its window once shown."""
+def start_window(binary, environment, paper):
+    """The program in a window, and its window once shown on the screen."""
     program = subprocess.Popen([binary, "--window", "--date", "12-31-2026", "--no-journal",
-                                "--printer", "txt:" + os.path.join(work, "stops.txt")],
+                                "--printer", "txt:" + paper],
                                env=environment, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                text=True)
-    window = xdotool(environment, "search", "--sync", "--pid", str(program.pid)).split()[0]
-    return program, window
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        # Found only once mapped: a window can be given the focus then, not before.
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
+                               env=environment, capture_output=True, text=True,
+                               timeout=TIMEOUT).stdout.split()
+        if found:
+            return program, found[0]
+        if program.poll() is not None:
+            sys.exit(f"the run ended before its window showed: status {program.returncode}, "
+                     f"stderr {program.stderr.read()!r}")
+        if time.monotonic() > deadline:
+            program.kill()
+            sys.exit("the window never showed")
+        time.sleep(0.05)
 
 
 def check_stops(binary, environment, work):
     for how, status in (("SIGTERM", 143), ("SIGINT", 130), ("SIGHUP", 129), ("Ctrl+C", 130)):
-        program, window = start_window(binary, environment, work)
+        program, window = start_window(binary, environment, os.path.join(work, "stops.txt"))
         if how == "Ctrl+C":
             xdotool(environment, "windowfocus", "--sync", window)
             xdotool(environment, "key", "ctrl+c")
@@ -194,20 +209,31 @@ def check_stops(binary, environment, work):
 
 
 def check_display_lost(binary, work):
-    server, display = start_server()
-    environment = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-    environment.pop("WAYLAND_DISPLAY", None)
-    program, _ = start_window(binary, environment, work)
-    server.terminate()
-    server.wait()
-    try:
-        status = program.wait(timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        program.kill()
-        sys.exit("the run went on after its display went")
-    lines = program.stderr.read().strip().splitlines()
-    if status != 3 or len(lines) != 1 or not lines[0].startswith("couteau: ") or display not in lines[0]:
-        sys.exit(f"a display that went: status {status}, stderr {lines!r}")
+    """The display goes as soon as the window is there, the run still opening it or not, and
+    once the run waits for a key in it."""
+    for when in ("as the window opens", "while the run waits"):
+        server, display = start_server()
+        environment = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+        environment.pop("WAYLAND_DISPLAY", None)
+        program, _ = start_window(binary, environment, os.path.join(work, "lost.txt"))
+        if when == "while the run waits":
+            deadline = time.monotonic() + TIMEOUT
+            while not polls_without_limit(program.pid):
+                if time.monotonic() > deadline:
+                    program.kill()
+                    sys.exit("the run in the window never waited for a key")
+                time.sleep(0.01)
+        server.terminate()
+        server.wait()
+        try:
+            status = program.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            sys.exit(f"the run went on after its display went {when}")
+        lines = program.stderr.read().strip().splitlines()
+        if (status != 3 or len(lines) != 1 or not lines[0].startswith("couteau: ")
+                or display not in lines[0]):
+            sys.exit(f"a display that went {when}: status {status}, stderr {lines!r}")
 
 
 def check_without_display(binary):
@@ -232,24 +258,21 @@ def main():
         server, display = start_server()
         environment = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
         environment.pop("WAYLAND_DISPLAY", None)
-        program = subprocess.Popen([binary, "--window", "--date", "12-31-2026", "--no-journal",
-                                    "--printer", "txt:" + os.path.join(work, "window.txt")],
-                                   env=environment, stdin=subprocess.DEVNULL)
+        program, window = start_window(binary, environment, os.path.join(work, "window.txt"))
         try:
             def xdotool(*args):
                 return subprocess.run(["xdotool", *args], env=environment, check=True,
                                       capture_output=True, text=True,
                                       timeout=TIMEOUT).stdout
 
-            window = int(xdotool("search", "--sync", "--name", "^couteau$").split()[0])
-            xdotool("windowfocus", "--sync", str(window))
+            xdotool("windowfocus", "--sync", window)
             for args, _ in STEPS:
-                xdotool(*args[:1], "--window", str(window), *args[1:])
+                xdotool(*args[:1], "--window", window, *args[1:])
 
             shot = os.path.join(work, "window.png")
             deadline = time.monotonic() + TIMEOUT
             while True:
-                subprocess.run(["import", "-window", str(window), shot], env=environment,
+                subprocess.run(["import", "-window", window, shot], env=environment,
                                check=True, timeout=TIMEOUT)
                 actual = gray_pixels(shot, f"{WIDTH * SCALE_X}x{HEIGHT * SCALE_Y}")
                 if actual == expected:
@@ -261,7 +284,7 @@ def main():
                              f"screenshot {len(actual)} bytes")
                 time.sleep(0.2)
 
-            close_window(display, window)
+            close_window(display, int(window))
             status = program.wait(timeout=TIMEOUT)
             if status != 0:
                 sys.exit(f"closing the window ended the run with status {status}")
