@@ -10,6 +10,7 @@ status 3. Without a display, or with one that no server answers, --window must s
 line and exit with status 2, whatever driver SDL is told to use.
 """
 
+import atexit
 import ctypes
 import os
 import signal
@@ -98,11 +99,21 @@ def close_window(display_name, window):
     xlib.XCloseDisplay(display)
 
 
+def stop_server(server):
+    if server.poll() is None:
+        server.terminate()
+        server.wait()
+
+
 def start_server():
     read_end, write_end = os.pipe()
+    # Without -noreset the server starts over whenever its last client leaves, and drops a
+    # client that connects meanwhile: the program, just after an xdotool.
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "1400x900x24", "-nolisten", "tcp"],
+                               "1400x900x24", "-nolisten", "tcp", "-noreset"],
                               pass_fds=[write_end], stderr=subprocess.DEVNULL)
+    # A failed check ends the test at once: the server, which holds its output, goes with it.
+    atexit.register(stop_server, server)
     os.close(write_end)
     with os.fdopen(read_end) as pipe:
         number = pipe.readline().strip()
