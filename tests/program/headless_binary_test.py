@@ -275,9 +275,11 @@ def outputs_kept(program, folder):
 
 def programs_started(program, args, env, trace):
     """The programs the run starts, as strace sees their execve calls (a search of the path
-    tries each folder: each try counts), its own start left out."""
+    tries each folder: each try counts), its own start left out. A sanitized build's leak
+    checker cannot work under strace."""
     result = subprocess.run(["strace", "-f", "-qq", "-e", "trace=execve", "-o", str(trace),
-                             program] + args, env=env, capture_output=True, timeout=TIMEOUT)
+                             program] + args, env=dict(env, ASAN_OPTIONS="detect_leaks=0"),
+                            capture_output=True, timeout=TIMEOUT)
     check(result.returncode == 0, f"{args} under strace: {result.stderr!r}")
     calls = [line for line in trace.read_text(encoding="utf-8").splitlines() if "execve(" in line]
     return calls[1:]
