@@ -1,32 +1,36 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
+#include "analyse.h"
 #include "analysis.h"
-#include "mirror_record.h"
+#include "measurement.h"
+#include "measurement_toml.h"
 
 namespace {
 
 // The worked example's mirror, its readings shifted by `shiftMm`.
-couteau::MirrorTest workedExample(double shiftMm) {
-  couteau::MirrorTest test;
-  test.diameter = 200;
-  test.radius = 2000;
-  test.zoneCount = 4;
-  const float edges[] = {36, 66, 83, 100};
-  const double md1[] = {10.15, 11.30, 12.75, 14.19};
-  for (int i = 1; i <= 4; ++i) {
-    test.zoneTable.hx[i] = edges[i - 1];
-    test.zoneTable.hm[i] = (test.zoneTable.hx[i] + test.zoneTable.hx[i - 1]) / 2;
-    test.zoneTable.md1[i] = static_cast<float>(md1[i - 1] + shiftMm);
-    test.zoneTable.md2[i] = static_cast<float>(md1[i - 1] + 0.02 + shiftMm);
+couteau::Measurement workedExample(double shiftMm) {
+  couteau::Measurement test;
+  test.diameterMm = 200;
+  test.radiusMm = 2000;
+  test.zonesMm = {0, 36, 66, 83, 100};
+  const std::vector<double> md1{10.15, 11.30, 12.75, 14.19};
+  for (const double offset : {0.0, 0.02}) {
+    std::vector<double>& series = test.readingsMm.emplace_back();
+    for (const double reading : md1) {
+      series.push_back(reading + offset + shiftMm);
+    }
   }
   return test;
 }
 
-// One test (three reductions: the test and each series alone) or an average of several (one).
+// One test (three reductions for the bulletin: the test and each series alone) or an average
+// of several (one).
 void BM_Analyse(benchmark::State& state) {
-  std::vector<couteau::MirrorTest> tests;
+  std::vector<couteau::Measurement> tests;
   tests.reserve(static_cast<std::size_t>(state.range(0)));
   for (int t = 0; t < state.range(0); ++t) {
     tests.push_back(workedExample(0.001 * t));
@@ -39,19 +43,44 @@ void BM_Analyse(benchmark::State& state) {
 }
 BENCHMARK(BM_Analyse)->Arg(1)->Arg(3)->Arg(30);
 
-// A finely sampled profile: the figures' cost grows with its points.
-void BM_WavefrontFigures(benchmark::State& state) {
-  std::vector<couteau::ProfilePoint> profile;
-  const auto points = static_cast<int>(state.range(0));
-  for (int k = 0; k <= points; ++k) {
-    const double r = 100.0 * k / points;
-    profile.push_back({r, 1e-7 * r * r * r * r});
+// A test file of 50 pins and 100 series of a 400 mm f/4 mirror, readings to 0.01 mm as a
+// gauge gives them, a few zones left unread.
+std::string largestTestFile() {
+  std::string text = "diameter = 400.0\nradius = 3200.0\nradii = [";
+  std::vector<double> radii;
+  for (int z = 0; z < couteau::kMostZones; ++z) {
+    radii.push_back(200 * std::sqrt((z + 0.5) / couteau::kMostZones));
+    text += (z == 0 ? "" : ", ") + std::to_string(radii.back()).substr(0, 6);
   }
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(couteau::wavefrontFigures(profile, 25, 560));
+  text += "]\nreadings = [\n";
+  for (int s = 0; s < couteau::kMostSeries; ++s) {
+    text += "  [";
+    for (int z = 0; z < couteau::kMostZones; ++z) {
+      const double reading =
+          5 + radii[static_cast<std::size_t>(z)] * radii[static_cast<std::size_t>(z)] / 3200 +
+          0.01 * ((s * 7 + z * 3) % 5 - 2);
+      char number[16];
+      std::snprintf(number, sizeof number, "%.2f", reading);
+      text += (z == 0 ? "" : ", ") + std::string((s + z) % 37 == 0 ? "nan" : number);
+    }
+    text += "],\n";
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  return text + "]\n";
 }
-BENCHMARK(BM_WavefrontFigures)->Arg(6)->Arg(4000);
+
+// What `couteau analyse FILE` does for the largest test file: read it, analyse it, and lay out
+// its report.
+void BM_LargestTestFile(benchmark::State& state) {
+  const std::string text = largestTestFile();
+  const couteau::AnalysisOptions options;
+  for (auto _ : state) {
+    const couteau::Measurement test = couteau::measurementFromToml(text, "largest.toml");
+    const couteau::Analysis analysis = couteau::analyse(std::span(&test, 1), options);
+    const couteau::TestHeading heading{0, "largest.toml", ""};
+    benchmark::DoNotOptimize(couteau::analysisReport(analysis, std::span(&heading, 1), options));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_LargestTestFile);
 
 }  // namespace

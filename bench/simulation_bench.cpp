@@ -4,28 +4,21 @@
 
 #include "analysis.h"
 #include "headless.h"
-#include "mirror_record.h"
+#include "measurement.h"
 #include "simulate.h"
 #include "simulation_figure.h"
 
 namespace couteau {
 namespace {
 
-// The worked example's mirror, with its small errors, as a journal test gives it.
+// The worked example's mirror, with its small errors.
 MeasuredMirror workedExample() {
-  MirrorTest test;
-  test.diameter = 200;
-  test.radius = 2000;
-  test.zoneCount = 4;
-  const float edges[] = {36, 66, 83, 100};
-  const float md1[] = {10.15f, 11.30f, 12.75f, 14.19f};
-  for (int i = 1; i <= 4; ++i) {
-    test.zoneTable.hx[i] = edges[i - 1];
-    test.zoneTable.hm[i] = (test.zoneTable.hx[i] + test.zoneTable.hx[i - 1]) / 2;
-    test.zoneTable.md1[i] = md1[i - 1];
-    test.zoneTable.md2[i] = md1[i - 1] + 0.02f;
-  }
-  return measuredMirror(analyse(std::span(&test, 1), {}), {});
+  Measurement test;
+  test.diameterMm = 200;
+  test.radiusMm = 2000;
+  test.zonesMm = {0, 36, 66, 83, 100};
+  test.readingsMm = {{10.15, 11.30, 12.75, 14.19}, {10.17, 11.32, 12.77, 14.21}};
+  return measuredMirror(analyse(std::span(&test, 1), {}));
 }
 
 // A picture of each mirror at 512 px, side by side, from the simulation to the PNG's bytes.

@@ -8,6 +8,7 @@
 #include "analyse.h"
 #include "analysis.h"
 #include "fuzz_keys.h"
+#include "measurement.h"
 #include "mirror_record.h"
 
 using namespace couteau;
@@ -56,14 +57,19 @@ MirrorTest recordOf(FloatReader& floats) {
 // can be reported, and the program's record is left as it was.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FloatReader floats(data, size);
-  std::vector<MirrorTest> tests{recordOf(floats)};
+  std::vector<MirrorTest> records{recordOf(floats)};
   AnalysisOptions options;
   options.wavelengthNm = floats.next();
   options.obstructionMm = floats.next();
   const float choice = floats.next();
-  options.source = choice > 0 ? Source::Moving : Source::Fixed;
   if (choice > 1) {
-    tests.push_back(recordOf(floats));
+    records.push_back(recordOf(floats));
+  }
+  options.median = choice > 2;
+  std::vector<Measurement> tests;
+  for (const MirrorTest& record : records) {
+    tests.push_back(measurementOfScreens(record));
+    tests.back().source = choice > 0 ? Source::Moving : Source::Fixed;
   }
   mirrorTest = MirrorTest{};
   mirrorTest.clientRef = "untouched";
@@ -81,12 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!(figures->peakToValleyNm < 0), "a negative peak to valley");
     require(!(figures->strehl < 0 || figures->strehl > 1), "a Strehl ratio outside 0 to 1");
   }
-  require(!(analysis.correction.standardError < 0), "a negative standard error");
+  require(!(analysis.conic.standardError < 0), "a negative standard error");
   std::vector<TestHeading> headings;
   for (std::size_t t = 0; t < tests.size(); ++t) {
-    headings.push_back({static_cast<int>(t + 1), "2026-12-31T08:14:00+01:00"});
+    headings.push_back({static_cast<int>(t + 1), "", "2026-12-31T08:14:00+01:00"});
   }
-  require(!analysisReport(analysis, headings, options).empty(), "no report");
+  const std::vector<std::string> report = analysisReport(analysis, headings, options);
+  require(!report.empty(), "no report");
   require(!analysisJson(analysis, headings, tests, options).dump().empty(), "no JSON");
+  require(!analysisCsv(analysis, options).empty(), "no CSV");
+  require(!analysisFigure(analysis, report, options).profile.empty(), "no profile to draw");
   return 0;
 }

@@ -12,12 +12,14 @@ pkg-config
 zlib1g-dev
 libcli11-dev
 nlohmann-json3-dev
+libtomlplusplus-dev
 libncurses-dev
 libsixel-dev
 libx11-dev
 libcairo2-dev
 fonts-dejavu-core
 console-setup-linux
+gettext
 "
 
 test_packages="
@@ -36,6 +38,7 @@ imagemagick
 xterm
 poppler-utils
 strace
+python3-polib
 "
 
 case "${1:-test}" in

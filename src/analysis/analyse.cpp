@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "analysis.h"
 #include "last_zone.h"
@@ -8,100 +11,261 @@ namespace couteau {
 
 namespace {
 
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
 void checkOptions(const AnalysisOptions& options) {
   if (!(options.wavelengthNm > 0 && std::isfinite(options.wavelengthNm))) {
     throw AnalysisError("the wavelength must be a positive number of nm");
   }
-  if (!(options.obstructionMm >= 0 && std::isfinite(options.obstructionMm))) {
+  if (options.obstructionMm &&
+      !(*options.obstructionMm >= 0 && std::isfinite(*options.obstructionMm))) {
     throw AnalysisError("the obstruction must be a diameter of 0 mm or more");
   }
 }
 
-// A source that moves with the knife displaces the image half as far as a fixed one.
-MirrorTest asFixedSource(MirrorTest test) {
-  for (int i = 1; i <= lastZone(test); ++i) {
-    test.zoneTable.md1[i] = static_cast<float>(2.0 * test.zoneTable.md1[i]);
-    test.zoneTable.md2[i] = static_cast<float>(2.0 * test.zoneTable.md2[i]);
+std::string millimetres(double value) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%g mm", value);
+  return text.data();
+}
+
+// The first thing in which a test differs from the first one, or an empty text.
+std::string difference(const Measurement& first, const Measurement& other) {
+  constexpr std::array<const char*, 3> forms{"edges", "radii", "slits"};
+  if (other.diameterMm != first.diameterMm) {
+    return "diameter " + millimetres(other.diameterMm) + " against " +
+           millimetres(first.diameterMm);
   }
-  return test;
+  if (other.radiusMm != first.radiusMm) {
+    return "radius " + millimetres(other.radiusMm) + " against " + millimetres(first.radiusMm);
+  }
+  if (other.zoneForm != first.zoneForm) {
+    return std::string("zones as ") + forms[static_cast<std::size_t>(other.zoneForm)] +
+           " against " + forms[static_cast<std::size_t>(first.zoneForm)];
+  }
+  if (other.zoneCount() != first.zoneCount()) {
+    return std::to_string(other.zoneCount()) + " zones against " +
+           std::to_string(first.zoneCount());
+  }
+  for (int i = 0; i < first.zoneCount(); ++i) {
+    for (const auto edge : {&Measurement::zoneInnerMm, &Measurement::zoneOuterMm}) {
+      if ((other.*edge)(i) != (first.*edge)(i)) {
+        return "zone " + std::to_string(i + 1) +
+               (edge == &Measurement::zoneInnerMm ? " inner" : " outer") + " edge " +
+               millimetres((other.*edge)(i)) + " against " + millimetres((first.*edge)(i));
+      }
+    }
+  }
+  if (other.source != first.source) {
+    return other.source == Source::Moving ? "a moving source against a fixed one"
+                                          : "a fixed source against a moving one";
+  }
+  if (other.gauge != first.gauge) {
+    return other.gauge == Gauge::Inward ? "an inward gauge against an outward one"
+                                        : "an outward gauge against an inward one";
+  }
+  if (other.targetConic != first.targetConic) {
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "target conic %g against %g", other.targetConic,
+                  first.targetConic);
+    return text.data();
+  }
+  return {};
+}
+
+double medianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The readings of each zone over every series, as the gauge reads them.
+std::vector<ZoneFigures> zoneStatistics(const Measurement& test) {
+  std::vector<ZoneFigures> zones;
+  std::vector<double> read;
+  for (int z = 0; z < test.zoneCount(); ++z) {
+    read.clear();
+    for (const std::vector<double>& series : test.readingsMm) {
+      const double value = series[static_cast<std::size_t>(z)];
+      if (!std::isnan(value)) {
+        read.push_back(value);
+      }
+    }
+    const auto count = static_cast<double>(read.size());
+    double mean = 0;
+    for (const double value : read) {
+      mean += value / count;
+    }
+    double squares = 0;
+    for (const double value : read) {
+      squares += (value - mean) * (value - mean);
+    }
+    const double deviation = read.size() > 1 ? std::sqrt(squares / (count - 1)) : kNan;
+    zones.push_back({test.zoneRadiusMm(z), read.size(), mean, medianOf(read), deviation,
+                     deviation / std::sqrt(count), 0, 0, 0});
+  }
+  return zones;
+}
+
+double heightAt(const Profile& profile, double rMm) {
+  const auto piece = std::find_if(profile.begin(), profile.end(),
+                                  [&](const ProfilePiece& p) { return rMm <= p.r1Mm; });
+  return (piece == profile.end() ? profile.back() : *piece).heightAt(rMm);
+}
+
+// The screens' mean radius of a zone, worked out as the parameters screen does.
+float meanRadius(const ZoneColumn& edges, int zone) {
+  const Extended inner = edges[zone - 1];
+  return static_cast<float>(zone == 1 ? Extended{edges[1]} / 2 : (edges[zone] - inner) / 2 + inner);
+}
+
+// The float nearest the value; an infinity beyond the floats' range, where a cast is undefined.
+float toFloat(double value) {
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  if (std::fabs(value) > std::numeric_limits<float>::max()) {
+    return value < 0 ? -kInfinity : kInfinity;
+  }
+  return static_cast<float>(value);
+}
+
+std::optional<Bulletin> bulletinOf(const Measurement& test,
+                                   const std::vector<ZoneFigures>& zones,
+                                   bool median,
+                                   bool singleTest) {
+  const int n = test.zoneCount();
+  if (test.zoneForm != ZoneForm::Edges || test.zonesMm.front() != 0 || n > 6 ||
+      test.targetConic != -1) {
+    return std::nullopt;
+  }
+  MirrorTest typed;
+  typed.diameter = toFloat(test.diameterMm);
+  typed.radius = toFloat(test.radiusMm);
+  typed.zoneCount = static_cast<float>(n);
+  ZoneTable& table = typed.zoneTable;
+  // The screens take a fixed source's readings, growing outwards.
+  const double scale =
+      (test.source == Source::Moving ? 2 : 1) * (test.gauge == Gauge::Inward ? -1 : 1);
+  const auto& series = test.readingsMm;
+  const bool twoSeries =
+      singleTest && series.size() == 2 &&
+      std::none_of(series[0].begin(), series[0].end(), [](double v) { return std::isnan(v); }) &&
+      std::none_of(series[1].begin(), series[1].end(), [](double v) { return std::isnan(v); });
+  for (int i = 1; i <= n; ++i) {
+    const auto z = static_cast<std::size_t>(i - 1);
+    table.hx[i] = toFloat(test.zonesMm[z + 1]);
+    table.hm[i] = meanRadius(table.hx, i);
+    const double both = median ? zones[z].medianMm : zones[z].meanMm;
+    table.md1[i] = toFloat(scale * (twoSeries ? series[0][z] : both));
+    table.md2[i] = toFloat(scale * (twoSeries ? series[1][z] : both));
+  }
+  const auto finite = [](float value) { return std::isfinite(value); };
+  if (!finite(typed.diameter) || !finite(typed.radius) ||
+      !std::all_of(table.hx.begin(), table.hx.end(), finite) ||
+      !std::all_of(table.md1.begin(), table.md1.end(), finite) ||
+      !std::all_of(table.md2.begin(), table.md2.end(), finite)) {
+    return std::nullopt;
+  }
+  Bulletin bulletin;
+  bulletin.reduced = reducedCopy(typed);
+  // Readings the floats of the screens hold but whose profile they cannot: no bulletin.
+  const auto& heights = bulletin.reduced.profileHeight;
+  if (!std::all_of(heights.begin(), heights.begin() + n + 1, finite)) {
+    return std::nullopt;
+  }
+  bulletin.precision = precisionOf(bulletin.reduced);
+  if (twoSeries) {
+    bulletin.series = seriesAlone(typed);
+  }
+  return bulletin;
 }
 
 }  // namespace
 
-void checkAnalysable(const MirrorTest& test) {
-  if (!(test.zoneCount >= 1)) {
-    throw AnalysisError("the test has no zone");
-  }
-  if (test.zoneCount < 2) {
-    throw AnalysisError("a test of one zone has no profile to analyse");
-  }
-  if (test.zoneCount > 6 || test.zoneCount != std::floor(test.zoneCount)) {
-    throw AnalysisError("the test's zone count is not 2 to 6");
-  }
-  if (!(test.diameter > 0 && test.radius > 0 && std::isfinite(test.diameter) &&
-        std::isfinite(test.radius))) {
-    throw AnalysisError("the test's diameter and radius must be positive");
-  }
-  const ZoneTable& zones = test.zoneTable;
-  const int n = lastZone(test);
-  float inner = 0;
-  for (int i = 1; i <= n; ++i) {
-    if (!(zones.hx[i] > inner && std::isfinite(zones.hx[i]))) {
-      throw AnalysisError("the test's zone radii do not increase from the centre outwards");
-    }
-    inner = zones.hx[i];
-    if (!(zones.md1[i] >= 0 && zones.md2[i] >= 0) || !std::isfinite(zones.md1[i]) ||
-        !std::isfinite(zones.md2[i])) {
-      throw AnalysisError("a reading of the test is not a distance of 0 mm or more");
-    }
-  }
-}
-
-Analysis analyse(std::span<const MirrorTest> tests, const AnalysisOptions& options) {
+Analysis analyse(std::span<const Measurement> tests, const AnalysisOptions& options) {
   checkOptions(options);
   if (tests.empty()) {
     throw AnalysisError("no test to analyse");
   }
-  std::vector<MirrorTest> sources;
-  for (const MirrorTest& test : tests) {
-    checkAnalysable(test);
-    sources.push_back(options.source == Source::Moving ? asFixedSource(test) : test);
+  for (const Measurement& test : tests) {
+    if (const std::optional<MeasurementProblem> problem = measurementProblem(test)) {
+      throw AnalysisError(problemText(*problem));
+    }
+  }
+  const Measurement& first = tests.front();
+  if (first.zoneCount() < 2) {
+    throw AnalysisError("a test of one zone has no profile to analyse");
+  }
+  for (std::size_t t = 1; t < tests.size(); ++t) {
+    const std::string differs = difference(first, tests[t]);
+    if (!differs.empty()) {
+      throw TestMismatch(t, differs);
+    }
   }
 
   Analysis analysis;
-  analysis.testCount = sources.size();
-  if (sources.size() == 1) {
-    analysis.reduced = reducedCopy(sources.front());
-    analysis.series = seriesAlone(sources.front());
-  } else {
-    AveragedTests averaged = averageTests(sources);
-    analysis.reduced = std::move(averaged.reduced);
-    analysis.zones = std::move(averaged.zones);
+  analysis.testCount = tests.size();
+  analysis.test = first;
+  for (std::size_t t = 1; t < tests.size(); ++t) {
+    analysis.test.readingsMm.insert(analysis.test.readingsMm.end(), tests[t].readingsMm.begin(),
+                                    tests[t].readingsMm.end());
   }
-  analysis.bulletin = precisionOf(analysis.reduced);
-  const auto& heights = analysis.reduced.profileHeight;
-  if (!std::all_of(heights.begin(), heights.begin() + lastZone(analysis.reduced) + 1,
-                   [](float height) { return std::isfinite(height); })) {
-    throw AnalysisError("the test's profile comes out beyond the range of the stored numbers");
-  }
-
-  const std::vector<ProfilePoint> profile = measuredProfile(analysis.reduced);
-  if (options.obstructionMm / 2 >= profile.back().radiusMm) {
+  const Measurement& test = analysis.test;
+  const ZoneLayout layout = layoutOf(test);
+  analysis.obstructionMm = options.obstructionMm.value_or(first.obstructionMm);
+  const double outerMm = test.zoneForm == ZoneForm::Edges ? test.zonesMm.back() : layout.edgeMm;
+  if (analysis.obstructionMm / 2 >= outerMm) {
     throw AnalysisError("the obstruction is as wide as the mirror's outer zone");
   }
-  analysis.disc = wavefrontFigures(profile, 0, options.wavelengthNm);
-  if (options.obstructionMm > 0) {
-    analysis.annulus = wavefrontFigures(profile, options.obstructionMm / 2, options.wavelengthNm);
+
+  // A moving source's readings are half a fixed one's longitudinal aberration; an inward
+  // gauge reads them the other way.
+  const double doubling = test.source == Source::Moving ? 2 : 1;
+  const double sense = test.gauge == Gauge::Inward ? -1 : 1;
+  const double r2 = test.radiusMm * test.radiusMm;
+  analysis.zones = zoneStatistics(test);
+  std::vector<double> excessMm;
+  std::vector<double> slopes;
+  std::vector<double> focusSlopes;
+  std::vector<ZoneSample> samples;
+  for (ZoneFigures& zone : analysis.zones) {
+    const double h = zone.radiusMm;
+    zone.expectedMm = expectedReadingMm(h, test.radiusMm, test.targetConic, test.source);
+    excessMm.push_back(sense * (options.median ? zone.medianMm : zone.meanMm) - zone.expectedMm);
+    // The wavefront's slope is -LA h / R² for a fixed source's longitudinal aberration LA.
+    slopes.push_back(-1e6 * doubling * excessMm.back() * h / r2);
+    focusSlopes.push_back(-1e6 * doubling * h / r2);
+    const double deviation = zone.readings > 1 ? zone.standardDeviationMm : 0;
+    samples.push_back({h, zone.readings, sense * zone.meanMm,
+                       deviation * deviation * static_cast<double>(zone.readings - 1)});
+  }
+  analysis.wavefront = integrateSlopes(layout, slopes);
+  analysis.focus = integrateSlopes(layout, focusSlopes);
+  analysis.disc = wavefrontFigures(analysis.wavefront, analysis.focus, 0, options.wavelengthNm);
+  if (analysis.obstructionMm > 0) {
+    analysis.annulus = wavefrontFigures(analysis.wavefront, analysis.focus,
+                                        analysis.obstructionMm / 2, options.wavelengthNm);
+  }
+  analysis.residual = residualProfile(analysis.wavefront, analysis.focus, analysis.disc);
+  for (std::size_t z = 0; z < analysis.zones.size(); ++z) {
+    ZoneFigures& zone = analysis.zones[z];
+    // At the best focus every reading is shifted by the focus's multiple.
+    const double aberrationMm = doubling * (excessMm[z] - analysis.disc.focusShift);
+    zone.transverseUm = 1000 * aberrationMm * zone.radiusMm / (2 * test.radiusMm);
+    zone.heightNm = heightAt(analysis.residual, zone.radiusMm);
+  }
+  for (const WavefrontFigures* figures :
+       {&analysis.disc, analysis.annulus ? &*analysis.annulus : &analysis.disc}) {
+    if (!std::isfinite(figures->rmsNm) || !std::isfinite(figures->peakToValleyNm)) {
+      throw AnalysisError("the test's wavefront comes out beyond the range of numbers");
+    }
   }
 
-  std::vector<Reading> readings;
-  for (MirrorTest& source : sources) {
-    // Every test has the mirror and zones of the reduced one, so its Hm^2/R.
-    source.zoneTable.hm2R = analysis.reduced.zoneTable.hm2R;
-    const std::vector<Reading> own = readingsOf(source);
-    readings.insert(readings.end(), own.begin(), own.end());
+  analysis.conic = fitConic(samples, test.radiusMm, test.source);
+  if (analysis.conic.given && test.targetConic != 0) {
+    // 0 + the quotient: a sphere's correction is 0, never -0.
+    analysis.correctionPercent = 0 + 100 * analysis.conic.conic / test.targetConic;
   }
-  analysis.correction = fitCorrection(readings);
+  analysis.bulletin = bulletinOf(test, analysis.zones, options.median, tests.size() == 1);
   return analysis;
 }
 

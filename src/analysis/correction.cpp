@@ -1,56 +1,141 @@
+#include <algorithm>
 #include <cmath>
 
 #include "analysis.h"
-#include "last_zone.h"
 
 namespace couteau {
 
-std::vector<Reading> readingsOf(const MirrorTest& test) {
-  const ZoneTable& zones = test.zoneTable;
-  std::vector<Reading> readings;
-  for (int i = 1; i <= lastZone(test); ++i) {
-    readings.push_back({zones.hm2R[i], zones.md1[i]});
-    readings.push_back({zones.hm2R[i], zones.md2[i]});
-  }
-  return readings;
-}
+namespace {
 
-Correction fitCorrection(std::span<const Reading> readings) {
-  Correction correction;
-  correction.readings = readings.size();
-  if (readings.size() < 3) {
-    return correction;
+// The weighted normal equations of reading = c + e(h, K) about (c, K), and the squares left.
+struct Step {
+  double squares = 0;  // of the zones' means about c + e, each times its count
+  double deltaOffset = 0;
+  double deltaConic = 0;
+  double determinant = 0;
+  double weight = 0;  // the readings' count, the (c, c) term of the equations
+};
+
+class ConicModel {
+ public:
+  ConicModel(std::span<const ZoneSample> zones, double radiusMm, Source source)
+      : zones_(zones), radiusMm_(radiusMm), source_(source) {
+    for (const ZoneSample& zone : zones_) {
+      outerMm_ = std::max(outerMm_, zone.count > 0 ? zone.radiusMm : 0.0);
+    }
   }
-  const auto count = static_cast<double>(readings.size());
-  // The readings are taken from the first one, so that a sphere's, all the same, are exactly 0
-  // and give a slope and a standard error of exactly 0.
-  const double first = readings.front().readingMm;
-  double meanX = 0;
-  double meanY = 0;
-  for (const Reading& reading : readings) {
-    meanX += reading.xMm / count;
-    meanY += (reading.readingMm - first) / count;
+
+  // The conic reaches every zone, a little beyond K too for its derivative.
+  bool holds(double conic) const {
+    return (1 + conic + derivativeStep(conic)) * outerMm_ * outerMm_ < radiusMm_ * radiusMm_;
   }
-  double sxx = 0;
-  double sxy = 0;
-  for (const Reading& reading : readings) {
-    sxx += (reading.xMm - meanX) * (reading.xMm - meanX);
-    sxy += (reading.xMm - meanX) * (reading.readingMm - first - meanY);
+
+  Step step(double offsetMm, double conic) const {
+    double sw = 0, sd = 0, sdd = 0, sr = 0, sdr = 0;
+    Step step;
+    const double dk = derivativeStep(conic);
+    for (const ZoneSample& zone : zones_) {
+      if (zone.count == 0) {
+        continue;
+      }
+      const auto n = static_cast<double>(zone.count);
+      const double e = expectedReadingMm(zone.radiusMm, radiusMm_, conic, source_);
+      const double derivative = (expectedReadingMm(zone.radiusMm, radiusMm_, conic + dk, source_) -
+                                 expectedReadingMm(zone.radiusMm, radiusMm_, conic - dk, source_)) /
+                                (2 * dk);
+      const double residual = zone.meanMm - offsetMm - e;
+      sw += n;
+      sd += n * derivative;
+      sdd += n * derivative * derivative;
+      sr += n * residual;
+      sdr += n * derivative * residual;
+      step.squares += n * residual * residual;
+    }
+    step.weight = sw;
+    step.determinant = sw * sdd - sd * sd;
+    step.deltaOffset = (sdd * sr - sd * sdr) / step.determinant;
+    step.deltaConic = (sw * sdr - sd * sr) / step.determinant;
+    return step;
   }
-  if (!(sxx > 0)) {
-    return correction;
+
+ private:
+  static double derivativeStep(double conic) { return 1e-6 * std::max(1.0, std::fabs(conic)); }
+
+  std::span<const ZoneSample> zones_;
+  double radiusMm_;
+  Source source_;
+  double outerMm_ = 0;
+};
+
+}  // namespace
+
+ConicFit fitConic(std::span<const ZoneSample> zones, double radiusMm, Source source) {
+  ConicFit fit;
+  double within = 0;
+  int zonesRead = 0;
+  for (const ZoneSample& zone : zones) {
+    fit.readings += zone.count;
+    within += zone.squaresMm2;
+    zonesRead += zone.count > 0 ? 1 : 0;
   }
-  correction.given = true;
-  // 0 + the quotient: a sphere's slope is 0, never -0.
-  correction.slope = 0 + sxy / sxx;
-  double squares = 0;
-  for (const Reading& reading : readings) {
-    const double residual =
-        reading.readingMm - first - meanY - correction.slope * (reading.xMm - meanX);
-    squares += residual * residual;
+  if (fit.readings < 3 || zonesRead < 2) {
+    return fit;
   }
-  correction.standardError = std::sqrt(squares / (count - 2) / sxx);
-  return correction;
+  const ConicModel model(zones, radiusMm, source);
+  // Gauss-Newton from a paraboloid, each step halved until the fit does not worsen: the
+  // expectation is so nearly linear in K that a few steps reach the optimum, where a step no
+  // longer improves the fit beyond rounding.
+  double offset = 0;
+  double conic = -1;
+  if (!model.holds(conic)) {
+    return fit;
+  }
+  Step at = model.step(offset, conic);
+  for (int iteration = 0; iteration < 100; ++iteration) {
+    if (!(at.determinant > 0) || !std::isfinite(at.deltaConic) || !std::isfinite(at.deltaOffset)) {
+      return fit;
+    }
+    double scale = 1;
+    Step next;
+    while (scale > 1e-12) {
+      if (model.holds(conic + scale * at.deltaConic)) {
+        next = model.step(offset + scale * at.deltaOffset, conic + scale * at.deltaConic);
+        if (next.squares <= at.squares) {
+          break;
+        }
+      }
+      scale /= 2;
+    }
+    if (!(scale > 1e-12)) {
+      break;
+    }
+    const double change = scale * at.deltaConic;
+    offset += scale * at.deltaOffset;
+    conic += change;
+    at = next;
+    if (std::fabs(change) <= 1e-14 * std::max(1.0, std::fabs(conic))) {
+      break;
+    }
+  }
+  // A sphere reads the same in every zone, and the steps end a rounding away from its K of 0:
+  // when the sphere itself fits no worse, it is the answer, exactly.
+  double sumMm = 0;
+  for (const ZoneSample& zone : zones) {
+    sumMm += static_cast<double>(zone.count) * zone.meanMm;
+  }
+  const double meanMm = sumMm / static_cast<double>(fit.readings);
+  if (const Step sphere = model.step(meanMm, 0); sphere.squares <= at.squares) {
+    conic = 0;
+    offset = meanMm;
+    at = sphere;
+  }
+  fit.given = true;
+  fit.conic = conic;
+  fit.offsetMm = offset;
+  // The scatter about the fit: within each zone, and of the zones' means about the curve.
+  const double variance = (within + at.squares) / static_cast<double>(fit.readings - 2);
+  fit.standardError = std::sqrt(variance * at.weight / at.determinant);
+  return fit;
 }
 
 }  // namespace couteau

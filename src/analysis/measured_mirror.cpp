@@ -1,32 +1,20 @@
 #include <cmath>
 
-#include "last_zone.h"
 #include "simulation.h"
 
 namespace couteau {
 
-MeasuredMirror measuredMirror(const Analysis& analysis, const AnalysisOptions& options) {
-  const MirrorTest& test = analysis.reduced;
+MeasuredMirror measuredMirror(const Analysis& analysis) {
   MeasuredMirror mirror;
-  mirror.diameterMm = test.diameter;
-  mirror.radiusMm = test.radius;
-  mirror.obstructionMm = options.obstructionMm;
-  mirror.source = options.source;
-  for (int i = 1; i <= lastZone(test); ++i) {
-    mirror.zoneRadiiMm.push_back(test.zoneTable.hm[i]);
+  mirror.diameterMm = analysis.test.diameterMm;
+  mirror.radiusMm = analysis.test.radiusMm;
+  mirror.obstructionMm = analysis.obstructionMm;
+  mirror.source = analysis.test.source;
+  mirror.targetConic = analysis.test.targetConic;
+  for (const ZoneFigures& zone : analysis.zones) {
+    mirror.zoneRadiiMm.push_back(zone.radiusMm);
   }
-  // Each zone's straight piece less a + b r²: a parabola of its own.
-  const double a = analysis.disc.focusNm;
-  const double b = analysis.disc.focusNmPerMm2;
-  const std::vector<ProfilePoint> profile = measuredProfile(test);
-  for (std::size_t i = 1; i < profile.size(); ++i) {
-    const ProfilePoint& inner = profile[i - 1];
-    const ProfilePoint& outer = profile[i];
-    const double slope = (outer.heightNm - inner.heightNm) / (outer.radiusMm - inner.radiusMm);
-    const double r = inner.radiusMm;
-    mirror.wavefront.push_back(
-        {r, outer.radiusMm, inner.heightNm - a - b * r * r, slope - 2 * b * r, -2 * b});
-  }
+  mirror.wavefront = analysis.residual;
   return mirror;
 }
 
@@ -57,9 +45,9 @@ void checkSimulable(const MeasuredMirror& mirror) {
       throw AnalysisError("a zone is read off the mirror");
     }
   }
-  for (const WavefrontPiece& piece : mirror.wavefront) {
+  for (const ProfilePiece& piece : mirror.wavefront) {
     if (!(std::isfinite(piece.heightNm) && std::isfinite(piece.slopeNmPerMm) &&
-          std::isfinite(piece.slopeChangeNmPerMm2) && piece.outerMm > piece.innerMm)) {
+          std::isfinite(piece.curvatureNmPerMm2) && piece.r1Mm > piece.r0Mm)) {
       throw AnalysisError("the measured wavefront is not a profile from the centre outwards");
     }
   }

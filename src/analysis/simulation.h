@@ -9,16 +9,6 @@
 
 namespace couteau {
 
-// A piece of a radial wavefront, from innerMm to outerMm:
-// W(r) = heightNm + slopeNmPerMm (r - innerMm) + slopeChangeNmPerMm2 (r - innerMm)² / 2.
-struct WavefrontPiece {
-  double innerMm;
-  double outerMm;
-  double heightNm;
-  double slopeNmPerMm;
-  double slopeChangeNmPerMm2 = 0;
-};
-
 // A mirror as its test measured it, whatever the kind of test: what every picture of the
 // tester and of the star is worked out from.
 struct MeasuredMirror {
@@ -32,12 +22,12 @@ struct MeasuredMirror {
   // outwards: twice the surface's departure from the target conic, positive where the surface
   // stands nearer the centre of curvature. Past the last piece its polynomial goes on; no
   // piece at all is the perfect target.
-  std::vector<WavefrontPiece> wavefront;
+  Profile wavefront;
 };
 
-// A journal's test as analysed: its wave profile against the paraboloid, linear between the
-// zone edges, less the best focus over the whole disc; the source and obstruction of options.
-MeasuredMirror measuredMirror(const Analysis& analysis, const AnalysisOptions& options);
+// A test as analysed, of the journal or of a test file: its wavefront against the target at
+// the best focus over the whole disc, its source, target conic and obstruction.
+MeasuredMirror measuredMirror(const Analysis& analysis);
 
 // The same mirror without error: the target conic itself.
 MeasuredMirror perfectMirror(const MeasuredMirror& mirror);

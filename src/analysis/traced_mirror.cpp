@@ -5,25 +5,21 @@
 
 namespace couteau {
 
-WavefrontValue wavefrontAt(std::span<const WavefrontPiece> pieces, double radiusMm) {
+WavefrontValue wavefrontAt(const Profile& pieces, double radiusMm) {
   if (pieces.empty()) {
     return {0, 0};
   }
   const auto after =
       std::upper_bound(pieces.begin(), pieces.end(), radiusMm,
-                       [](double r, const WavefrontPiece& piece) { return r < piece.outerMm; });
-  const WavefrontPiece& piece = after == pieces.end() ? pieces.back() : *after;
-  const double d = radiusMm - piece.innerMm;
-  return {piece.heightNm + piece.slopeNmPerMm * d + piece.slopeChangeNmPerMm2 * d * d / 2,
-          piece.slopeNmPerMm + piece.slopeChangeNmPerMm2 * d};
+                       [](double r, const ProfilePiece& piece) { return r < piece.r1Mm; });
+  const ProfilePiece& piece = after == pieces.end() ? pieces.back() : *after;
+  const double d = radiusMm - piece.r0Mm;
+  return {piece.heightNm + piece.slopeNmPerMm * d + piece.curvatureNmPerMm2 * d * d / 2,
+          piece.slopeNmPerMm + piece.curvatureNmPerMm2 * d};
 }
 
-double conicSagMm(double radiusMm, double conic, double h) {
-  return h * h / (radiusMm * (1 + std::sqrt(1 - (1 + conic) * h * h / (radiusMm * radiusMm))));
-}
-
-double conicSlope(double radiusMm, double conic, double h) {
-  return h / std::sqrt(radiusMm * radiusMm - (1 + conic) * h * h);
+double conicSlope(double hMm, double radiusMm, double conic) {
+  return hMm / std::sqrt(radiusMm * radiusMm - (1 + conic) * hMm * hMm);
 }
 
 void checkWavelength(double wavelengthNm) {
@@ -46,17 +42,17 @@ WavefrontValue starWavefrontAt(const MeasuredMirror& mirror, double h) {
   const double r = mirror.radiusMm;
   const double k = mirror.targetConic;
   const WavefrontValue measured = wavefrontAt(mirror.wavefront, h);
-  return {measured.heightNm + 2 * (conicSagMm(r, k, h) - conicSagMm(r, -1, h)) / kMmPerNm,
-          measured.slopeNmPerMm + 2 * (conicSlope(r, k, h) - conicSlope(r, -1, h)) / kMmPerNm};
+  return {measured.heightNm + 2 * (conicSagMm(h, r, k) - conicSagMm(h, r, -1)) / kMmPerNm,
+          measured.slopeNmPerMm + 2 * (conicSlope(h, r, k) - conicSlope(h, r, -1)) / kMmPerNm};
 }
 
 double TracedMirror::sagMm(double h) const {
-  return conicSagMm(mirror_.radiusMm, mirror_.targetConic, h) +
+  return conicSagMm(h, mirror_.radiusMm, mirror_.targetConic) +
          wavefrontAt(mirror_.wavefront, h).heightNm * kMmPerNm / 2;
 }
 
 double TracedMirror::slope(double h) const {
-  return conicSlope(mirror_.radiusMm, mirror_.targetConic, h) +
+  return conicSlope(h, mirror_.radiusMm, mirror_.targetConic) +
          wavefrontAt(mirror_.wavefront, h).slopeNmPerMm * kMmPerNm / 2;
 }
 

@@ -4,29 +4,19 @@
 #include <numbers>
 
 #include "analysis.h"
-#include "last_zone.h"
 
 namespace couteau {
 
 namespace {
 
-// A piece of the profile over which the height is linear: W(r) = h0 + slope (r - r0).
-struct Segment {
-  double r0;
-  double r1;
-  double h0;
-  double slope;
-  double heightAt(double r) const { return h0 + slope * (r - r0); }
-};
-
-// Three-point Gauss-Legendre: exact for polynomials up to degree 5, which every integrand here
-// is (a quadratic residual squared, times r).
+// Three-point Gauss-Legendre over [r0, r1]: exact for polynomials up to degree 5, which every
+// integrand here is (a quadratic squared, times r).
 template <typename F>
-double integral(const Segment& segment, F f) {
+double integral(double r0, double r1, F f) {
   constexpr std::array<double, 3> nodes{-0.774596669241483377, 0, 0.774596669241483377};
   constexpr std::array<double, 3> weights{5.0 / 9, 8.0 / 9, 5.0 / 9};
-  const double middle = (segment.r0 + segment.r1) / 2;
-  const double half = (segment.r1 - segment.r0) / 2;
+  const double middle = (r0 + r1) / 2;
+  const double half = (r1 - r0) / 2;
   double sum = 0;
   for (std::size_t k = 0; k < nodes.size(); ++k) {
     sum += weights[k] * f(middle + half * nodes[k]);
@@ -34,98 +24,149 @@ double integral(const Segment& segment, F f) {
   return sum * half;
 }
 
+// The area integral of f(i, r) r dr over the pieces from innerMm out, i the piece's index.
 template <typename F>
-double areaIntegral(const std::vector<Segment>& segments, F f) {
+double areaIntegral(const Profile& pieces, double innerMm, F f) {
   double sum = 0;
-  for (const Segment& segment : segments) {
-    sum += integral(segment, [&](double r) { return f(segment, r) * r; });
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const double r0 = std::max(pieces[i].r0Mm, innerMm);
+    if (r0 < pieces[i].r1Mm) {
+      sum += integral(r0, pieces[i].r1Mm, [&](double r) { return f(i, r) * r; });
+    }
   }
   return sum;
 }
 
-std::vector<Segment> segmentsOver(std::span<const ProfilePoint> profile, double innerRadiusMm) {
-  std::vector<Segment> segments;
-  for (std::size_t i = 1; i < profile.size(); ++i) {
-    const ProfilePoint& a = profile[i - 1];
-    const ProfilePoint& b = profile[i];
-    if (b.radiusMm <= innerRadiusMm) {
-      continue;
-    }
-    const double slope = (b.heightNm - a.heightNm) / (b.radiusMm - a.radiusMm);
-    const double r0 = std::max(a.radiusMm, innerRadiusMm);
-    segments.push_back({r0, b.radiusMm, a.heightNm + slope * (r0 - a.radiusMm), slope});
-  }
-  return segments;
-}
-
 }  // namespace
 
-std::vector<ProfilePoint> measuredProfile(const MirrorTest& test) {
-  std::vector<ProfilePoint> profile;
-  for (int i = 0; i <= lastZone(test); ++i) {
-    profile.push_back({test.zoneTable.hx[i], test.profileHeight[i]});
+double ProfilePiece::heightAt(double rMm) const {
+  const double x = rMm - r0Mm;
+  return heightNm + slopeNmPerMm * x + curvatureNmPerMm2 * x * x / 2;
+}
+
+ZoneLayout layoutOf(const Measurement& test) {
+  ZoneLayout layout;
+  layout.form = test.zoneForm;
+  for (int i = 0; i < test.zoneCount(); ++i) {
+    layout.radiiMm.push_back(test.zoneRadiusMm(i));
+  }
+  if (test.zoneForm == ZoneForm::Edges) {
+    layout.edgesMm = test.zonesMm;
+  }
+  layout.edgeMm = test.diameterMm / 2;
+  return layout;
+}
+
+Profile integrateSlopes(const ZoneLayout& layout, std::span<const double> slopesUrad) {
+  Profile profile;
+  double height = 0;
+  const auto add = [&](double r0, double r1, double slope, double curvature) {
+    profile.push_back({r0, r1, height, slope, curvature});
+    height = profile.back().heightAt(r1);
+  };
+  if (layout.form == ZoneForm::Edges) {
+    for (std::size_t i = 0; i < slopesUrad.size(); ++i) {
+      add(layout.edgesMm[i], layout.edgesMm[i + 1], slopesUrad[i], 0);
+    }
+    return profile;
+  }
+  // The slope of a symmetric wavefront is odd in r: 0 at the centre.
+  double r0 = 0;
+  double slope0 = 0;
+  double curvature = 0;
+  for (std::size_t i = 0; i < slopesUrad.size(); ++i) {
+    const double r1 = layout.radiiMm[i];
+    curvature = (slopesUrad[i] - slope0) / (r1 - r0);
+    add(r0, r1, slope0, curvature);
+    r0 = r1;
+    slope0 = slopesUrad[i];
+  }
+  // A slope linear in r, as a shift of every reading gives, stays so out to the edge.
+  if (layout.edgeMm > r0) {
+    add(r0, layout.edgeMm, slope0, curvature);
   }
   return profile;
 }
 
-WavefrontFigures wavefrontFigures(std::span<const ProfilePoint> profile,
+Profile residualProfile(const Profile& wavefront,
+                        const Profile& focus,
+                        const WavefrontFigures& fit) {
+  Profile residual;
+  for (std::size_t i = 0; i < wavefront.size(); ++i) {
+    const ProfilePiece& w = wavefront[i];
+    const ProfilePiece& f = focus[i];
+    residual.push_back({w.r0Mm, w.r1Mm, w.heightNm - fit.pistonNm - fit.focusShift * f.heightNm,
+                        w.slopeNmPerMm - fit.focusShift * f.slopeNmPerMm,
+                        w.curvatureNmPerMm2 - fit.focusShift * f.curvatureNmPerMm2});
+  }
+  return residual;
+}
+
+WavefrontFigures wavefrontFigures(const Profile& wavefront,
+                                  const Profile& focus,
                                   double innerRadiusMm,
                                   double wavelengthNm) {
-  if (profile.size() < 2) {
-    throw AnalysisError("the profile needs at least two points");
+  if (wavefront.empty()) {
+    throw AnalysisError("the profile has no piece");
   }
-  for (std::size_t i = 1; i < profile.size(); ++i) {
-    if (!(profile[i].radiusMm > profile[i - 1].radiusMm)) {
-      throw AnalysisError("the zone radii do not increase from the centre outwards");
+  if (focus.size() != wavefront.size()) {
+    throw AnalysisError("the focus profile is not made of the wavefront's pieces");
+  }
+  for (std::size_t i = 0; i < wavefront.size(); ++i) {
+    if (!(wavefront[i].r1Mm > wavefront[i].r0Mm) ||
+        (i > 0 && wavefront[i].r0Mm != wavefront[i - 1].r1Mm) ||
+        focus[i].r0Mm != wavefront[i].r0Mm || focus[i].r1Mm != wavefront[i].r1Mm) {
+      throw AnalysisError("the profile's pieces do not follow one another outwards");
     }
   }
-  const double outer = profile.back().radiusMm;
-  if (!(innerRadiusMm >= 0 && innerRadiusMm < outer)) {
+  const double outer = wavefront.back().r1Mm;
+  const double inner = std::max(innerRadiusMm, wavefront.front().r0Mm);
+  if (!(inner < outer)) {
     throw AnalysisError("the obstruction covers the whole mirror");
   }
-  const std::vector<Segment> segments = segmentsOver(profile, innerRadiusMm);
+  const auto w = [&](std::size_t i, double r) { return wavefront[i].heightAt(r); };
+  const auto f = [&](std::size_t i, double r) { return focus[i].heightAt(r); };
 
-  // In u = r², r dr is du / 2: the best focus is the straight line through the profile
-  // against u, uniformly weighted, and centring u keeps the sums well conditioned.
-  const double area = areaIntegral(segments, [](const Segment&, double) { return 1.0; });
-  const double meanHeight =
-      areaIntegral(segments, [](const Segment& s, double r) { return s.heightAt(r); }) / area;
-  const double meanU =
-      areaIntegral(segments, [](const Segment&, double r) { return r * r; }) / area;
-  const double spreadU = areaIntegral(
-      segments, [&](const Segment&, double r) { return (r * r - meanU) * (r * r - meanU); });
-  const double covariance = areaIntegral(segments, [&](const Segment& s, double r) {
-    return (s.heightAt(r) - meanHeight) * (r * r - meanU);
+  // The least-squares line of W against F, area-weighted; centring keeps the sums well
+  // conditioned.
+  const double area = areaIntegral(wavefront, inner, [](std::size_t, double) { return 1.0; });
+  const double meanW = areaIntegral(wavefront, inner, w) / area;
+  const double meanF = areaIntegral(wavefront, inner, f) / area;
+  const double spreadF = areaIntegral(wavefront, inner, [&](std::size_t i, double r) {
+    return (f(i, r) - meanF) * (f(i, r) - meanF);
+  });
+  const double covariance = areaIntegral(wavefront, inner, [&](std::size_t i, double r) {
+    return (w(i, r) - meanW) * (f(i, r) - meanF);
   });
 
   WavefrontFigures figures{};
-  figures.innerRadiusMm = innerRadiusMm;
+  figures.innerRadiusMm = inner;
   figures.outerRadiusMm = outer;
-  figures.focusNmPerMm2 = covariance / spreadU;
-  figures.focusNm = meanHeight - figures.focusNmPerMm2 * meanU;
-  const auto residual = [&](const Segment& s, double r) {
-    return s.heightAt(r) - figures.focusNm - figures.focusNmPerMm2 * r * r;
-  };
-  const double squares = areaIntegral(
-      segments, [&](const Segment& s, double r) { return residual(s, r) * residual(s, r); });
+  figures.focusShift = spreadF > 0 ? covariance / spreadF : 0;
+  figures.pistonNm = meanW - figures.focusShift * meanF;
+  const Profile residual = residualProfile(wavefront, focus, figures);
+  const double squares = areaIntegral(residual, inner, [&](std::size_t i, double r) {
+    return residual[i].heightAt(r) * residual[i].heightAt(r);
+  });
   figures.rmsNm = std::sqrt(std::max(0.0, squares / area));
 
-  // The residual of a zone is quadratic in r: its extremes are at the ends and where its
-  // derivative, slope - 2 b r, vanishes.
+  // Each piece of the residual is quadratic: its extremes are at its ends and where its slope
+  // vanishes.
   double highest = -INFINITY;
   double lowest = INFINITY;
-  const auto take = [&](const Segment& s, double r) {
-    highest = std::max(highest, residual(s, r));
-    lowest = std::min(lowest, residual(s, r));
-  };
-  for (const Segment& s : segments) {
-    take(s, s.r0);
-    take(s, s.r1);
-    if (figures.focusNmPerMm2 != 0) {
-      const double stationary = s.slope / (2 * figures.focusNmPerMm2);
-      if (stationary > s.r0 && stationary < s.r1) {
-        take(s, stationary);
-      }
+  for (const ProfilePiece& p : residual) {
+    const double r0 = std::max(p.r0Mm, inner);
+    if (!(r0 < p.r1Mm)) {
+      continue;
+    }
+    std::array<double, 3> radii{r0, p.r1Mm, r0};
+    if (p.curvatureNmPerMm2 != 0) {
+      const double stationary = p.r0Mm - p.slopeNmPerMm / p.curvatureNmPerMm2;
+      radii[2] = std::clamp(stationary, r0, p.r1Mm);
+    }
+    for (const double r : radii) {
+      highest = std::max(highest, p.heightAt(r));
+      lowest = std::min(lowest, p.heightAt(r));
     }
   }
   figures.peakToValleyNm = highest - lowest;

@@ -16,10 +16,11 @@ class App;
 
 namespace couteau {
 
-// A journal's test as the report names it.
+// A test as the report names it: a journal's test by its number, a test file by its path.
 struct TestHeading {
-  int number;
-  std::string dateTime;  // ISO 8601
+  int number = 0;        // of the journal's test; 0 for a test file
+  std::string file;      // of the test file; empty for a journal's test
+  std::string dateTime;  // ISO 8601; empty when the test file tells none
 };
 
 // The report in French, one line per item, as printed and as laid on the figure's page.
@@ -30,10 +31,17 @@ std::vector<std::string> analysisReport(const Analysis& analysis,
 // The same figures under stable English keys, with the inputs.
 nlohmann::json analysisJson(const Analysis& analysis,
                             std::span<const TestHeading> tests,
-                            std::span<const MirrorTest> inputs,
+                            std::span<const Measurement> inputs,
                             const AnalysisOptions& options);
 
-AnalysisFigure analysisFigure(const Analysis& analysis, std::vector<std::string> report);
+// The zones' figures for a spreadsheet: a header, then one row per zone: its radius, each
+// reading of every series (empty where not read), their mean (or median), the transverse
+// aberration and the wavefront's height at the best focus.
+std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options);
+
+AnalysisFigure analysisFigure(const Analysis& analysis,
+                              std::vector<std::string> report,
+                              const AnalysisOptions& options);
 
 // `couteau analyse`: its options, and what runs it.
 std::function<int()> defineAnalyse(CLI::App& command);

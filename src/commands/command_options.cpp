@@ -63,12 +63,4 @@ std::optional<int> readWholeNumber(const std::string& text) {
   return value;
 }
 
-int testNumberOf(const std::string& text) {
-  const std::optional<int> value = readWholeNumber(text);
-  if (!value || *value < 1) {
-    throw std::invalid_argument("'" + text + "' is not a test number");
-  }
-  return *value;
-}
-
 }  // namespace couteau

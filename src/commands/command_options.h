@@ -23,8 +23,4 @@ double decimalOption(const std::string& option, const std::string& text);
 // A whole number of digits alone that an int holds; none otherwise.
 std::optional<int> readWholeNumber(const std::string& text);
 
-// A test of the journal by its number, digits alone, 1 or more; throws std::invalid_argument
-// otherwise.
-int testNumberOf(const std::string& text);
-
 }  // namespace couteau

@@ -47,11 +47,13 @@ std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
     point.precisionRatio = precision.lambdaRatio;
   }
   try {
-    const Analysis analysis = analyse(std::span(&test.record, 1), {});
+    const Measurement measured = measurementOfScreens(test.record);
+    const Analysis analysis = analyse(std::span(&measured, 1), {});
     point.rmsRatio = AnalysisOptions{}.wavelengthNm / analysis.disc.rmsNm;
-    if (analysis.correction.given) {
-      point.correctionPercent = 100 * analysis.correction.slope;
-      point.correctionErrorPercent = 100 * analysis.correction.standardError;
+    if (analysis.correctionPercent) {
+      point.correctionPercent = *analysis.correctionPercent;
+      point.correctionErrorPercent =
+          100 * analysis.conic.standardError / std::fabs(measured.targetConic);
     }
   } catch (const AnalysisError&) {
     // A test of one zone has a precision but no wavefront to analyse.

@@ -17,7 +17,7 @@
 #include "command_options.h"
 #include "cp437.h"
 #include "headless.h"
-#include "journal_file.h"
+#include "named_tests.h"
 #include "picture_window.h"
 #include "terminal_picture.h"
 #include "whole_file.h"
@@ -218,7 +218,10 @@ nlohmann::json opticsJson(const MeasuredMirror& mirror,
                           const SimulationRequest& request,
                           double pUm) {
   return {{"kind", request.kind == SimulationKind::Star ? "star" : "spot"},
-          {"test", request.testNumber},
+          {"test",
+           request.test.number > 0 ? nlohmann::json(request.test.number) : nlohmann::json(nullptr)},
+          {"file",
+           request.test.file.empty() ? nlohmann::json(nullptr) : nlohmann::json(request.test.file)},
           {"diameterMm", mirror.diameterMm},
           {"radiusMm", mirror.radiusMm},
           {"focalRatio", mirror.radiusMm / 2 / mirror.diameterMm},
@@ -371,7 +374,7 @@ struct SimulateValues {
   std::optional<std::string> defocus;
   std::optional<std::string> wavelength;
   std::optional<std::string> obstruction;
-  std::string source = "fixed";
+  std::optional<std::string> source;
   std::optional<std::string> size;
   std::optional<std::string> png;
   std::optional<std::string> pdf;
@@ -446,11 +449,6 @@ AnalysisOptions analysisOptionsOf(const SimulateValues& values, double wavelengt
   if (values.obstruction) {
     options.obstructionMm = decimalOption("--obstruction", *values.obstruction);
   }
-  if (values.source == "moving") {
-    options.source = Source::Moving;
-  } else if (values.source != "fixed") {
-    throw std::invalid_argument("--source " + values.source + ": fixed or moving");
-  }
   return options;
 }
 
@@ -521,10 +519,6 @@ void fillRequest(const SimulateValues& values,
   } else {
     star.defocusWaves = {-std::fabs(defocus), 0, std::fabs(defocus)};
   }
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 GreyPicture pictureOf(const SimulationPanel& panel) {
@@ -655,45 +649,35 @@ void showInTerminal(PictureTerminal& terminal,
 }
 
 // The test to simulate: its mirror as measured, and how the pictures and the report name it.
+// "test 4", or the test file's path, as the messages name a test.
+std::string nameOf(const TestHeading& test) {
+  return test.file.empty() ? "test " + std::to_string(test.number) : test.file;
+}
+
 struct TestToSimulate {
   MeasuredMirror mirror;
-  int number = 0;
-  std::string heading;
+  TestHeading heading;
+  std::string title;  // the test and its mirror, as the analysis names them
 };
 
-// Test number of the journal (the last for 0), its mirror from the analysis of `analyse`.
-TestToSimulate journalTest(const SimulateValues& values,
-                           int number,
-                           const AnalysisOptions& options) {
-  const std::optional<std::filesystem::path> path = journalPathOf(values.journal);
-  if (!path) {
-    throw std::invalid_argument("no journal to read: neither XDG_DATA_HOME nor HOME is set");
+// The journal's test or the test file named (the journal's last test by default), its mirror
+// from the analysis of `analyse`.
+TestToSimulate testToSimulate(const SimulateValues& values, const AnalysisOptions& options) {
+  std::vector<std::string> names;
+  if (values.test) {
+    names.push_back(*values.test);
   }
-  std::optional<JournalTest> numbered;
-  const JournalReader journal(*path, [&](const JournalTest& test) {
-    if (test.number == number) {
-      numbered = test;
-    }
-  });
-  for (const std::string& warning : journal.warnings()) {
-    std::cerr << "couteau simulate: " << warning << "\n";
-  }
-  if (number == 0 && !journal.lastTest()) {
-    throw std::invalid_argument("the journal " + path->string() + " holds no test");
-  }
-  if (number > 0 && !numbered) {
-    throw journal.noTest(number);
-  }
-  const JournalTest& test = number > 0 ? *numbered : *journal.lastTest();
+  std::vector<Measurement> tests;
+  std::vector<TestHeading> headings;
+  readNamedTests("simulate", names, values.journal, values.source, tests, headings);
+  const TestHeading& heading = headings.front();
   Analysis analysis;
   try {
-    analysis = analyse(std::span(&test.record, 1), options);
+    analysis = analyse(tests, options);
   } catch (const AnalysisError& error) {
-    throw std::invalid_argument("test " + std::to_string(test.number) + ": " + error.what());
+    throw std::invalid_argument(nameOf(heading) + ": " + error.what());
   }
-  const TestHeading heading{test.number, test.date};
-  return {measuredMirror(analysis, options), test.number,
-          analysisReport(analysis, std::span(&heading, 1), options).front()};
+  return {measuredMirror(analysis), heading, analysisReport(analysis, headings, options).front()};
 }
 
 int runSimulate(const SimulateValues& values) {
@@ -713,11 +697,7 @@ int runSimulate(const SimulateValues& values) {
     const double wavelengthNm =
         values.wavelength ? decimalOption("--wavelength", *values.wavelength) : 560;
     const AnalysisOptions options = analysisOptionsOf(values, wavelengthNm);
-    if (values.test && endsWith(*values.test, ".toml")) {
-      throw std::invalid_argument(*values.test + ": test files are not yet readable by simulate");
-    }
-    const TestToSimulate test =
-        journalTest(values, values.test ? testNumberOf(*values.test) : 0, options);
+    const TestToSimulate test = testToSimulate(values, options);
     const MeasuredMirror& mirror = test.mirror;
 
     const bool toFiles = values.png || values.pdf || values.svg;
@@ -731,15 +711,18 @@ int runSimulate(const SimulateValues& values) {
 
     SimulationRequest request;
     request.kind = kind;
-    request.testNumber = test.number;
-    request.heading = test.heading;
-    request.measuredName = "Miroir mesuré, test " + std::to_string(test.number);
+    request.test = test.heading;
+    request.heading = test.title;
+    request.measuredName =
+        "Miroir mesuré, " + (test.heading.file.empty()
+                                 ? "test " + std::to_string(test.heading.number)
+                                 : std::filesystem::path(test.heading.file).filename().string());
     fillRequest(values, mirror, request);
     Simulation simulation;
     try {
       simulation = simulate(mirror, request);
     } catch (const AnalysisError& error) {
-      throw std::invalid_argument("test " + std::to_string(test.number) + ": " + error.what());
+      throw std::invalid_argument(nameOf(test.heading) + ": " + error.what());
     }
 
     // Every document is drawn before any is written, so that a failure leaves none behind.
@@ -797,7 +780,7 @@ std::function<int()> defineSimulate(CLI::App& command) {
       ->type_name("");
   command
       .add_option("TEST", values->test,
-                  "the journal's test N (default: the last), or a test file FILE.toml")
+                  "a journal's test number or a test file (default: the journal's last test)")
       ->type_name("");
   addJournalOption(command, values->journal);
   command
@@ -831,7 +814,7 @@ std::function<int()> defineSimulate(CLI::App& command) {
       ->type_name("MM");
   command
       .add_option("--source", values->source,
-                  "fixed (default) or moving: a source that moves with the knife")
+                  "fixed (default) or moving: the source of the journal's tests")
       ->type_name("KIND");
   command.add_option("--png", values->png, "the picture as a PNG image")->type_name("FILE");
   command.add_option("--pdf", values->pdf, "the picture as a PDF page")->type_name("FILE");

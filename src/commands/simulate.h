@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analyse.h"
 #include "analysis.h"
 #include "simulation.h"
 #include "simulation_figure.h"
@@ -19,8 +20,8 @@ enum class SimulationKind { Foucault, Ronchi, Star, Spot };
 // How a simulation is asked for: the kind's own setting, the others unused.
 struct SimulationRequest {
   SimulationKind kind = SimulationKind::Foucault;
-  int testNumber = 0;
-  std::string heading;       // the test, as the analysis names it
+  TestHeading test;
+  std::string heading;       // the test and its mirror, as the analysis names them
   std::string measuredName;  // the measured mirror, as the pictures name it
   FoucaultSetting foucault;
   RonchiSetting ronchi;

@@ -11,7 +11,8 @@ namespace couteau {
 
 std::span<const Subcommand> subcommands() {
   static const std::vector<Subcommand> table{
-      {"analyse", "figures of merit of a test of the journal, or of several averaged",
+      {"analyse",
+       "figures of merit of a test of the journal or a test file, or of several averaged",
        defineAnalyse},
       {"history", "one line per test of the journal, newest last", defineHistory},
       {"mask", "a Couder mask for the mirror, as a PDF to print at 100 %", defineMask},

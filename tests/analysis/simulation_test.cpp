@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,17 +33,14 @@ MeasuredMirror conicMirror(double diameterMm,
 
 // A test of the worked example's mirror and zones, each zone read at readingsMm and 0.02 mm
 // further.
-MirrorTest journalTest(const std::array<float, 4>& readingsMm) {
-  MirrorTest test;
-  test.diameter = 200;
-  test.radius = 2000;
-  test.zoneCount = 4;
-  const float edges[] = {36, 66, 83, 100};
-  for (int i = 1; i <= 4; ++i) {
-    test.zoneTable.hx[i] = edges[i - 1];
-    test.zoneTable.hm[i] = (test.zoneTable.hx[i] + test.zoneTable.hx[i - 1]) / 2;
-    test.zoneTable.md1[i] = readingsMm[static_cast<std::size_t>(i - 1)];
-    test.zoneTable.md2[i] = readingsMm[static_cast<std::size_t>(i - 1)] + 0.02f;
+Measurement workedExampleTest(const std::vector<double>& readingsMm) {
+  Measurement test;
+  test.diameterMm = 200;
+  test.radiusMm = 2000;
+  test.zonesMm = {0, 36, 66, 83, 100};
+  test.readingsMm = {readingsMm, readingsMm};
+  for (double& reading : test.readingsMm[1]) {
+    reading += 0.02;
   }
   return test;
 }
@@ -418,32 +416,26 @@ TEST(Star, SphereIsBrightAtTheRimInsideFocus) {
 
 // A test whose wavefront has an RMS near a fifteenth of a wave: the star's Strehl, from the
 // point spread function, is that of Maréchal within its approximation, and the exact integral
-// over the pupil of exp(i 2 pi W / lambda), worked out here over the linear profile.
+// over the pupil of exp(i 2 pi W / lambda), worked out here over the analysis' wavefront.
 TEST(Star, StrehlOfAnAberratedTestAgreesWithTheAnalysis) {
-  const MirrorTest test = journalTest({10.15f, 11.60f, 12.45f, 14.71f});
+  const Measurement test = workedExampleTest({10.15, 11.60, 12.45, 14.71});
   const Analysis analysis = analyse(std::span(&test, 1), {});
   ASSERT_GT(analysis.disc.strehl, 0.7);
   ASSERT_LT(analysis.disc.strehl, 0.9);
-  const MeasuredMirror mirror = measuredMirror(analysis, {});
+  const MeasuredMirror mirror = measuredMirror(analysis);
   const StarTest star = starTest(mirror, {.defocusWaves = {}, .sizePx = 16});
   EXPECT_NEAR(star.measured.strehl, analysis.disc.strehl, 0.03);
 
-  const std::vector<ProfilePoint> profile = measuredProfile(analysis.reduced);
   const int steps = 200000;
   double re = 0;
   double im = 0;
+  std::size_t piece = 0;
   for (int k = 0; k < steps; ++k) {
     const double r = 100.0 * (k + 0.5) / steps;
-    std::size_t i = 1;
-    while (profile[i].radiusMm < r) {
-      ++i;
+    while (analysis.residual[piece].r1Mm < r) {
+      ++piece;
     }
-    const ProfilePoint& a = profile[i - 1];
-    const ProfilePoint& b = profile[i];
-    const double height = a.heightNm +
-                          (b.heightNm - a.heightNm) * (r - a.radiusMm) / (b.radiusMm - a.radiusMm) -
-                          analysis.disc.focusNm - analysis.disc.focusNmPerMm2 * r * r;
-    const double phase = 2 * std::numbers::pi * height / 560;
+    const double phase = 2 * std::numbers::pi * analysis.residual[piece].heightAt(r) / 560;
     re += std::cos(phase) * 2 * r / (100.0 * 100.0) * 100.0 / steps;
     im += std::sin(phase) * 2 * r / (100.0 * 100.0) * 100.0 / steps;
   }
@@ -479,34 +471,44 @@ TEST(Spot, ParaboloidAndSphere) {
   EXPECT_GT(sphere.halfWidthUm, big / 3);
 }
 
-// A journal test's profile, against the paraboloid, less its best focus over the disc.
-TEST(MeasuredMirror, FromAJournalTest) {
-  const MirrorTest test = journalTest({10.15f, 11.30f, 12.75f, 14.19f});
-  AnalysisOptions options;
-  options.obstructionMm = 40;
-  options.source = Source::Moving;
-  const Analysis analysis = analyse(std::span(&test, 1), options);
-  const MeasuredMirror mirror = measuredMirror(analysis, options);
-  EXPECT_EQ(mirror.diameterMm, 200);
-  EXPECT_EQ(mirror.radiusMm, 2000);
-  EXPECT_EQ(mirror.obstructionMm, 40);
-  EXPECT_EQ(mirror.source, Source::Moving);
-  EXPECT_EQ(mirror.targetConic, -1);
-  EXPECT_EQ(mirror.zoneRadiiMm, (std::vector<double>{18, 51, 74.5, 91.5}));
-  const std::vector<ProfilePoint> profile = measuredProfile(analysis.reduced);
-  ASSERT_EQ(mirror.wavefront.size(), 4u);
-  for (std::size_t i = 0; i < 4; ++i) {
-    const WavefrontPiece& piece = mirror.wavefront[i];
-    EXPECT_EQ(piece.innerMm, profile[i].radiusMm);
-    EXPECT_EQ(piece.outerMm, profile[i + 1].radiusMm);
-    for (const std::size_t end : {i, i + 1}) {
-      const double r = profile[end].radiusMm;
-      const double d = r - piece.innerMm;
-      EXPECT_NEAR(
-          piece.heightNm + piece.slopeNmPerMm * d + piece.slopeChangeNmPerMm2 * d * d / 2,
-          profile[end].heightNm - analysis.disc.focusNm - analysis.disc.focusNmPerMm2 * r * r, 1e-9)
-          << "zone " << i + 1 << " at " << r;
+// A test as analysed, of the screens' shape or a test file's: its wavefront against the target
+// at the best focus over the disc, its zones, source, target and obstruction.
+TEST(MeasuredMirror, FromAnAnalysedTest) {
+  Measurement screens = workedExampleTest({10.15, 11.30, 12.75, 14.19});
+  screens.source = Source::Moving;
+  Measurement pins;
+  pins.diameterMm = 250;
+  pins.radiusMm = 2500;
+  pins.targetConic = -1.1;
+  pins.obstructionMm = 60;
+  pins.zoneForm = ZoneForm::Radii;
+  pins.zonesMm = {40, 75, 100, 120};
+  pins.readingsMm = {{0.70, 2.50, 4.41, 6.35}, {0.72, 2.49, 4.43, 6.36}};
+  struct Case {
+    Measurement test;
+    std::optional<double> obstructionMm;
+    double expectedObstructionMm;
+    std::vector<double> zoneRadiiMm;
+  };
+  const Case cases[] = {{screens, 40, 40, {18, 51, 74.5, 91.5}},
+                        {pins, std::nullopt, 60, {40, 75, 100, 120}}};
+  for (const Case& c : cases) {
+    AnalysisOptions options;
+    options.obstructionMm = c.obstructionMm;
+    const Analysis analysis = analyse(std::span(&c.test, 1), options);
+    const MeasuredMirror mirror = measuredMirror(analysis);
+    EXPECT_EQ(mirror.diameterMm, c.test.diameterMm);
+    EXPECT_EQ(mirror.radiusMm, c.test.radiusMm);
+    EXPECT_EQ(mirror.obstructionMm, c.expectedObstructionMm);
+    EXPECT_EQ(mirror.source, c.test.source);
+    EXPECT_EQ(mirror.targetConic, c.test.targetConic);
+    EXPECT_EQ(mirror.zoneRadiiMm, c.zoneRadiiMm);
+    ASSERT_EQ(mirror.wavefront.size(), analysis.residual.size());
+    for (std::size_t i = 0; i < mirror.wavefront.size(); ++i) {
+      EXPECT_EQ(mirror.wavefront[i].r0Mm, analysis.residual[i].r0Mm);
+      EXPECT_EQ(mirror.wavefront[i].heightNm, analysis.residual[i].heightNm);
     }
+    EXPECT_NO_THROW(checkSimulable(mirror));
   }
 }
 

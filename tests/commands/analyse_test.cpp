@@ -3,92 +3,144 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "analyse.h"
 #include "analysis.h"
+#include "measurement.h"
+#include "worked_example_record.h"
 
 namespace couteau {
 namespace {
 
-MirrorTest workedExample(double shiftMm = 0) {
-  MirrorTest test;
-  test.diameter = 200;
-  test.radius = 2000;
-  test.zoneCount = 4;
-  const float edges[] = {36, 66, 83, 100};
-  const float md1[] = {10.15f, 11.30f, 12.75f, 14.19f};
-  const float md2[] = {10.17f, 11.32f, 12.77f, 14.21f};
-  for (int i = 1; i <= 4; ++i) {
-    test.zoneTable.hx[i] = edges[i - 1];
-    test.zoneTable.hm[i] = (test.zoneTable.hx[i] + test.zoneTable.hx[i - 1]) / 2;
-    test.zoneTable.md1[i] = static_cast<float>(md1[i - 1] + shiftMm);
-    test.zoneTable.md2[i] = static_cast<float>(md2[i - 1] + shiftMm);
-  }
-  return test;
+// The worked example as the screens keep it, in floats, seen as a test file would describe it.
+Measurement workedExample(double shiftMm = 0) {
+  return measurementOfScreens(testing::workedExampleRecord(shiftMm));
 }
 
-const std::vector<TestHeading> kHeadings{{12, "2026-12-31T08:14:00+01:00"},
-                                         {13, "2027-01-02T21:05:00+01:00"},
-                                         {14, "2027-01-03T09:40:00+01:00"}};
+const std::vector<TestHeading> kHeadings{{12, "", "2026-12-31T08:14:00+01:00"},
+                                         {13, "", "2027-01-02T21:05:00+01:00"},
+                                         {14, "", "2027-01-03T09:40:00+01:00"}};
+
+Analysis analysed(const Measurement& test, const AnalysisOptions& options = {}) {
+  return analyse(std::span(&test, 1), options);
+}
+
+bool has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 TEST(AnalyseReport, WorkedExample) {
-  const MirrorTest test = workedExample();
-  const Analysis analysis = analyse(std::span(&test, 1), {});
   const std::vector<std::string> expected{
       "Test 12 du 2026-12-31 08:14 -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones",
       "Quatre paraboles (bulletin) : P4, Lambda/110.6, écart 5.06 nm",
       "Front d'onde à la meilleure mise au point :",
       "  crête à crête  5.10 nm   Lambda/109.9",
-      "  RMS            1.34 nm   Lambda/417.5",
+      "  RMS            1.34 nm   Lambda/417.4",
       "  Strehl         0.9998",
-      "Correction 100.2 % (constante de conique -1.002 ± 0.004)",
+      "Correction 100.1 % (constante de conique -1.001 ± 0.004)",
       "Séries seules : série 1 Lambda/110.6, série 2 Lambda/110.6",
       "  plus grand écart entre séries 0.02 mm (zone 1)",
   };
-  EXPECT_EQ(analysisReport(analysis, std::span(kHeadings.data(), 1), {}), expected);
+  EXPECT_EQ(analysisReport(analysed(workedExample()), std::span(kHeadings.data(), 1), {}),
+            expected);
 }
 
 // A sphere, every reading 7.5 mm: no correction at all, told as 0, never as -0.
 TEST(AnalyseReport, Sphere) {
-  MirrorTest test = workedExample();
-  test.zoneTable.md1.fill(7.5f);
-  test.zoneTable.md2.fill(7.5f);
-  const Analysis analysis = analyse(std::span(&test, 1), {});
+  Measurement test = workedExample();
+  for (std::vector<double>& series : test.readingsMm) {
+    std::fill(series.begin(), series.end(), 7.5);
+  }
+  const Analysis analysis = analysed(test);
   const std::vector<std::string> report =
       analysisReport(analysis, std::span(kHeadings.data(), 1), {});
-  EXPECT_NE(std::find(report.begin(), report.end(),
-                      "Correction 0.0 % (constante de conique 0.000 ± 0.000)"),
-            report.end());
+  EXPECT_TRUE(has(report, "Correction 0.0 % (constante de conique 0.000 ± 0.000)"));
   const nlohmann::json json =
       analysisJson(analysis, std::span(kHeadings.data(), 1), std::span(&test, 1), {});
   EXPECT_EQ(json["correction"].dump(),
-            R"({"conicConstant":0.0,"given":true,"percent":0.0,"readings":8,"standardError":0.0})");
+            R"({"conicConstant":0.0,"given":true,"percent":0.0,"readings":8,"standardError":0.0,)"
+            R"("targetConic":-1.0})");
 }
 
 TEST(AnalyseReport, OptionsAndAverages) {
-  const std::vector<MirrorTest> tests{workedExample(), workedExample(0.01), workedExample(-0.01)};
+  std::vector<Measurement> tests{workedExample(), workedExample(0.01), workedExample(-0.01)};
+  for (Measurement& test : tests) {
+    test.source = Source::Moving;
+  }
   AnalysisOptions options;
   options.obstructionMm = 50;
   options.wavelengthNm = 632.8;
-  options.source = Source::Moving;
   const Analysis analysis = analyse(tests, options);
   const std::vector<std::string> report = analysisReport(analysis, kHeadings, options);
-  const auto has = [&](const std::string& line) {
-    return std::find(report.begin(), report.end(), line) != report.end();
-  };
   EXPECT_EQ(report.front().substr(0, 33), "Moyenne des tests 12, 13 et 14 --");
-  EXPECT_TRUE(has("Source mobile : chaque lecture est comptée double (source fixe, Hm^2/R)"));
-  EXPECT_TRUE(has("Lambda = 632.8 nm (le bulletin compte en 560 nm)"));
-  EXPECT_TRUE(has("Sur la couronne de 25 à 100 mm (obstruction de 50 mm) :"));
-  // Doubled readings: 10.16 mm becomes 20.32 mm, and its spread 0.0141 mm, 0.0283 mm.
-  EXPECT_TRUE(has("     1     18.00        20.3200       0.0283                 0.0115"));
-  EXPECT_FALSE(has("Séries seules"));
+  EXPECT_TRUE(has(report, "Lectures : source mobile"));
+  EXPECT_TRUE(has(report, "Lambda = 632.8 nm (le bulletin compte en 560 nm)"));
+  EXPECT_TRUE(has(report, "Sur la couronne de 25 à 100 mm (obstruction de 50 mm) :"));
+  EXPECT_TRUE(has(report, "Lectures de 3 tests, 6 par zone :"));
+  // The readings as read: 10.16 mm and their spread 0.0141 mm, never doubled.
+  EXPECT_TRUE(has(report, "     1     18.00        10.1600       0.0141                 0.0058"));
+  EXPECT_FALSE(has(report, "Séries seules"));
+}
+
+// A test file of another shape says what it is, its conic against its target, its zones'
+// readings; a single reading has no spread.
+TEST(AnalyseReport, TestFilesOfOtherShapes) {
+  Measurement pins = workedExample();
+  pins.zoneForm = ZoneForm::Radii;
+  pins.zonesMm = {18, 51, 74.5, 91.5};
+  pins.unit = LengthUnit::Inch;
+  pins.gauge = Gauge::Inward;
+  pins.targetConic = -1.1;
+  pins.readingsMm.push_back({10.16, std::numeric_limits<double>::quiet_NaN(), 12.76, 14.2});
+  for (std::vector<double>& series : pins.readingsMm) {
+    for (double& reading : series) {
+      reading = -reading;
+    }
+  }
+  const TestHeading file{0, "pins.toml", "2026-12-01T20:30:00"};
+  AnalysisOptions median;
+  median.median = true;
+  const std::vector<std::string> report =
+      analysisReport(analysed(pins, median), std::span(&file, 1), median);
+  EXPECT_EQ(report[0],
+            "Fichier pins.toml du 2026-12-01 20:30 -- miroir D 200 mm, R 2000 mm, "
+            "f/5.00, 4 zones");
+  EXPECT_EQ(report[1],
+            "Lectures : zones par leurs rayons, 3 séries, jauge inversée (décroît en s'éloignant "
+            "du miroir), en pouces, comptés ici en mm, conique visée -1.1, médiane des séries");
+  EXPECT_EQ(report[2], "Front d'onde à la meilleure mise au point :");
+  EXPECT_EQ(report[6].substr(0, 12), "Correction 9");
+  EXPECT_TRUE(has(report, "Lectures, 2 à 3 par zone :"));
+  EXPECT_TRUE(has(report, "  Zone   Hm (mm)   médiane (mm)   écart type   erreur de la moyenne"));
+  EXPECT_TRUE(has(report, "     2     51.00       -11.3100       0.0141                 0.0100"));
+
+  Measurement sphere = workedExample();
+  sphere.readingsMm = {{3, 3, 3, 3}, {3, 3, 3, 3}};
+  sphere.targetConic = 0;
+  const std::vector<std::string> aimed = analysisReport(analysed(sphere), std::span(&file, 1), {});
+  EXPECT_TRUE(has(aimed, "Constante de conique 0.000 ± 0.000")) << aimed[6];
+  EXPECT_TRUE(has(aimed, "  RMS            0.00 nm   Lambda/∞"));
+  sphere.targetConic = -1;
+  EXPECT_TRUE(has(analysisReport(analysed(sphere), std::span(&file, 1), {}),
+                  "Correction 0.0 % (constante de conique 0.000 ± 0.000)"));
+
+  Measurement oneSeries = workedExample();
+  oneSeries.readingsMm.resize(1);
+  EXPECT_TRUE(has(analysisReport(analysed(oneSeries), std::span(&file, 1), {}),
+                  "     2     51.00        11.3000            -                      -"));
+  Measurement twoReadings = oneSeries;
+  twoReadings.zonesMm = {0, 50, 100};
+  twoReadings.readingsMm = {{10, 12}};
+  EXPECT_TRUE(has(analysisReport(analysed(twoReadings), std::span(&file, 1), {}),
+                  "Correction : non donnée (moins de trois lectures)"));
 }
 
 TEST(AnalyseJson, StableKeys) {
-  const std::vector<MirrorTest> tests{workedExample(), workedExample(0.01)};
+  const std::vector<Measurement> tests{workedExample(), workedExample(0.01)};
   AnalysisOptions options;
   options.obstructionMm = 50;
   const Analysis analysis = analyse(tests, options);
@@ -102,13 +154,97 @@ TEST(AnalyseJson, StableKeys) {
             (std::vector<std::string>{"annulus", "bulletin", "correction", "mirror", "options",
                                       "seriesAlone", "tests", "wavefront", "zones"}));
   EXPECT_EQ(json["tests"][1]["number"], 13);
+  EXPECT_TRUE(json["tests"][1]["file"].is_null());
   EXPECT_EQ(json["tests"][0]["readings1Mm"][0], 10.15);
+  EXPECT_EQ(json["tests"][0]["readingsMm"][1][3], 14.21);
   EXPECT_EQ(json["mirror"]["zoneEdgesMm"], (std::vector<double>{36, 66, 83, 100}));
+  EXPECT_EQ(json["mirror"]["zonesMm"], (std::vector<double>{0, 36, 66, 83, 100}));
+  EXPECT_EQ(json["mirror"]["zoneForm"], "edges");
   EXPECT_NEAR(json["wavefront"]["rmsNm"].get<double>(), 1.3415, 1e-3);
-  EXPECT_NEAR(json["correction"]["conicConstant"].get<double>(), -1.0016, 1e-4);
+  EXPECT_NEAR(json["correction"]["conicConstant"].get<double>(), -1.0005, 1e-4);
+  EXPECT_EQ(json["correction"]["targetConic"], -1);
   EXPECT_EQ(json["annulus"]["innerRadiusMm"], 25);
+  EXPECT_EQ(json["options"]["median"], false);
   EXPECT_TRUE(json["seriesAlone"].is_null());
-  EXPECT_EQ(json["zones"].size(), 4u);
+  ASSERT_EQ(json["zones"].size(), 4u);
+  EXPECT_EQ(json["zones"][0]["readings"], 4);
+  EXPECT_NEAR(json["zones"][3]["expectedMm"].get<double>(),
+              91.5 * 91.5 / 2000 + std::pow(91.5, 4) / (2 * std::pow(2000, 3)), 1e-12);
+
+  Measurement one = workedExample();
+  one.readingsMm.resize(1);
+  const TestHeading file{0, "a.toml", ""};
+  const nlohmann::json single =
+      analysisJson(analysed(one), std::span(&file, 1), std::span(&one, 1), {});
+  EXPECT_EQ(single["tests"][0]["file"], "a.toml");
+  EXPECT_TRUE(single["tests"][0]["dateTime"].is_null());
+  EXPECT_TRUE(single["zones"][0]["standardDeviationMm"].is_null());
+}
+
+TEST(AnalyseCsv, OneRowPerZone) {
+  Measurement test = workedExample();
+  test.readingsMm.push_back({10.2, std::numeric_limits<double>::quiet_NaN(), 12.8, 14.25});
+  const Analysis analysis = analysed(test);
+  const std::string csv = analysisCsv(analysis, {});
+  std::vector<std::string> rows;
+  for (std::size_t start = 0; start < csv.size();) {
+    const std::size_t end = csv.find('\n', start);
+    rows.push_back(csv.substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0],
+            "radius_mm,reading_1_mm,reading_2_mm,reading_3_mm,mean_mm,"
+            "transverse_aberration_um,height_nm");
+  EXPECT_EQ(rows[2].substr(0, 20), "51,11.3,11.32,,11.31");
+  const std::string last = rows[4];
+  EXPECT_EQ(last.substr(0, 22), "91.5,14.19,14.21,14.25");
+  // Its last two cells are the zone's figures.
+  const std::size_t height = last.rfind(',');
+  const std::size_t aberration = last.rfind(',', height - 1);
+  EXPECT_EQ(std::stod(last.substr(height + 1)), analysis.zones[3].heightNm);
+  EXPECT_EQ(std::stod(last.substr(aberration + 1, height - aberration - 1)),
+            analysis.zones[3].transverseUm);
+  AnalysisOptions median;
+  median.median = true;
+  EXPECT_NE(analysisCsv(analysed(test, median), median).find(",median_mm,"), std::string::npos);
+}
+
+// The page draws the wavefront at the best focus, the bulletin's profile less its parabola
+// where there is a bulletin, and labels one zone in a few when there are many.
+TEST(AnalyseFigure, WhatThePageDraws) {
+  const Analysis analysis = analysed(workedExample());
+  const AnalysisFigure figure =
+      analysisFigure(analysis, analysisReport(analysis, std::span(kHeadings.data(), 1), {}), {});
+  EXPECT_EQ(figure.title.substr(0, 7), "Test 12");
+  EXPECT_EQ(figure.profile.front().xMm, 0);
+  EXPECT_EQ(figure.profile.back().xMm, 100);
+  ASSERT_EQ(figure.points.size(), 4u);
+  EXPECT_EQ(figure.points[1].y, analysis.zones[1].heightNm);
+  ASSERT_EQ(figure.bulletin.size(), 5u);
+  EXPECT_NEAR(figure.diffractionRadiusUm, 3.416, 1e-12);
+  EXPECT_EQ(figure.zones[3].labelMm, 100);
+  EXPECT_EQ(figure.zones[3].radiusMm, 91.5);
+  EXPECT_EQ(figure.zones[3].spreadUm, 0);
+
+  Measurement pins;
+  pins.diameterMm = 400;
+  pins.radiusMm = 3200;
+  pins.zoneForm = ZoneForm::Radii;
+  std::vector<double> readings;
+  for (int z = 1; z <= 50; ++z) {
+    pins.zonesMm.push_back(4 * z - 1);
+    readings.push_back(std::sin(z) * 0.01);
+  }
+  pins.readingsMm = {readings, readings, readings};
+  const Analysis many = analysed(pins);
+  const AnalysisFigure crowded = analysisFigure(many, {"title"}, {});
+  EXPECT_TRUE(crowded.bulletin.empty());
+  EXPECT_EQ(crowded.profile.back().xMm, 200);
+  const auto labelled = std::count_if(crowded.zones.begin(), crowded.zones.end(),
+                                      [](const ZoneAberration& zone) { return zone.labelled; });
+  EXPECT_EQ(labelled, 10);
+  EXPECT_TRUE(crowded.zones.back().labelled);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ MeasuredMirror mirrorOf(double conic) {
 SimulationRequest requestOf(SimulationKind kind) {
   SimulationRequest request;
   request.kind = kind;
-  request.testNumber = 3;
+  request.test = {3, "", "2026-12-31T08:14:00+01:00"};
   request.heading = "Test 3 du 2026-12-31 08:14 -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones";
   request.measuredName = "Miroir mesuré, test 3";
   request.foucault.sizePx = 64;
@@ -141,6 +141,7 @@ TEST(Simulate, StarAndSpotFigures) {
   EXPECT_GT(spotJson["rmsSpotUm"].get<double>(), 1);
   EXPECT_EQ(spotJson["kind"], "spot");
   EXPECT_EQ(spotJson["test"], 3);
+  EXPECT_TRUE(spotJson["file"].is_null());
   EXPECT_TRUE(hasLine(spot.report, note));
 
   const Simulation paraboloid = simulate(mirrorOf(-1), requestOf(SimulationKind::Star));

@@ -2,16 +2,19 @@
 """Runs couteau's commands beside the program: their outputs on paper, as text and rendered."""
 
 import json
+import math
 import pathlib
 import re
 import subprocess
 import sys
 import tempfile
+import tomllib
 import zlib
 
 from checks import check
 
 POINTS_PER_MM = 72 / 25.4
+EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
 
 
 def run(program, args):
@@ -128,9 +131,9 @@ JOURNAL_KEYS = ("200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n12.77\n
 WORKED_EXAMPLE_REPORT = """Quatre paraboles (bulletin) : P4, Lambda/110.6, écart 5.06 nm
 Front d'onde à la meilleure mise au point :
   crête à crête  5.10 nm   Lambda/109.9
-  RMS            1.34 nm   Lambda/417.5
+  RMS            1.34 nm   Lambda/417.4
   Strehl         0.9998
-Correction 100.2 % (constante de conique -1.002 ± 0.004)
+Correction 100.1 % (constante de conique -1.001 ± 0.004)
 Séries seules : série 1 Lambda/110.6, série 2 Lambda/110.6
   plus grand écart entre séries 0.02 mm (zone 1)
 """
@@ -175,20 +178,21 @@ def analyse(program):
                                               "--wavelength", "632.8"])
         check(status == 0, "analyse --json")
         figures = json.loads(out)
-        check(abs(figures["wavefront"]["rmsNm"] - 1.341458) < 1e-5, f"rms: {figures}")
-        check(abs(figures["wavefront"]["rmsLambdaRatio"] - 632.8 / 1.341458) < 0.01, "λ/rms")
-        check(abs(figures["annulus"]["rmsNm"] - 1.369972) < 1e-5, "annulus rms")
-        check(abs(figures["correction"]["conicConstant"] + 1.0016276) < 1e-6, "conic")
+        check(abs(figures["wavefront"]["rmsNm"] - 1.341487) < 1e-5, f"rms: {figures}")
+        check(abs(figures["wavefront"]["rmsLambdaRatio"] - 632.8 / 1.341487) < 0.01, "λ/rms")
+        check(abs(figures["annulus"]["rmsNm"] - 1.345898) < 1e-5, "annulus rms")
+        check(abs(figures["correction"]["conicConstant"] + 1.0005361) < 1e-6, "conic")
         check(figures["bulletin"]["bestParabola"] == 4, "best parabola")
         check(figures["tests"][0]["readings1Mm"] == [10.15, 11.3, 12.75, 14.19], "inputs")
         check(figures["options"] == {"wavelengthNm": 632.8, "obstructionMm": 50.0,
-                                     "source": "fixed"}, f"options: {figures['options']}")
+                                     "source": "fixed", "median": False},
+              f"options: {figures['options']}")
 
         status, out, _ = run(program, base + ["1", "2", "3", "--source", "moving"])
         check(status == 0 and out.startswith("Moyenne des tests 1, 2 et 3 -- "), out)
-        check("Source mobile" in out, "the moving source is not told")
-        check("     1     18.00        20.3200       0.0283                 0.0115" in out,
-              f"zone 1 of the average, readings doubled:\n{out}")
+        check("Lectures : source mobile\n" in out, "the moving source is not told")
+        check("     1     18.00        10.1600       0.0141                 0.0058" in out,
+              f"zone 1 of the average, readings as read:\n{out}")
 
         pdf, png, svg = folder / "a.pdf", folder / "a.png", folder / "a.svg"
         status, _, err = run(program, base + ["1", "2", "3", "--pdf", str(pdf), "--png",
@@ -196,9 +200,10 @@ def analyse(program):
         check(status == 0, f"plots: {err}")
         check(page_sizes(pdf) == [(210, 297)], f"the figure is not one A4 page: {page_sizes(pdf)}")
         text = pdf_text(pdf)
-        for words in ["Moyenne des tests 1, 2 et 3", "RMS", "Lambda/417.5",
-                      "Front d'onde sur tout le diamètre", "meilleure mise au point a + b r²",
-                      "parabole de référence du bulletin", "Aberrations transversales",
+        for words in ["Moyenne des tests 1, 2 et 3", "RMS", "Lambda/417.4",
+                      "Front d'onde sur tout le diamètre", "meilleure mise au point",
+                      "bulletin : profil moins sa parabole de référence",
+                      "Aberrations transversales",
                       "H1", "H4", "+p", "-p", "rayon (mm)", "écart type des lectures"]:
             check(words in text, f"'{words}' not on the figure:\n{text}")
         check(dark_pixels(pdf, folder) > 2000, "the figure renders nearly blank")
@@ -234,6 +239,185 @@ def analyse(program):
         check_refused(program, base + ["1", "--pdf", str(missing)], folder, missing)
         check_refused(program, ["analyse", "--journal", str(folder / "none.jsonl"), "--pdf",
                                 str(out_pdf)], folder, out_pdf)
+        file_and_screens(program, folder, journal)
+
+
+# The optics of a test file worked out here, apart from the program: the target's readings
+# traced with vectors, the conic fitted by Gauss-Newton, the wavefront integrated by a fine
+# midpoint rule.
+def sag(h, r, k):
+    return h * h / (r * (1 + math.sqrt(1 - (1 + k) * h * h / r / r)))
+
+
+def traced(h, r, k, source):
+    z = sag(h, r, k)
+    zp = h / (r - (1 + k) * z)
+    if source == "moving":
+        return z + h / zp - r
+    length = math.hypot(h, z - r)
+    dx, dz = h / length, (z - r) / length
+    norm = math.hypot(zp, 1)
+    nx, nz = -zp / norm, 1 / norm
+    dot = dx * nx + dz * nz
+    rx, rz = dx - 2 * dot * nx, dz - 2 * dot * nz
+    return z - h / rx * rz - r
+
+
+def test_file(path):
+    data = tomllib.loads(path.read_text(encoding="utf-8"))
+    scale = 25.4 if data.get("units") == "in" else 1
+    test = {"diameter": data["diameter"] * scale, "radius": data["radius"] * scale,
+            "source": data.get("source", "fixed"), "target": data.get("target", -1.0),
+            "sense": -1 if data.get("gauge") == "inward" else 1,
+            "readings": [[v * scale for v in row] for row in data["readings"]]}
+    if "edges" in data:
+        edges = [e * scale for e in data["edges"]]
+        test["form"], test["edges"] = "edges", edges
+        test["radii"] = [(a + b) / 2 for a, b in zip(edges, edges[1:])]
+    elif "radii" in data:
+        test["form"], test["radii"] = "radii", [h * scale for h in data["radii"]]
+    else:
+        test["form"] = "slits"
+        test["radii"] = [(a + b) / 2 * scale for a, b in data["slits"]]
+    return test
+
+
+def fitted_conic(test):
+    points = [(h, row[z] * test["sense"]) for row in test["readings"]
+              for z, h in enumerate(test["radii"]) if not math.isnan(row[z])]
+    r, source = test["radius"], test["source"]
+    c, k = 0.0, -1.0
+    for _ in range(30):
+        rows = [(1.0, (traced(h, r, k + 1e-6, source) - traced(h, r, k - 1e-6, source)) / 2e-6,
+                 y - c - traced(h, r, k, source)) for h, y in points]
+        a = sum(j0 * j0 for j0, _, _ in rows)
+        b = sum(j0 * j1 for j0, j1, _ in rows)
+        d = sum(j1 * j1 for _, j1, _ in rows)
+        g0 = sum(j0 * e for j0, _, e in rows)
+        g1 = sum(j1 * e for _, j1, e in rows)
+        det = a * d - b * b
+        c, k = c + (d * g0 - b * g1) / det, k + (a * g1 - b * g0) / det
+    squares = sum((y - c - traced(h, r, k, source)) ** 2 for h, y in points)
+    return k, math.sqrt(squares / (len(points) - 2) * a / det)
+
+
+def wavefront_rms(test, inner=0.0, steps=100000):
+    r, radii = test["radius"], test["radii"]
+    doubling = 2 if test["source"] == "moving" else 1
+    means = []
+    for z, h in enumerate(radii):
+        read = [row[z] * test["sense"] for row in test["readings"] if not math.isnan(row[z])]
+        means.append(sum(read) / len(read) - traced(h, r, test["target"], test["source"]))
+    slopes = [-1e6 * doubling * x * h / r / r for x, h in zip(means, radii)]
+    focus = [-1e6 * doubling * h / r / r for h in radii]
+    if test["form"] == "edges":
+        start, end = test["edges"][0], test["edges"][-1]
+
+        def slope_at(rho, values):
+            for z, outer in enumerate(test["edges"][1:]):
+                if rho <= outer:
+                    return values[z]
+            return values[-1]
+    else:
+        start, end = 0.0, test["diameter"] / 2
+        knots = [0.0] + radii
+
+        def slope_at(rho, values):
+            line = [0.0] + values
+            z = max(i for i in range(len(knots) - 1) if knots[i] <= rho or i == 0)
+            z = min(z, len(knots) - 2)
+            return line[z] + (line[z + 1] - line[z]) * (rho - knots[z]) / (knots[z + 1] - knots[z])
+    width = (end - start) / steps
+    w = f = 0.0
+    samples = []
+    for i in range(steps):
+        rho = start + (i + 0.5) * width
+        w += slope_at(rho - width / 2, slopes) * width / 2 + slope_at(rho, slopes) * width / 2
+        f += slope_at(rho - width / 2, focus) * width / 2 + slope_at(rho, focus) * width / 2
+        if rho >= inner:
+            samples.append((rho, w, f))
+    area = sum(rho for rho, _, _ in samples)
+    mw = sum(rho * wv for rho, wv, _ in samples) / area
+    mf = sum(rho * fv for rho, _, fv in samples) / area
+    d = (sum(rho * (wv - mw) * (fv - mf) for rho, wv, fv in samples) /
+         sum(rho * (fv - mf) ** 2 for rho, _, fv in samples))
+    return math.sqrt(sum(rho * (wv - mw - d * (fv - mf)) ** 2 for rho, wv, fv in samples) / area)
+
+
+# Each example's readings were traced from a conic of known constant, then rounded as a gauge
+# reads them: its figures are those worked out here, and its conic that one.
+EXAMPLE_CONICS = {"worked_example.toml": None, "pin_test.toml": -0.93,
+                  "moving_source_inches.toml": -1.05, "hyperboloid.toml": -1.07}
+
+
+def examples(program):
+    for name, conic in EXAMPLE_CONICS.items():
+        path = EXAMPLES / name
+        status, out, err = run(program, ["analyse", str(path), "--json"])
+        check(status == 0, f"{name}: {status} {err}")
+        figures = json.loads(out)
+        test = test_file(path)
+        k, error = fitted_conic(test)
+        check(abs(figures["correction"]["conicConstant"] - k) < 1e-7,
+              f"{name}: conic {figures['correction']['conicConstant']} against {k}")
+        check(abs(figures["correction"]["standardError"] - error) < 1e-7, f"{name}: error")
+        if conic is not None:
+            check(abs(k - conic) < 0.005, f"{name}: the conic {k} is not the mirror's {conic}")
+        rms = wavefront_rms(test)
+        check(abs(figures["wavefront"]["rmsNm"] - rms) < 1e-3 * rms,
+              f"{name}: RMS {figures['wavefront']['rmsNm']} against {rms}")
+        if figures["annulus"] is not None:
+            inner = figures["annulus"]["innerRadiusMm"]
+            annulus = wavefront_rms(test, inner)
+            check(abs(figures["annulus"]["rmsNm"] - annulus) < 1e-3 * annulus,
+                  f"{name}: annulus RMS {figures['annulus']['rmsNm']} against {annulus}")
+        status, out, _ = run(program, ["analyse", str(path), "--csv"])
+        rows = out.splitlines()
+        check(status == 0 and len(rows) == len(test["radii"]) + 1 and
+              rows[0].startswith("radius_mm,reading_1_mm,"), f"{name}: CSV\n{out}")
+
+
+def relative_difference(a, b):
+    """The largest relative difference between two JSON values' numbers."""
+    if isinstance(a, dict):
+        return max([relative_difference(a[key], b[key]) for key in a] or [0])
+    if isinstance(a, list):
+        return max([relative_difference(x, y) for x, y in zip(a, b)] or [0])
+    if isinstance(a, (int, float)) and not isinstance(a, bool):
+        return abs(a - b) / max(abs(a), abs(b), 1e-300)
+    return 0 if a == b else math.inf
+
+
+# The worked example typed at the screens and written as a test file gives the same figures.
+def file_and_screens(program, folder, journal):
+    base = ["analyse", "--journal", str(journal)]
+    worked = str(EXAMPLES / "worked_example.toml")
+    _, screens, _ = run(program, base + ["1"])
+    status, from_file, err = run(program, ["analyse", worked])
+    check(status == 0, f"the worked example's file: {err}")
+    check(screens.split("\n", 1)[1] == from_file.split("\n", 1)[1],
+          f"the screens' test:\n{screens}\nits file:\n{from_file}")
+    for options in [[], ["--obstruction", "50", "--wavelength", "632.8"]]:
+        _, screens, _ = run(program, base + ["1", "--json"] + options)
+        _, from_file, _ = run(program, ["analyse", worked, "--json"] + options)
+        a, b = json.loads(screens), json.loads(from_file)
+        for key in ["bulletin", "wavefront", "annulus", "correction", "seriesAlone", "zones"]:
+            check(relative_difference(a[key], b[key]) <= 1e-4, f"{key}: {a[key]} {b[key]}")
+
+    status, out, err = run(program, base + ["1", worked])
+    check(status == 0 and out.startswith(f"Moyenne des tests 1 et {worked} -- "), f"{out}{err}")
+
+    bad = folder / "bad.toml"
+    bad.write_text("diameter = 200\nradius = 2000\nedges = [0, 50, 100]\n"
+                   "readings = [[1, 2], [3]]\n", encoding="utf-8")
+    status, _, err = run(program, ["analyse", str(bad)])
+    check(status == 2 and err == f"couteau analyse: {bad}:4: key readings: series 2 has 1 "
+          "reading, not 2 (one per zone)\n", f"a bad file: {status} {err!r}")
+    out_pdf = folder / "c.pdf"
+    for args in [[str(bad)], [worked, "--json", "--csv"], [worked, "--source", "moving"],
+                 [str(folder / "none.toml")], [worked, "--median", "--obstruction", "300"],
+                 [worked, str(EXAMPLES / "pin_test.toml")]]:
+        check_refused(program, ["analyse"] + args + ["--pdf", str(out_pdf)], folder, out_pdf)
 
 
 def history(program):
@@ -265,5 +449,6 @@ def history(program):
 
 
 if __name__ == "__main__":
-    {"mask": mask, "analyse": analyse, "history": history}[sys.argv[1]](sys.argv[2])
+    {"mask": mask, "analyse": analyse, "history": history,
+     "examples": examples}[sys.argv[1]](sys.argv[2])
     print("PASS")

@@ -18,6 +18,7 @@ from checks import check
 from commands_test import check_refused, journal_of_tests, pdf_text, run
 
 TIMEOUT = 30
+EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
 
 
 def gray(path):
@@ -106,11 +107,22 @@ def outputs(program):
         check(status == 0 and spot["perfect"]["rmsSpotUm"] < 1e-9 and spot["rmsSpotUm"] > 0,
               f"spot: {spot}")
 
-        # A test file is taken as the argument, and told apart.
-        status, _, err = run(program, base + ["foucault", str(folder / "test.toml")])
-        lines = err.strip().splitlines()
-        check(status == 2 and len(lines) == 1 and
-              "test files are not yet readable by simulate" in lines[0], f"toml: {err!r}")
+        # A test file: its own target, source and obstruction; the star seen against the
+        # paraboloid, which the parameters say.
+        hyperboloid = str(EXAMPLES / "hyperboloid.toml")
+        status, _, err = run(program, base + ["foucault", hyperboloid, "--pdf", str(pdf)])
+        check(status == 0, f"a test file: {err}")
+        text = pdf_text(pdf)
+        for words in ["Miroir mesuré, hyperboloid.toml", "hyperboloïde (K = -1.1)",
+                      "Fichier " + hyperboloid]:
+            check(words in text, f"'{words}' not on the page:\n{text}")
+        status, out, err = run(program, base + ["star", hyperboloid, "--json"])
+        star = json.loads(out)
+        check(status == 0 and star["file"] == hyperboloid and star["test"] is None and
+              star["obstructionMm"] == 100 and star["targetConic"] == -1.1 and
+              star["perfect"]["strehl"] < 0.5, f"the star of a test file: {err} {out[:300]}")
+        status, out, _ = run(program, base + ["spot", hyperboloid])
+        check("non contre la cible hyperboloïde (K = -1.1)" in out, f"no word of the target:\n{out}")
 
         out_png = folder / "refused.png"
         for args in [["bogus"], ["ronchi", "--knife", "1"], ["foucault", "--zone", "9"],
@@ -122,7 +134,9 @@ def outputs(program):
                      ["foucault", "9"], ["foucault", "x"], ["star", "--obstruction", "300"],
                      ["foucault", "--obstruction", "50"], ["spot", "--defocus", "2"],
                      ["foucault", "--source", "sideways"],
-                     ["foucault", "--graphics", "sixel"]]:
+                     ["foucault", "--graphics", "sixel"],
+                     ["foucault", hyperboloid, "--source", "moving"],
+                     ["foucault", str(folder / "none.toml")]]:
             check_refused(program, base + args + ["--png", str(out_png)], folder, out_png)
         status, _, err = run(program, base + ["star", "--json", "--png", str(out_png)])
         check(status == 2 and not out_png.exists(), f"--json with a picture: {err}")

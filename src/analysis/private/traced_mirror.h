@@ -18,11 +18,10 @@ struct WavefrontValue {
 };
 
 // The wavefront of the pieces at a radius.
-WavefrontValue wavefrontAt(std::span<const WavefrontPiece> pieces, double radiusMm);
+WavefrontValue wavefrontAt(const Profile& pieces, double radiusMm);
 
-// The sag of a conic of paraxial radius radiusMm at height h, and its slope dz/dh.
-double conicSagMm(double radiusMm, double conic, double h);
-double conicSlope(double radiusMm, double conic, double h);
+// The slope dz/dh at height h of the conic of conicSagMm.
+double conicSlope(double hMm, double radiusMm, double conic);
 
 // Throw AnalysisError for a wavelength that is not a positive number, a picture narrower than
 // two pixels.

@@ -17,16 +17,6 @@ constexpr double kLeftMm = 25;
 constexpr double kRightMm = 15;
 constexpr double kReportPitchMm = 4.4;
 
-void drawParabola(cairo_t* cr, const Frame& frame, double constant, double perMm2) {
-  constexpr int kPieces = 200;
-  cairo_new_path(cr);
-  for (int k = 0; k <= kPieces; ++k) {
-    const double r = frame.xLow + (frame.xHigh - frame.xLow) * k / kPieces;
-    cairo_line_to(cr, frame.x(r), frame.y(constant + perMm2 * r * r));
-  }
-  cairo_stroke(cr);
-}
-
 void drawLegend(cairo_t* cr, double x, double y, void (*style)(cairo_t*), const char* text) {
   style(cr);
   cairo_move_to(cr, x, y - 1);
@@ -35,16 +25,26 @@ void drawLegend(cairo_t* cr, double x, double y, void (*style)(cairo_t*), const 
   drawText(cr, x + 12, y, kLabelMm, text, -1);
 }
 
+// A curve given at radii from the centre outwards, drawn across the whole diameter.
+void drawAcross(cairo_t* cr, const Frame& frame, const std::vector<FigurePoint>& curve) {
+  cairo_new_path(cr);
+  for (auto point = curve.rbegin(); point != curve.rend(); ++point) {
+    cairo_line_to(cr, frame.x(-point->xMm), frame.y(point->y));
+  }
+  for (const FigurePoint& point : curve) {
+    cairo_line_to(cr, frame.x(point.xMm), frame.y(point.y));
+  }
+  cairo_stroke(cr);
+}
+
 void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double height) {
   const double outer = figure.profile.back().xMm;
   double low = 0;
   double high = 0;
-  for (const FigurePoint& point : figure.profile) {
-    for (const double value :
-         {point.y, figure.focusNm + figure.focusNmPerMm2 * point.xMm * point.xMm,
-          figure.referenceNm + figure.referenceNmPerMm2 * point.xMm * point.xMm}) {
-      low = std::min(low, value);
-      high = std::max(high, value);
+  for (const std::vector<FigurePoint>* curve : {&figure.profile, &figure.bulletin}) {
+    for (const FigurePoint& point : *curve) {
+      low = std::min(low, point.y);
+      high = std::max(high, point.y);
     }
   }
   widen(low, high);
@@ -70,20 +70,18 @@ void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double h
   cairo_save(cr);
   cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
   cairo_clip(cr);
+  // The best focus is the reference the residual is measured from.
   dashed(cr);
-  drawParabola(cr, frame, figure.focusNm, figure.focusNmPerMm2);
-  dotted(cr);
-  drawParabola(cr, frame, figure.referenceNm, figure.referenceNmPerMm2);
-  solid(cr, 0.5);
-  cairo_new_path(cr);
-  for (auto point = figure.profile.rbegin(); point != figure.profile.rend(); ++point) {
-    cairo_line_to(cr, frame.x(-point->xMm), frame.y(point->y));
-  }
-  for (const FigurePoint& point : figure.profile) {
-    cairo_line_to(cr, frame.x(point.xMm), frame.y(point.y));
-  }
+  cairo_move_to(cr, frame.left, frame.y(0));
+  cairo_line_to(cr, frame.left + frame.width, frame.y(0));
   cairo_stroke(cr);
-  for (const FigurePoint& point : figure.profile) {
+  if (!figure.bulletin.empty()) {
+    dotted(cr);
+    drawAcross(cr, frame, figure.bulletin);
+  }
+  solid(cr, 0.5);
+  drawAcross(cr, frame, figure.profile);
+  for (const FigurePoint& point : figure.points) {
     for (const double side : {-1.0, 1.0}) {
       cairo_new_sub_path(cr);
       cairo_arc(cr, frame.x(side * point.xMm), frame.y(point.y), 0.8, 0, 2 * std::numbers::pi);
@@ -96,9 +94,12 @@ void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double h
   const double legendY = top + height + 12;
   drawLegend(
       cr, kLeftMm, legendY, [](cairo_t* c) { solid(c, 0.5); },
-      "profil mesuré, points aux bords des zones");
-  drawLegend(cr, kLeftMm + 95, legendY, dashed, "meilleure mise au point a + b r²");
-  drawLegend(cr, kLeftMm, legendY + 4.5, dotted, "parabole de référence du bulletin");
+      "front d'onde contre la cible, points aux zones lues");
+  drawLegend(cr, kLeftMm + 95, legendY, dashed, "meilleure mise au point");
+  if (!figure.bulletin.empty()) {
+    drawLegend(cr, kLeftMm, legendY + 4.5, dotted,
+               "bulletin : profil moins sa parabole de référence");
+  }
   if (figure.obstructionRadiusMm > 0) {
     drawText(cr, kLeftMm + 107, legendY + 4.5, kLabelMm, "hachures : ombre de l'obstruction", -1);
   }
@@ -111,7 +112,7 @@ void drawAberrations(cairo_t* cr, const AnalysisFigure& figure, double top, doub
     largest = std::max(largest, std::fabs(zone.aberrationUm) + zone.spreadUm);
   }
   largest *= 1.25;
-  const double outer = figure.zones.back().edgeMm;
+  const double outer = std::max(figure.zones.back().labelMm, figure.profile.back().xMm);
   const Frame frame{kLeftMm,  top,    kPageWidthMm - kLeftMm - kRightMm, height, 0, outer,
                     -largest, largest};
   drawText(cr, kLeftMm, top - 6, 3.4, "Aberrations transversales des zones, entre +p et -p", -1);
@@ -132,13 +133,13 @@ void drawAberrations(cairo_t* cr, const AnalysisFigure& figure, double top, doub
   solid(cr, 0.5);
   cairo_new_path(cr);
   for (const ZoneAberration& zone : figure.zones) {
-    cairo_line_to(cr, frame.x(zone.meanRadiusMm), frame.y(zone.aberrationUm));
+    cairo_line_to(cr, frame.x(zone.radiusMm), frame.y(zone.aberrationUm));
   }
   cairo_stroke(cr);
   solid(cr, 0.3);
   for (std::size_t i = 0; i < figure.zones.size(); ++i) {
     const ZoneAberration& zone = figure.zones[i];
-    const double x = frame.x(zone.meanRadiusMm);
+    const double x = frame.x(zone.radiusMm);
     cairo_rectangle(cr, x - 0.8, frame.y(zone.aberrationUm) - 0.8, 1.6, 1.6);
     cairo_fill(cr);
     if (zone.spreadUm > 0) {
@@ -151,14 +152,17 @@ void drawAberrations(cairo_t* cr, const AnalysisFigure& figure, double top, doub
       cairo_line_to(cr, x, frame.y(zone.aberrationUm + zone.spreadUm));
       cairo_stroke(cr);
     }
-    const double edge = frame.x(zone.edgeMm);
+    const double edge = frame.x(zone.labelMm);
     cairo_move_to(cr, edge, frame.top);
     cairo_line_to(cr, edge, frame.top + kTickMm);
     cairo_stroke(cr);
-    drawText(cr, edge, frame.top - 1, kLabelMm, std::string("H").append(std::to_string(i + 1)));
+    if (zone.labelled) {
+      drawText(cr, edge, frame.top - 1, kLabelMm, std::string("H").append(std::to_string(i + 1)));
+    }
   }
   drawAxes(cr, frame, "rayon (mm)", "µm");
-  if (figure.zones.front().spreadUm > 0) {
+  if (std::any_of(figure.zones.begin(), figure.zones.end(),
+                  [](const ZoneAberration& zone) { return zone.spreadUm > 0; })) {
     drawText(cr, kLeftMm, top + height + 12, kLabelMm,
              "barres : écart type des lectures de la zone, en aberration", -1);
   }

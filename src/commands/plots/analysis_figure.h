@@ -13,10 +13,11 @@ struct FigurePoint {
 };
 
 struct ZoneAberration {
-  double edgeMm;        // the zone's outer edge, where its label stands
-  double meanRadiusMm;  // where its aberration is plotted
+  double labelMm;       // where the zone's label stands: its outer edge, or its radius
+  double radiusMm;      // where its aberration is plotted
   double aberrationUm;  // transverse aberration
   double spreadUm;      // the readings' standard deviation as an aberration; 0 for none
+  bool labelled;        // many zones are labelled one in a few
 };
 
 // One page: the report's lines, the wave profile across the whole diameter and the transverse
@@ -24,11 +25,9 @@ struct ZoneAberration {
 struct AnalysisFigure {
   std::string title;
   std::vector<std::string> report;
-  std::vector<FigurePoint> profile;  // nm at the zone edges, centre outwards
-  double focusNm = 0;                // best focus a + b r²
-  double focusNmPerMm2 = 0;
-  double referenceNm = 0;  // the bulletin's parabola B + A r²
-  double referenceNmPerMm2 = 0;
+  std::vector<FigurePoint> profile;   // the wavefront at the best focus, nm, centre outwards
+  std::vector<FigurePoint> points;    // the profile where the zones are read
+  std::vector<FigurePoint> bulletin;  // its profile less its parabola at the zone edges; or none
   double obstructionRadiusMm = 0;
   std::vector<ZoneAberration> zones;
   double diffractionRadiusUm = 0;  // p

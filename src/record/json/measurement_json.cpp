@@ -1,0 +1,151 @@
+#include "measurement_json.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+namespace couteau {
+
+namespace {
+
+template <typename Enum>
+struct Names {
+  Enum value;
+  const char* name;
+};
+
+constexpr Names<LengthUnit> kUnits[] = {{LengthUnit::Millimetre, "mm"}, {LengthUnit::Inch, "in"}};
+constexpr Names<Source> kSources[] = {{Source::Fixed, "fixed"}, {Source::Moving, "moving"}};
+constexpr Names<Gauge> kGauges[] = {{Gauge::Outward, "outward"}, {Gauge::Inward, "inward"}};
+constexpr Names<ZoneForm> kForms[] = {{ZoneForm::Edges, "edges"},
+                                      {ZoneForm::Radii, "radii"},
+                                      {ZoneForm::Slits, "slits"}};
+
+template <typename Enum, std::size_t N>
+const char* nameOf(const Names<Enum> (&names)[N], Enum value) {
+  for (const Names<Enum>& entry : names) {
+    if (entry.value == value) {
+      return entry.name;
+    }
+  }
+  return names[0].name;
+}
+
+nlohmann::json readingJson(double value) {
+  return std::isnan(value) ? nlohmann::json(nullptr) : nlohmann::json(value);
+}
+
+// The member `name` of the object, which must be there.
+const nlohmann::json& member(const nlohmann::json& object, std::string_view name) {
+  const auto found = object.find(name);
+  if (found == object.end()) {
+    throw MeasurementJsonError(std::string(name) + " is missing");
+  }
+  return *found;
+}
+
+double numberOf(const nlohmann::json& json, std::string_view name) {
+  if (!json.is_number()) {
+    throw MeasurementJsonError(std::string(name) + ": not a number");
+  }
+  return json.get<double>();
+}
+
+std::string textOf(const nlohmann::json& object, std::string_view name) {
+  const auto* text = member(object, name).get_ptr<const std::string*>();
+  if (text == nullptr) {
+    throw MeasurementJsonError(std::string(name) + ": not a text");
+  }
+  return *text;
+}
+
+template <typename Enum, std::size_t N>
+Enum choiceOf(const nlohmann::json& object, std::string_view name, const Names<Enum> (&names)[N]) {
+  const std::string text = textOf(object, name);
+  for (const Names<Enum>& entry : names) {
+    if (text == entry.name) {
+      return entry.value;
+    }
+  }
+  throw MeasurementJsonError(std::string(name) + ": '" + text + "' is none of its names");
+}
+
+std::vector<double> numbersOf(const nlohmann::json& json, std::string_view name, bool nullIsNan) {
+  if (!json.is_array()) {
+    throw MeasurementJsonError(std::string(name) + ": not a list");
+  }
+  std::vector<double> values;
+  values.reserve(json.size());
+  for (const nlohmann::json& value : json) {
+    values.push_back(nullIsNan && value.is_null() ? std::numeric_limits<double>::quiet_NaN()
+                                                  : numberOf(value, name));
+  }
+  return values;
+}
+
+}  // namespace
+
+nlohmann::json measurementJson(const Measurement& test) {
+  nlohmann::json readings = nlohmann::json::array();
+  for (const std::vector<double>& row : test.readingsMm) {
+    nlohmann::json& series = readings.emplace_back(nlohmann::json::array());
+    for (const double value : row) {
+      series.push_back(readingJson(value));
+    }
+  }
+  return {{"diameterMm", test.diameterMm},
+          {"radiusMm", test.radiusMm},
+          {"units", nameOf(kUnits, test.unit)},
+          {"source", nameOf(kSources, test.source)},
+          {"gauge", nameOf(kGauges, test.gauge)},
+          {"target", test.targetConic},
+          {"obstructionMm", test.obstructionMm},
+          {"date", test.date},
+          {"reference", test.reference},
+          {"note", test.note},
+          {"zoneForm", nameOf(kForms, test.zoneForm)},
+          {"zonesMm", test.zonesMm},
+          {"readingsMm", std::move(readings)}};
+}
+
+Measurement measurementFromJson(const nlohmann::json& object) {
+  if (!object.is_object()) {
+    throw MeasurementJsonError("the measured test is not an object");
+  }
+  constexpr std::string_view kMembers[] = {
+      "diameterMm", "radiusMm",  "units", "source",   "gauge",   "target",    "obstructionMm",
+      "date",       "reference", "note",  "zoneForm", "zonesMm", "readingsMm"};
+  for (const auto& item : object.items()) {
+    if (std::find(std::begin(kMembers), std::end(kMembers), item.key()) == std::end(kMembers)) {
+      throw MeasurementJsonError(item.key() + ": not a member of a measured test");
+    }
+  }
+  Measurement test;
+  test.diameterMm = numberOf(member(object, "diameterMm"), "diameterMm");
+  test.radiusMm = numberOf(member(object, "radiusMm"), "radiusMm");
+  test.unit = choiceOf(object, "units", kUnits);
+  test.source = choiceOf(object, "source", kSources);
+  test.gauge = choiceOf(object, "gauge", kGauges);
+  test.targetConic = numberOf(member(object, "target"), "target");
+  test.obstructionMm = numberOf(member(object, "obstructionMm"), "obstructionMm");
+  test.date = textOf(object, "date");
+  test.reference = textOf(object, "reference");
+  test.note = textOf(object, "note");
+  test.zoneForm = choiceOf(object, "zoneForm", kForms);
+  test.zonesMm = numbersOf(member(object, "zonesMm"), "zonesMm", false);
+  const nlohmann::json& readings = member(object, "readingsMm");
+  if (!readings.is_array()) {
+    throw MeasurementJsonError("readingsMm: not a list");
+  }
+  for (const nlohmann::json& row : readings) {
+    test.readingsMm.push_back(numbersOf(row, "readingsMm", true));
+  }
+  if (const std::optional<MeasurementProblem> problem = measurementProblem(test)) {
+    throw MeasurementJsonError(problemText(*problem));
+  }
+  return test;
+}
+
+}  // namespace couteau

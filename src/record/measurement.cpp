@@ -1,0 +1,310 @@
+#include "measurement.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "last_zone.h"
+
+namespace couteau {
+
+namespace {
+
+const char* zoneKey(ZoneForm form) {
+  switch (form) {
+    case ZoneForm::Edges:
+      return "edges";
+    case ZoneForm::Radii:
+      return "radii";
+    case ZoneForm::Slits:
+      return "slits";
+  }
+  return "edges";
+}
+
+// "1 reading", "3 readings".
+std::string counted(std::size_t count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+std::optional<MeasurementProblem> problem(std::string key,
+                                          std::string what,
+                                          int index = -1,
+                                          int inner = -1) {
+  return MeasurementProblem{std::move(key), index, inner, std::move(what)};
+}
+
+std::optional<MeasurementProblem> zonesProblem(const Measurement& test) {
+  const char* key = zoneKey(test.zoneForm);
+  const auto count = static_cast<int>(test.zonesMm.size());
+  const int zones = test.zoneCount();
+  if (zones < 1 || zones > kMostZones || (test.zoneForm == ZoneForm::Slits && count % 2 != 0)) {
+    const std::string counts = test.zoneForm == ZoneForm::Edges   ? "2 to 51 edges (1 to 50 zones)"
+                               : test.zoneForm == ZoneForm::Radii ? "1 to 50 radii"
+                                                                  : "1 to 50 slits";
+    return problem(key, counts + ", not " + counted(static_cast<std::size_t>(count), "value"));
+  }
+  const double edgeMm = test.diameterMm / 2;
+  for (int i = 0; i < count; ++i) {
+    // A slit is the pair [inner, outer]: its element and its side within it.
+    const int index = test.zoneForm == ZoneForm::Slits ? i / 2 : i;
+    const int inner = test.zoneForm == ZoneForm::Slits ? i % 2 : -1;
+    const double value = test.zonesMm[static_cast<std::size_t>(i)];
+    if (!std::isfinite(value)) {
+      return problem(key, "not a finite length", index, inner);
+    }
+    if (value < 0 || (test.zoneForm == ZoneForm::Radii && value == 0)) {
+      return problem(key,
+                     test.zoneForm == ZoneForm::Radii ? "a radius must be greater than 0"
+                                                      : "an edge must be 0 or more",
+                     index, inner);
+    }
+    // Slits may touch, never overlap; everything else increases strictly.
+    const bool touching = test.zoneForm == ZoneForm::Slits && inner == 0;
+    if (i > 0 && (touching ? value < test.zonesMm[static_cast<std::size_t>(i - 1)]
+                           : value <= test.zonesMm[static_cast<std::size_t>(i - 1)])) {
+      return problem(key, "does not increase from the centre outwards", index, inner);
+    }
+    if (value > edgeMm) {
+      return problem(key, "beyond the mirror's edge (half the diameter)", index, inner);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<MeasurementProblem> readingsProblem(const Measurement& test) {
+  const auto series = static_cast<int>(test.readingsMm.size());
+  if (series < 1 || series > kMostSeries) {
+    return problem("readings", "1 to 100 series, not " + std::to_string(series));
+  }
+  const int zones = test.zoneCount();
+  std::vector<bool> read(static_cast<std::size_t>(zones), false);
+  for (int s = 0; s < series; ++s) {
+    const std::vector<double>& row = test.readingsMm[static_cast<std::size_t>(s)];
+    if (static_cast<int>(row.size()) != zones) {
+      return problem("readings",
+                     "series " + std::to_string(s + 1) + " has " + counted(row.size(), "reading") +
+                         ", not " + std::to_string(zones) + " (one per zone)",
+                     s);
+    }
+    for (int z = 0; z < zones; ++z) {
+      const double value = row[static_cast<std::size_t>(z)];
+      if (std::isinf(value)) {
+        return problem("readings",
+                       "series " + std::to_string(s + 1) + ", zone " + std::to_string(z + 1) +
+                           ": not a finite number or nan",
+                       s, z);
+      }
+      if (!std::isnan(value)) {
+        read[static_cast<std::size_t>(z)] = true;
+      }
+    }
+  }
+  for (int z = 0; z < zones; ++z) {
+    if (!read[static_cast<std::size_t>(z)]) {
+      return problem("readings", "zone " + std::to_string(z + 1) + " is read in no series");
+    }
+  }
+  return std::nullopt;
+}
+
+bool digitsAt(const std::string& text, std::size_t at, std::size_t count, int low, int high) {
+  if (at + count > text.size()) {
+    return false;
+  }
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') {
+      return false;
+    }
+    value = value * 10 + (text[i] - '0');
+  }
+  return value >= low && value <= high;
+}
+
+int daysInMonth(int year, int month) {
+  constexpr std::array<int, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[static_cast<std::size_t>(month - 1)];
+}
+
+}  // namespace
+
+int Measurement::zoneCount() const {
+  const auto values = static_cast<int>(zonesMm.size());
+  switch (zoneForm) {
+    case ZoneForm::Edges:
+      return values - 1;
+    case ZoneForm::Radii:
+      return values;
+    case ZoneForm::Slits:
+      return values / 2;
+  }
+  return 0;
+}
+
+double Measurement::zoneInnerMm(int zone) const {
+  const auto i = static_cast<std::size_t>(zone);
+  return zoneForm == ZoneForm::Slits ? zonesMm[2 * i] : zonesMm[i];
+}
+
+double Measurement::zoneOuterMm(int zone) const {
+  const auto i = static_cast<std::size_t>(zone);
+  switch (zoneForm) {
+    case ZoneForm::Edges:
+      return zonesMm[i + 1];
+    case ZoneForm::Radii:
+      return zonesMm[i];
+    case ZoneForm::Slits:
+      return zonesMm[2 * i + 1];
+  }
+  return zonesMm[i];
+}
+
+double Measurement::zoneRadiusMm(int zone) const {
+  return (zoneInnerMm(zone) + zoneOuterMm(zone)) / 2;
+}
+
+std::optional<MeasurementProblem> measurementProblem(const Measurement& test) {
+  if (!(test.diameterMm > 0 && std::isfinite(test.diameterMm))) {
+    return problem("diameter", "must be a length greater than 0");
+  }
+  if (!(test.radiusMm > 0 && std::isfinite(test.radiusMm))) {
+    return problem("radius", "must be a length greater than 0");
+  }
+  if (!std::isfinite(test.targetConic)) {
+    return problem("target", "must be a finite number");
+  }
+  if (!(test.obstructionMm >= 0 && test.obstructionMm < test.diameterMm)) {
+    return problem("obstruction", "must be 0 or more and smaller than the diameter");
+  }
+  if (!test.date.empty() && !isIsoDate(test.date)) {
+    return problem("date", "not a date or date-time");
+  }
+  if (auto zones = zonesProblem(test)) {
+    return zones;
+  }
+  // The conic's sag h² / (R (1 + sqrt(1 - (1 + K) h² / R²))) must exist out to the last zone.
+  const double outerMm = test.zoneOuterMm(test.zoneCount() - 1);
+  if (!((1 + test.targetConic) * outerMm * outerMm < test.radiusMm * test.radiusMm)) {
+    return problem("radius", "too short for the target conic to reach the outermost zone");
+  }
+  return readingsProblem(test);
+}
+
+std::string problemText(const MeasurementProblem& problem) {
+  // A row of readings is named in the text itself; a zone value by its place in the list.
+  const bool value = problem.key != "readings" && problem.index >= 0;
+  return problem.key + ": " + problem.what +
+         (value ? " (value " + std::to_string(problem.index + 1) + ")" : std::string());
+}
+
+bool isIsoDate(const std::string& text) {
+  if (!(digitsAt(text, 0, 4, 0, 9999) && text.size() >= 10 && text[4] == '-' &&
+        digitsAt(text, 5, 2, 1, 12) && text[7] == '-')) {
+    return false;
+  }
+  const int year = std::atoi(text.substr(0, 4).c_str());
+  const int month = std::atoi(text.substr(5, 2).c_str());
+  if (!digitsAt(text, 8, 2, 1, daysInMonth(year, month))) {
+    return false;
+  }
+  if (text.size() == 10) {
+    return true;
+  }
+  if (!(text[10] == 'T' && digitsAt(text, 11, 2, 0, 23) && text.size() >= 19 && text[13] == ':' &&
+        digitsAt(text, 14, 2, 0, 59) && text[16] == ':' && digitsAt(text, 17, 2, 0, 59))) {
+    return false;
+  }
+  std::size_t at = 19;
+  if (at < text.size() && text[at] == '.') {
+    const std::size_t digits = text.find_first_not_of("0123456789", at + 1);
+    const std::size_t end = digits == std::string::npos ? text.size() : digits;
+    if (end == at + 1 || end - at - 1 > 9) {
+      return false;
+    }
+    at = end;
+  }
+  if (at == text.size()) {
+    return true;
+  }
+  if (text[at] == 'Z') {
+    return at + 1 == text.size();
+  }
+  return (text[at] == '+' || text[at] == '-') && text.size() == at + 6 &&
+         digitsAt(text, at + 1, 2, 0, 23) && text[at + 3] == ':' &&
+         digitsAt(text, at + 4, 2, 0, 59);
+}
+
+double shortestDecimal(float value) {
+  if (!std::isfinite(value)) {
+    return value;
+  }
+  std::array<char, 32> text{};
+  const auto end = std::to_chars(text.data(), text.data() + text.size() - 1, value).ptr;
+  *end = '\0';
+  return std::strtod(text.data(), nullptr);
+}
+
+std::optional<std::string> screensMisfit(const Measurement& test) {
+  if (test.zoneForm == ZoneForm::Radii) {
+    return "its zones are given by their radii, not by a mask's edges";
+  }
+  if (test.zoneForm == ZoneForm::Slits) {
+    return "its zones are slits, not a mask's contiguous edges";
+  }
+  if (test.zonesMm.empty() || test.zonesMm.front() != 0) {
+    return "its zones do not start at the centre";
+  }
+  if (test.zoneCount() < 1 || test.zoneCount() > 6) {
+    return "it has " + counted(static_cast<std::size_t>(std::max(0, test.zoneCount())), "zone") +
+           ", the screens 1 to 6";
+  }
+  if (test.readingsMm.size() != 2) {
+    return "it has " + std::to_string(test.readingsMm.size()) + " series, the screens two";
+  }
+  for (const std::vector<double>& series : test.readingsMm) {
+    for (const double reading : series) {
+      if (std::isnan(reading)) {
+        return "a zone is not read in both series";
+      }
+    }
+  }
+  if (test.unit == LengthUnit::Inch) {
+    return "it is in inches, the screens in millimetres";
+  }
+  if (test.source == Source::Moving) {
+    return "its source moves with the knife, the screens' stays fixed";
+  }
+  if (test.gauge == Gauge::Inward) {
+    return "its gauge reads inward, the screens' outward";
+  }
+  if (test.targetConic != -1) {
+    return "it aims at another conic than the screens' paraboloid";
+  }
+  return std::nullopt;
+}
+
+Measurement measurementOfScreens(const MirrorTest& test) {
+  Measurement measured;
+  measured.diameterMm = shortestDecimal(test.diameter);
+  measured.radiusMm = shortestDecimal(test.radius);
+  // A record read from a file may hold any count: one the screens cannot give makes no zone.
+  const float count = test.zoneCount;
+  const int n = count >= 1 && count <= 6 && count == std::floor(count) ? lastZone(test) : 0;
+  const ZoneTable& zones = test.zoneTable;
+  measured.zonesMm.push_back(0);
+  std::vector<double> series1;
+  std::vector<double> series2;
+  for (int i = 1; i <= n; ++i) {
+    measured.zonesMm.push_back(shortestDecimal(zones.hx[i]));
+    series1.push_back(shortestDecimal(zones.md1[i]));
+    series2.push_back(shortestDecimal(zones.md2[i]));
+  }
+  measured.readingsMm = {std::move(series1), std::move(series2)};
+  return measured;
+}
+
+}  // namespace couteau

@@ -1,0 +1,472 @@
+#include "measurement_toml.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+namespace couteau {
+
+namespace {
+
+constexpr std::array<std::string_view, 14> kKeys{
+    "diameter", "radius",    "units", "source", "gauge", "target", "obstruction",
+    "date",     "reference", "note",  "edges",  "radii", "slits",  "readings"};
+constexpr std::array<std::string_view, 3> kZoneKeys{"edges", "radii", "slits"};
+
+std::string typeName(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::string:
+      return "a string";
+    case toml::node_type::integer:
+      return "an integer";
+    case toml::node_type::floating_point:
+      return "a number";
+    case toml::node_type::boolean:
+      return "a boolean";
+    case toml::node_type::date:
+      return "a date";
+    case toml::node_type::time:
+      return "a time";
+    case toml::node_type::date_time:
+      return "a date-time";
+    case toml::node_type::array:
+      return "an array";
+    case toml::node_type::table:
+      return "a table";
+    case toml::node_type::none:
+      break;
+  }
+  return "nothing";
+}
+
+std::string twoDigits(int value) {
+  std::array<char, 8> text{};
+  std::snprintf(text.data(), text.size(), "%02d", value);
+  return text.data();
+}
+
+std::string isoDate(const toml::date& date) {
+  std::array<char, 16> text{};
+  std::snprintf(text.data(), text.size(), "%04d-", int{date.year});
+  return text.data() + twoDigits(date.month) + "-" + twoDigits(date.day);
+}
+
+std::string isoTime(const toml::time& time) {
+  std::string text =
+      twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" + twoDigits(time.second);
+  if (time.nanosecond != 0) {
+    std::array<char, 16> fraction{};
+    std::snprintf(fraction.data(), fraction.size(), ".%09u", unsigned{time.nanosecond});
+    std::string digits = fraction.data();
+    digits.erase(digits.find_last_not_of('0') + 1);
+    text += digits;
+  }
+  return text;
+}
+
+std::string isoOffset(const toml::time_offset& offset) {
+  if (offset.minutes == 0) {
+    return "Z";
+  }
+  const int minutes = std::abs(int{offset.minutes});
+  return (offset.minutes < 0 ? "-" : "+") + twoDigits(minutes / 60) + ":" + twoDigits(minutes % 60);
+}
+
+// The text with every control character escaped as in a TOML basic string, and its quotes and
+// backslashes too when it is to be one: so that a message stays on its line.
+std::string escaped(std::string_view text, bool quotes) {
+  std::string out;
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (quotes && (c == '"' || c == '\\')) {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (code < 0x20 || code == 0x7f) {
+      std::array<char, 8> escape{};
+      std::snprintf(escape.data(), escape.size(), "\\u%04x", unsigned{code});
+      out += escape.data();
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A TOML basic string of the text: how a value is written, and how a message shows one.
+std::string quoted(const std::string& text) {
+  return std::string("\"").append(escaped(text, true)).append("\"");
+}
+
+// A key as a message names it: bare when it can be written bare, else quoted.
+std::string keyText(std::string_view key) {
+  const bool bare = !key.empty() && key.find_first_not_of(
+                                        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                        "0123456789_-") == std::string_view::npos;
+  return bare ? std::string(key) : quoted(std::string(key));
+}
+
+std::optional<double> numberValue(const toml::node& node) {
+  if (const auto* value = node.as_floating_point()) {
+    return value->get();
+  }
+  if (const auto* value = node.as_integer()) {
+    return static_cast<double>(value->get());
+  }
+  return std::nullopt;
+}
+
+// The parsed file, and the messages that name its lines.
+class FileReader {
+ public:
+  FileReader(const toml::table& table, const std::string& fileName)
+      : table_(table), fileName_(fileName) {}
+
+  [[noreturn]] void fail(std::size_t line, std::string_view key, const std::string& what) const {
+    throw MeasurementFileError(fileName_ + ":" + std::to_string(line) + ": key " + keyText(key) +
+                               ": " + what);
+  }
+  [[noreturn]] void fail(const toml::node& node,
+                         std::string_view key,
+                         const std::string& what) const {
+    fail(node.source().begin.line, key, what);
+  }
+
+  const toml::node* find(std::string_view key) const { return table_.get(key); }
+
+  const toml::node& required(std::string_view key, const std::string& what) const {
+    const toml::node* node = find(key);
+    if (node == nullptr) {
+      // A missing key has no line of its own: the message points at the file's start.
+      fail(1, key, "missing: " + what);
+    }
+    return *node;
+  }
+
+  void refuseUnknownKeys() const {
+    const toml::key* unknown = nullptr;
+    for (const auto& [key, node] : table_) {
+      const bool known = std::find(kKeys.begin(), kKeys.end(), key.str()) != kKeys.end();
+      // The table is sorted by key: the first unknown one in the file is told.
+      if (!known &&
+          (unknown == nullptr || key.source().begin.line < unknown->source().begin.line)) {
+        unknown = &key;
+      }
+    }
+    if (unknown != nullptr) {
+      fail(unknown->source().begin.line, unknown->str(), "not a key of a test file");
+    }
+  }
+
+  double number(const toml::node& node, std::string_view key, const std::string& where) const {
+    const std::optional<double> value = numberValue(node);
+    if (!value) {
+      fail(node, key, where + "a number, not " + typeName(node));
+    }
+    return *value;
+  }
+
+  double number(std::string_view key, double byDefault) const {
+    const toml::node* node = find(key);
+    return node == nullptr ? byDefault : number(*node, key, "");
+  }
+
+  std::string text(std::string_view key) const {
+    const toml::node* node = find(key);
+    if (node == nullptr) {
+      return {};
+    }
+    if (const auto* value = node->as_string()) {
+      return value->get();
+    }
+    fail(*node, key, "a string, not " + typeName(*node));
+  }
+
+  // The key's value among `names`, as its index; 0 when the key is not there.
+  template <std::size_t N>
+  std::size_t choice(std::string_view key, const std::array<std::string_view, N>& names) const {
+    const toml::node* node = find(key);
+    if (node == nullptr) {
+      return 0;
+    }
+    const std::string value = text(key);
+    for (std::size_t i = 0; i < N; ++i) {
+      if (value == names[i]) {
+        return i;
+      }
+    }
+    std::string listed;
+    for (std::size_t i = 0; i < N; ++i) {
+      listed += (i == 0 ? "\"" : i + 1 == N ? " or \"" : ", \"") + std::string(names[i]) + "\"";
+    }
+    fail(*node, key, quoted(value) + " is not " + listed);
+  }
+
+  std::string date() const {
+    const toml::node* node = find("date");
+    if (node == nullptr) {
+      return {};
+    }
+    if (const auto* value = node->as_date()) {
+      return isoDate(value->get());
+    }
+    if (const auto* value = node->as_date_time()) {
+      const toml::date_time& when = value->get();
+      return isoDate(when.date) + "T" + isoTime(when.time) +
+             (when.offset ? isoOffset(*when.offset) : std::string());
+    }
+    fail(*node, "date",
+         "a TOML date or date-time (2026-12-01 or 2026-12-01T20:30:00, unquoted), not " +
+             typeName(*node));
+  }
+
+  const toml::array& array(const toml::node& node,
+                           std::string_view key,
+                           const std::string& where) const {
+    const toml::array* values = node.as_array();
+    if (values == nullptr) {
+      fail(node, key, where + "an array, not " + typeName(node));
+    }
+    return *values;
+  }
+
+  std::vector<double> numbers(const toml::array& values,
+                              std::string_view key,
+                              double scale,
+                              const std::string& where) const {
+    std::vector<double> result;
+    result.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      // The message is made only for a value at fault: a file holds thousands of readings.
+      const std::optional<double> value = numberValue(values[i]);
+      if (!value) {
+        fail(values[i], key,
+             where + "value " + std::to_string(i + 1) + " is a number, not " + typeName(values[i]));
+      }
+      result.push_back(scale * *value);
+    }
+    return result;
+  }
+
+  // The node of a problem: the key's value, its element, the element's element.
+  const toml::node& nodeOf(const MeasurementProblem& problem) const {
+    const toml::node* node = find(problem.key);
+    if (node == nullptr) {
+      // A default value at fault (the obstruction against a small diameter): told at the start.
+      node = &table_;
+    }
+    for (const int index : {problem.index, problem.inner}) {
+      const toml::array* values = node->as_array();
+      if (index < 0 || values == nullptr || static_cast<std::size_t>(index) >= values->size()) {
+        break;
+      }
+      node = values->get(static_cast<std::size_t>(index));
+    }
+    return *node;
+  }
+
+ private:
+  const toml::table& table_;
+  const std::string& fileName_;
+};
+
+constexpr std::array<std::string_view, 2> kUnitNames{"mm", "in"};
+constexpr std::array<std::string_view, 2> kSourceNames{"fixed", "moving"};
+constexpr std::array<std::string_view, 2> kGaugeNames{"outward", "inward"};
+
+// The zones in the one form the file gives.
+void readZones(const FileReader& file, Measurement& test, double scale) {
+  const std::string_view* form = nullptr;
+  for (const std::string_view& key : kZoneKeys) {
+    if (file.find(key) == nullptr) {
+      continue;
+    }
+    if (form != nullptr) {
+      file.fail(*file.find(key), key,
+                "a second form of zones beside " + std::string(*form) + ": give one of them");
+    }
+    form = &key;
+  }
+  if (form == nullptr) {
+    file.fail(1, "edges", "missing: the zones, as edges, radii or slits");
+  }
+  const toml::array& values = file.array(*file.find(*form), *form, "");
+  if (*form == "slits") {
+    test.zoneForm = ZoneForm::Slits;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const std::string slit = "slit " + std::to_string(i + 1) + " ";
+      const toml::array& edges = file.array(values[i], *form, slit + "is ");
+      if (edges.size() != 2) {
+        file.fail(values[i], *form,
+                  slit + "has " + std::to_string(edges.size()) +
+                      (edges.size() == 1 ? " value" : " values") +
+                      ", not its inner and outer edge");
+      }
+      for (const double edge : file.numbers(edges, *form, scale, slit)) {
+        test.zonesMm.push_back(edge);
+      }
+    }
+    return;
+  }
+  test.zoneForm = *form == "edges" ? ZoneForm::Edges : ZoneForm::Radii;
+  test.zonesMm = file.numbers(values, *form, scale, "");
+}
+
+void readReadings(const FileReader& file, Measurement& test, double scale) {
+  const toml::array& rows = file.array(
+      file.required("readings", "one row per series, one reading per zone"), "readings", "");
+  test.readingsMm.reserve(rows.size());
+  for (std::size_t s = 0; s < rows.size(); ++s) {
+    const std::string series = "series " + std::to_string(s + 1) + " ";
+    test.readingsMm.push_back(
+        file.numbers(file.array(rows[s], "readings", series + "is "), "readings", scale, series));
+  }
+}
+
+// The shortest decimal that reads back to the value in millimetres once times `scale`.
+std::string lengthText(double valueMm, double scale) {
+  if (std::isnan(valueMm)) {
+    return "nan";
+  }
+  std::array<char, 64> text{};
+  char* end = nullptr;
+  if (scale == 1) {
+    end = std::to_chars(text.data(), text.data() + text.size() - 1, valueMm).ptr;
+  } else {
+    const double value = valueMm / scale;
+    for (int digits = 1; digits <= std::numeric_limits<double>::max_digits10; ++digits) {
+      end = std::to_chars(text.data(), text.data() + text.size() - 1, value,
+                          std::chars_format::general, digits)
+                .ptr;
+      *end = '\0';
+      if (std::strtod(text.data(), nullptr) * scale == valueMm) {
+        break;
+      }
+    }
+  }
+  std::string number(text.data(), end);
+  // A TOML float needs a point or an exponent; an integer would read back all the same.
+  if (number.find_first_of(".e") == std::string::npos) {
+    number += ".0";
+  }
+  return number;
+}
+
+std::string listText(const double* values, std::size_t count, double scale) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < count; ++i) {
+    out += (i == 0 ? "" : ", ") + lengthText(values[i], scale);
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+Measurement measurementFromToml(std::string_view text, const std::string& fileName) {
+  toml::table table;
+  try {
+    table = toml::parse(text, std::string_view(fileName));
+  } catch (const toml::parse_error& error) {
+    throw MeasurementFileError(fileName + ":" + std::to_string(error.source().begin.line) +
+                               ": not TOML: " + escaped(error.description(), false));
+  }
+  const FileReader file(table, fileName);
+  file.refuseUnknownKeys();
+
+  Measurement test;
+  test.unit = file.choice("units", kUnitNames) == 1 ? LengthUnit::Inch : LengthUnit::Millimetre;
+  const double scale = test.unit == LengthUnit::Inch ? kMmPerInch : 1;
+  test.diameterMm =
+      scale * file.number(file.required("diameter", "the mirror's diameter"), "diameter", "");
+  test.radiusMm =
+      scale * file.number(file.required("radius", "the radius of curvature"), "radius", "");
+  test.source = file.choice("source", kSourceNames) == 1 ? Source::Moving : Source::Fixed;
+  test.gauge = file.choice("gauge", kGaugeNames) == 1 ? Gauge::Inward : Gauge::Outward;
+  test.targetConic = file.number("target", -1);
+  test.obstructionMm = scale * file.number("obstruction", 0);
+  test.date = file.date();
+  test.reference = file.text("reference");
+  test.note = file.text("note");
+  readZones(file, test, scale);
+  readReadings(file, test, scale);
+
+  if (const std::optional<MeasurementProblem> problem = measurementProblem(test)) {
+    file.fail(file.nodeOf(*problem), problem->key, problem->what);
+  }
+  return test;
+}
+
+Measurement readMeasurementFile(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    throw MeasurementFileError(path + ": a folder, not a test file");
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    throw MeasurementFileError(path + ": cannot be read");
+  }
+  // Read in pieces, so that a small file costs no more than its size.
+  std::string text;
+  std::array<char, 1 << 16> piece{};
+  while (text.size() <= kLargestTestFileBytes &&
+         file.read(piece.data(), static_cast<std::streamsize>(piece.size())).gcount() > 0) {
+    text.append(piece.data(), static_cast<std::size_t>(file.gcount()));
+  }
+  if (file.bad()) {
+    throw MeasurementFileError(path + ": cannot be read");
+  }
+  if (text.size() > kLargestTestFileBytes) {
+    throw MeasurementFileError(path + ": larger than 1 MB, not a test file");
+  }
+  return measurementFromToml(text, path);
+}
+
+std::string measurementToml(const Measurement& test) {
+  const double scale = test.unit == LengthUnit::Inch ? kMmPerInch : 1;
+  std::string out = "diameter = " + lengthText(test.diameterMm, scale) + "\n";
+  out += "radius = " + lengthText(test.radiusMm, scale) + "\n";
+  out += std::string("units = \"") + (test.unit == LengthUnit::Inch ? "in" : "mm") + "\"\n";
+  out += std::string("source = \"") + (test.source == Source::Moving ? "moving" : "fixed") + "\"\n";
+  out += std::string("gauge = \"") + (test.gauge == Gauge::Inward ? "inward" : "outward") + "\"\n";
+  out += "target = " + lengthText(test.targetConic, 1) + "\n";
+  out += "obstruction = " + lengthText(test.obstructionMm, scale) + "\n";
+  if (!test.date.empty()) {
+    out += "date = " + test.date + "\n";
+  }
+  out += "reference = " + quoted(test.reference) + "\n";
+  out += "note = " + quoted(test.note) + "\n";
+  switch (test.zoneForm) {
+    case ZoneForm::Edges:
+    case ZoneForm::Radii:
+      out += (test.zoneForm == ZoneForm::Edges ? "edges = " : "radii = ") +
+             listText(test.zonesMm.data(), test.zonesMm.size(), scale) + "\n";
+      break;
+    case ZoneForm::Slits:
+      out += "slits = [";
+      for (std::size_t i = 0; i + 1 < test.zonesMm.size(); i += 2) {
+        out += (i == 0 ? "" : ", ") + listText(&test.zonesMm[i], 2, scale);
+      }
+      out += "]\n";
+      break;
+  }
+  out += "readings = [\n";
+  for (const std::vector<double>& row : test.readingsMm) {
+    out += "  " + listText(row.data(), row.size(), scale) + ",\n";
+  }
+  return out + "]\n";
+}
+
+}  // namespace couteau
