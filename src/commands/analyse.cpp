@@ -17,22 +17,12 @@
 #include "command_options.h"
 #include "journal_file.h"
 #include "measurement_toml.h"
+#include "report_text.h"
 #include "whole_file.h"
 
 namespace couteau {
 
 namespace {
-
-// A figure with a fixed number of decimals; a value that rounds to zero shows no sign.
-std::string fixed(double value, int decimals) {
-  std::array<char, 64> text{};
-  std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
-  std::string shown = text.data();
-  if (shown.front() == '-' && shown.find_first_not_of("-0.") == std::string::npos) {
-    shown.erase(0, 1);
-  }
-  return shown;
-}
 
 // A figure in nm as a fraction or a multiple of the wavelength.
 std::string ofWavelength(double valueNm, double wavelengthNm) {
@@ -62,28 +52,6 @@ std::string shortest(double value) {
   std::array<char, 32> text{};
   const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
   return std::string(text.data(), end);
-}
-
-std::string millimetres(double value) {
-  std::string text = fixed(value, 2);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.back() == '.') {
-    text.pop_back();
-  }
-  return text;
-}
-
-std::string dateTime(const std::string& iso) {
-  std::string shown = iso.substr(0, 16);
-  if (shown.size() > 10 && shown[10] == 'T') {
-    shown[10] = ' ';
-  }
-  return shown;
-}
-
-// How the report names a test: its number, or its file.
-std::string nameOf(const TestHeading& test) {
-  return test.file.empty() ? std::to_string(test.number) : test.file;
 }
 
 std::string heading(const Analysis& analysis, std::span<const TestHeading> tests) {
@@ -391,6 +359,19 @@ std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options
   return csv;
 }
 
+std::vector<FigurePoint> profilePoints(const Profile& profile) {
+  std::vector<FigurePoint> points;
+  // The pieces are quadratic: a few points each draw them smoothly.
+  constexpr int kSteps = 8;
+  for (const ProfilePiece& piece : profile) {
+    for (int k = points.empty() ? 0 : 1; k <= kSteps; ++k) {
+      const double r = piece.r0Mm + (piece.r1Mm - piece.r0Mm) * k / kSteps;
+      points.push_back({r, piece.heightAt(r)});
+    }
+  }
+  return points;
+}
+
 AnalysisFigure analysisFigure(const Analysis& analysis,
                               std::vector<std::string> report,
                               const AnalysisOptions& options) {
@@ -398,14 +379,7 @@ AnalysisFigure analysisFigure(const Analysis& analysis,
   AnalysisFigure figure;
   figure.title = report.front();
   figure.report.assign(report.begin() + 1, report.end());
-  // The residual's pieces are quadratic: a few points each draw them smoothly.
-  constexpr int kSteps = 8;
-  for (const ProfilePiece& piece : analysis.residual) {
-    for (int k = figure.profile.empty() ? 0 : 1; k <= kSteps; ++k) {
-      const double r = piece.r0Mm + (piece.r1Mm - piece.r0Mm) * k / kSteps;
-      figure.profile.push_back({r, piece.heightAt(r)});
-    }
-  }
+  figure.profile = profilePoints(analysis.residual);
   for (const ZoneFigures& zone : analysis.zones) {
     figure.points.push_back({zone.radiusMm, zone.heightNm});
   }
@@ -479,37 +453,38 @@ AnalysisOptions optionsOf(const AnalyseValues& values) {
   return options;
 }
 
-std::optional<Source> sourceOf(const AnalyseValues& values) {
-  if (!values.source) {
+std::optional<Source> sourceOf(const std::optional<std::string>& source) {
+  if (!source) {
     return std::nullopt;
   }
-  if (*values.source != "fixed" && *values.source != "moving") {
-    throw std::invalid_argument("--source " + *values.source + ": fixed or moving");
+  if (*source != "fixed" && *source != "moving") {
+    throw std::invalid_argument("--source " + *source + ": fixed or moving");
   }
-  return *values.source == "moving" ? Source::Moving : Source::Fixed;
+  return *source == "moving" ? Source::Moving : Source::Fixed;
 }
 
-std::filesystem::path journalOf(const AnalyseValues& values) {
-  const std::optional<std::filesystem::path> path = journalPathOf(values.journal);
+std::filesystem::path journalOf(const std::optional<std::string>& journal) {
+  const std::optional<std::filesystem::path> path = journalPathOf(journal);
   if (!path) {
     throw std::invalid_argument("no journal to read: neither XDG_DATA_HOME nor HOME is set");
   }
   return *path;
 }
 
-// The tests named, each a journal's test or a test file, in their order; the journal is read
-// only when one of its tests is named, or none at all, and only the tests named are kept.
-void readTests(const AnalyseValues& values,
+}  // namespace
+
+void readTests(std::span<const std::string> names,
+               const TestSources& sources,
                std::vector<Measurement>& tests,
                std::vector<TestHeading>& headings) {
-  const std::optional<Source> source = sourceOf(values);
+  const std::optional<Source> source = sourceOf(sources.source);
   std::vector<std::optional<int>> numbers;
-  for (std::size_t i = 0; i < values.tests.size(); ++i) {
-    const std::optional<int> number = testNumberOf(values.tests[i]);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::optional<int> number = testNumberOf(names[i]);
     for (std::size_t j = 0; j < i; ++j) {
       // Averaged with itself, a test would weigh twice and narrow the spread it is judged by.
-      if (number ? numbers[j] == number : values.tests[j] == values.tests[i]) {
-        throw std::invalid_argument((number ? "test " + std::to_string(*number) : values.tests[i]) +
+      if (number ? numbers[j] == number : names[j] == names[i]) {
+        throw std::invalid_argument((number ? "test " + std::to_string(*number) : names[i]) +
                                     " is named twice: each test is averaged once");
       }
     }
@@ -523,15 +498,15 @@ void readTests(const AnalyseValues& values,
   }
   std::optional<JournalReader> journal;
   std::filesystem::path path;
-  if (values.tests.empty() || !wanted.empty()) {
-    path = journalOf(values);
+  if (names.empty() || !wanted.empty()) {
+    path = journalOf(sources.journal);
     journal.emplace(path, [&](const JournalTest& test) {
       if (const auto found = wanted.find(test.number); found != wanted.end()) {
         found->second = test;
       }
     });
     for (const std::string& warning : journal->warnings()) {
-      std::cerr << "couteau analyse: " << warning << "\n";
+      std::cerr << "couteau " << sources.command << ": " << warning << "\n";
     }
   }
   const auto addJournalTest = [&](const JournalTest& test) {
@@ -541,13 +516,13 @@ void readTests(const AnalyseValues& values,
     tests.push_back(std::move(measured));
     headings.push_back({test.number, "", test.date});
   };
-  if (values.tests.empty()) {
+  if (names.empty()) {
     if (!journal->lastTest()) {
       throw std::invalid_argument("the journal " + path.string() + " holds no test");
     }
     addJournalTest(*journal->lastTest());
   }
-  for (std::size_t i = 0; i < values.tests.size(); ++i) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
     if (numbers[i]) {
       const std::optional<JournalTest>& test = wanted[*numbers[i]];
       if (!test) {
@@ -556,7 +531,7 @@ void readTests(const AnalyseValues& values,
       addJournalTest(*test);
       continue;
     }
-    const std::string& name = values.tests[i];
+    const std::string& name = names[i];
     Measurement measured = readMeasurementFile(name);
     if (source && *source != measured.source) {
       throw std::invalid_argument(name + ": the test file's source is " +
@@ -568,12 +543,14 @@ void readTests(const AnalyseValues& values,
   }
 }
 
+namespace {
+
 int runAnalyse(const AnalyseValues& values) {
   try {
     const AnalysisOptions options = optionsOf(values);
     std::vector<Measurement> tests;
     std::vector<TestHeading> headings;
-    readTests(values, tests, headings);
+    readTests(values.tests, {values.journal, values.source, "analyse"}, tests, headings);
     const auto named = [&](std::size_t index) {
       const TestHeading& test = headings[index];
       return test.file.empty() ? "test " + std::to_string(test.number) : test.file;

@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,22 @@ struct TestHeading {
   std::string dateTime;  // ISO 8601; empty when the test file tells none
 };
 
+// Where the tests named are read from, for the command named (its warnings say it).
+struct TestSources {
+  std::optional<std::string> journal;  // the journal's file; the user's own when none
+  std::optional<std::string> source;   // "fixed" or "moving": the journal's tests' source
+  std::string command;
+};
+
+// The tests named, each a journal's test number or a test file, in their order, each named
+// once (the journal's last test when none is); the journal is read only when one of its tests
+// is named, or none at all, and only the tests named are kept. Throws std::invalid_argument
+// for a name, a journal or a file that cannot be read.
+void readTests(std::span<const std::string> names,
+               const TestSources& sources,
+               std::vector<Measurement>& tests,
+               std::vector<TestHeading>& headings);
+
 // The report in French, one line per item, as printed and as laid on the figure's page.
 std::vector<std::string> analysisReport(const Analysis& analysis,
                                         std::span<const TestHeading> tests,
@@ -38,6 +55,9 @@ nlohmann::json analysisJson(const Analysis& analysis,
 // reading of every series (empty where not read), their mean (or median), the transverse
 // aberration and the wavefront's height at the best focus.
 std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options);
+
+// The profile as points to draw, from the centre outwards.
+std::vector<FigurePoint> profilePoints(const Profile& profile);
 
 AnalysisFigure analysisFigure(const Analysis& analysis,
                               std::vector<std::string> report,

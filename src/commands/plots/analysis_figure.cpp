@@ -15,27 +15,6 @@ constexpr double kPageWidthMm = 210;
 constexpr double kPageHeightMm = 297;
 constexpr double kLeftMm = 25;
 constexpr double kRightMm = 15;
-constexpr double kReportPitchMm = 4.4;
-
-void drawLegend(cairo_t* cr, double x, double y, void (*style)(cairo_t*), const char* text) {
-  style(cr);
-  cairo_move_to(cr, x, y - 1);
-  cairo_line_to(cr, x + 10, y - 1);
-  cairo_stroke(cr);
-  drawText(cr, x + 12, y, kLabelMm, text, -1);
-}
-
-// A curve given at radii from the centre outwards, drawn across the whole diameter.
-void drawAcross(cairo_t* cr, const Frame& frame, const std::vector<FigurePoint>& curve) {
-  cairo_new_path(cr);
-  for (auto point = curve.rbegin(); point != curve.rend(); ++point) {
-    cairo_line_to(cr, frame.x(-point->xMm), frame.y(point->y));
-  }
-  for (const FigurePoint& point : curve) {
-    cairo_line_to(cr, frame.x(point.xMm), frame.y(point.y));
-  }
-  cairo_stroke(cr);
-}
 
 void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double height) {
   const double outer = figure.profile.back().xMm;
@@ -177,13 +156,7 @@ extern "C" void couteau_draw_analysis_figure(const AnalysisFigure& figure,
   cairo_t* cr = document.context();
   cairo_set_source_rgb(cr, 0, 0, 0);
   drawText(cr, kLeftMm - 5, 16, 4.2, figure.title, -1);
-  cairo_set_font_face(cr, monospaceFace());
-  double y = 24;
-  for (const std::string& line : figure.report) {
-    drawText(cr, kLeftMm - 5, y, 3, line, -1);
-    y += kReportPitchMm;
-  }
-  cairo_set_font_face(cr, sansFace());
+  const double y = drawReport(cr, kLeftMm - 5, 24, figure.report);
   // The two graphs share what the report leaves, the profile taking the larger part.
   const double room = kPageHeightMm - 12 - (y + 10) - 2 * 24;
   const double profileTop = y + 12;

@@ -68,6 +68,36 @@ void drawAxes(cairo_t* cr, const Frame& frame, const char* xUnit, const char* yU
   drawAxes(cr, frame, xUnit, yUnit, tickStep(frame.xHigh - frame.xLow), tickLabel);
 }
 
+void drawAcross(cairo_t* cr, const Frame& frame, const std::vector<FigurePoint>& curve) {
+  cairo_new_path(cr);
+  for (auto point = curve.rbegin(); point != curve.rend(); ++point) {
+    cairo_line_to(cr, frame.x(-point->xMm), frame.y(point->y));
+  }
+  for (const FigurePoint& point : curve) {
+    cairo_line_to(cr, frame.x(point.xMm), frame.y(point.y));
+  }
+  cairo_stroke(cr);
+}
+
+void drawLegend(cairo_t* cr, double x, double y, void (*style)(cairo_t*), const char* text) {
+  style(cr);
+  cairo_move_to(cr, x, y - 1);
+  cairo_line_to(cr, x + 10, y - 1);
+  cairo_stroke(cr);
+  drawText(cr, x + 12, y, kLabelMm, text, -1);
+}
+
+double drawReport(cairo_t* cr, double x, double y, const std::vector<std::string>& lines) {
+  constexpr double kPitchMm = 4.4;
+  cairo_set_font_face(cr, monospaceFace());
+  for (const std::string& line : lines) {
+    drawText(cr, x, y, 3, line, -1);
+    y += kPitchMm;
+  }
+  cairo_set_font_face(cr, sansFace());
+  return y;
+}
+
 void solid(cairo_t* cr, double widthMm) {
   cairo_set_dash(cr, nullptr, 0, 0);
   cairo_set_line_width(cr, widthMm);

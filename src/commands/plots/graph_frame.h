@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "figure_point.h"
 
 namespace couteau {
 
@@ -39,6 +42,13 @@ void drawAxes(cairo_t* cr,
               double xStep,
               const std::function<std::string(double)>& xLabel);
 void drawAxes(cairo_t* cr, const Frame& frame, const char* xUnit, const char* yUnit);
+
+// A curve given at radii from the centre outwards, drawn across the whole diameter.
+void drawAcross(cairo_t* cr, const Frame& frame, const std::vector<FigurePoint>& curve);
+// A short stretch of the line style, then the text.
+void drawLegend(cairo_t* cr, double x, double y, void (*style)(cairo_t*), const char* text);
+// A report's lines in the monospace face from the baseline y down; gives the next line's.
+double drawReport(cairo_t* cr, double x, double y, const std::vector<std::string>& lines);
 
 // The line styles that tell the curves apart without colour.
 void solid(cairo_t* cr, double widthMm);
