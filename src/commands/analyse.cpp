@@ -566,21 +566,9 @@ int runAnalyse(const AnalyseValues& values) {
                                   error.what());
     }
     const std::vector<std::string> report = analysisReport(analysis, headings, options);
-    // Every document is drawn before any is written, so that a failure leaves none behind.
     const AnalysisFigure figure = analysisFigure(analysis, report, options);
-    std::vector<std::pair<std::string, std::string>> documents;
-    const std::pair<const std::optional<std::string>&, DocumentKind> kinds[] = {
-        {values.pdf, DocumentKind::Pdf},
-        {values.png, DocumentKind::Png},
-        {values.svg, DocumentKind::Svg}};
-    for (const auto& [file, kind] : kinds) {
-      if (file) {
-        documents.emplace_back(*file, drawAnalysisFigure(figure, kind));
-      }
-    }
-    for (const auto& [file, bytes] : documents) {
-      writeWholeFile(file, bytes);
-    }
+    writePages(values.pdf, values.png, values.svg,
+               [&](DocumentKind kind) { return drawAnalysisFigure(figure, kind); });
     if (values.json) {
       std::cout << analysisJson(analysis, headings, tests, options).dump(2) << "\n";
     } else if (values.csv) {

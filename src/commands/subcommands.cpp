@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "analyse.h"
+#include "compare.h"
 #include "history.h"
 #include "mask.h"
 
@@ -13,6 +14,10 @@ std::span<const Subcommand> subcommands() {
       {"analyse",
        "figures of merit of a test of the journal or a test file, or of several averaged",
        defineAnalyse},
+      {"compare",
+       "what changed between two tests: the difference of their wavefronts, the change of "
+       "their figures",
+       defineCompare},
       {"history", "one line per test of the journal, newest last", defineHistory},
       {"mask", "a Couder mask for the mirror, as a PDF to print at 100 %", defineMask},
   };

@@ -448,7 +448,115 @@ def history(program):
             check_refused(program, base + args + ["--plot", str(output)], folder, output)
 
 
+def pin_file(path, surface_conic, date, offset=0.0, pins=40):
+    """A 200 mm f/5 mirror of the conic given, read by a fixed source at pins, traced here."""
+    radii = [99 * (i + 0.5) / pins for i in range(pins)]
+    row = ", ".join(f"{offset + traced(h, 2000, surface_conic, 'fixed'):.12f}" for h in radii)
+    path.write_text(f"diameter = 200.0\nradius = 2000.0\ndate = {date}\n"
+                    f"radii = [{', '.join(f'{h:.6f}' for h in radii)}]\n"
+                    f"readings = [[{row}], [{row}]]\n", encoding="utf-8")
+    return radii
+
+
+def sphere_against_paraboloid(steps=20000):
+    """The sphere's wavefront 2 (z_sphere - z_paraboloid) of R 2000 mm against its best
+    a + b r² over the 100 mm of radius, area-weighted: the function and its RMS."""
+    def raw(r):
+        return 2e6 * (sag(r, 2000, 0) - sag(r, 2000, -1))
+    samples = [100 * (k + 0.5) / steps for k in range(steps)]
+    s = sum(samples)
+    su = sum(r ** 3 for r in samples)
+    suu = sum(r ** 5 for r in samples)
+    sw = sum(r * raw(r) for r in samples)
+    suw = sum(r ** 3 * raw(r) for r in samples)
+    b = (s * suw - su * sw) / (s * suu - su * su)
+    a = (sw - b * su) / s
+
+    def residual(r):
+        return raw(r) - a - b * r * r
+    return residual, math.sqrt(sum(r * residual(r) ** 2 for r in samples) / s)
+
+
+def compare(program):
+    with tempfile.TemporaryDirectory() as name:
+        folder = pathlib.Path(name)
+        journal = journal_of_tests(program, folder)
+        base = ["compare", "--journal", str(journal)]
+
+        # Test 2 reads test 1 plus 0.01 mm everywhere: the knife's zero moved, nothing else.
+        status, out, err = run(program, base + ["1", "2", "--json"])
+        check(status == 0, f"compare 1 2: {status} {err}")
+        figures = json.loads(out)
+        difference = figures["difference"]
+        check(difference["rmsNm"] < 1e-6 and difference["peakToValleyNm"] < 1e-6,
+              f"a shifted test differs: {difference}")
+        check(len(difference["zones"]) == 4 and
+              all(abs(zone["heightNm"]) < 1e-6 for zone in difference["zones"]),
+              f"the zones differ: {difference['zones']}")
+        for key in ["rmsNm", "peakToValleyNm", "strehl", "conicConstant"]:
+            check(abs(figures["changes"][key]["change"]) < 1e-6, f"{key} changed: {figures}")
+            check(figures["changes"][key]["changeInterval95"] is None, f"{key}: an interval")
+        check(0 <= figures["daysBetween"] < 0.01, f"typed in one run: {figures['daysBetween']}")
+        check([test["number"] for test in figures["tests"]] == [1, 2], "the tests' numbers")
+
+        # A journal's test against its own test file: the same, and the file has no date.
+        worked = str(EXAMPLES / "worked_example.toml")
+        status, out, err = run(program, base + ["1", worked])
+        check(status == 0 and "  RMS            0.00 nm\n" in out and
+              f"Du premier au second : jours non donnés (pas de date pour {worked})\n" in out,
+              f"compare 1 and its file: {status} {err}\n{out}")
+
+        # A sphere read after a paraboloid of the same radius: the sphere's known wavefront.
+        first, second = folder / "paraboloid.toml", folder / "sphere.toml"
+        radii = pin_file(first, -1.0, "2026-12-01")
+        pin_file(second, 0.0, "2026-12-04", offset=7.5)
+        pdf, png, svg = folder / "c.pdf", folder / "c.png", folder / "c.svg"
+        status, out, err = run(program, ["compare", str(first), str(second), "--json",
+                                         "--pdf", str(pdf), "--png", str(png), "--svg", str(svg)])
+        check(status == 0, f"sphere after paraboloid: {status} {err}")
+        figures = json.loads(out)
+        residual, rms = sphere_against_paraboloid()
+        check(abs(figures["difference"]["rmsNm"] - rms) < 0.005 * rms,
+              f"difference RMS {figures['difference']['rmsNm']} against {rms}")
+        zones = figures["difference"]["zones"]
+        check([zone["radiusMm"] for zone in zones] == radii, "the zones of the difference")
+        for zone in zones:
+            check(abs(zone["heightNm"] - residual(zone["radiusMm"])) < 0.005 * rms,
+                  f"at {zone['radiusMm']} mm: {zone['heightNm']} against "
+                  f"{residual(zone['radiusMm'])}")
+        check(zones[-1]["heightNm"] > 0 and zones[0]["heightNm"] > 0 >
+              zones[len(zones) // 2]["heightNm"], "the sphere is not higher at the edge")
+        check(abs(figures["changes"]["conicConstant"]["change"] - 1) < 1e-6, "conic change")
+        check(figures["daysBetween"] == 3, f"days: {figures['daysBetween']}")
+
+        check(page_sizes(pdf) == [(210, 297)], f"the page is not one A4: {page_sizes(pdf)}")
+        text = pdf_text(pdf)
+        for words in ["Comparaison de deux tests -- miroir D 200 mm", "Du premier au second : 3 "
+                      "jours", "Changements", "constante de conique", "Fronts d'onde, chacun à sa "
+                      "meilleure mise au point", "Différence : le second moins le premier",
+                      "premier test", "second test", "rayon (mm)"]:
+            check(words in text, f"'{words}' not on the page:\n{text}")
+        check("Par zone" not in text, "the page lists the zones it draws")
+        check(dark_pixels(pdf, folder) > 2000, "the page renders nearly blank")
+        head = png.read_bytes()[:24]
+        check(head[:8] == b"\x89PNG\r\n\x1a\n" and
+              (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")) ==
+              (1240, 1754), "the PNG is not an A4 page at 150 dpi")
+        check(svg.read_text(encoding="utf-8").lstrip().startswith("<?xml"), "the SVG")
+
+        _, _, err = run(program, base + ["1", "4"])
+        check(err == "couteau compare: test 1 and test 4 cannot be compared: the mirrors are of "
+              "200 mm and 250 mm across\n", f"other mirrors: {err!r}")
+        out_pdf = folder / "d.pdf"
+        for args in [["1", "4"], ["1"], ["1", "1"], ["1", "2", "3"], ["1", "9"],
+                     ["1", str(folder / "none.toml")], ["1", "2", "--wavelength", "5.6e2"],
+                     ["1", "2", "--source", "sideways"], ["0x1", "2"], [worked, "--median"]]:
+            check_refused(program, base + args + ["--pdf", str(out_pdf)], folder, out_pdf)
+        missing = folder / "no" / "d.pdf"
+        check_refused(program, base + ["1", "2", "--pdf", str(missing)], folder, missing)
+
+
 if __name__ == "__main__":
-    {"mask": mask, "analyse": analyse, "history": history,
-     "examples": examples}[sys.argv[1]](sys.argv[2])
+    {"mask": mask, "analyse": analyse, "history": history, "examples": examples,
+     "compare": compare}[sys.argv[1]](sys.argv[2])
     print("PASS")

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "analysis_figure.h"
+#include "comparison_figure.h"
 #include "history_figure.h"
 #include "mask_drawing.h"
 #include "module.h"
@@ -34,6 +35,13 @@ std::string drawAnalysisFigure(const AnalysisFigure& figure, DocumentKind kind) 
   std::string bytes;
   plotsEntry<decltype(couteau_draw_analysis_figure)>("couteau_draw_analysis_figure")(figure, kind,
                                                                                      bytes);
+  return bytes;
+}
+
+std::string drawComparisonFigure(const ComparisonFigure& figure, DocumentKind kind) {
+  std::string bytes;
+  plotsEntry<decltype(couteau_draw_comparison_figure)>("couteau_draw_comparison_figure")(
+      figure, kind, bytes);
   return bytes;
 }
 
