@@ -107,6 +107,16 @@ def mask(program):
                                        "--pdf", str(pdf)])
         check(status == 0 and page_sizes(pdf) == [(210, 297)] * 6, "400 mm not on 6 A4 pages")
         check("Feuille 6/6" in pdf_text(pdf), "the pages are not numbered")
+        # The paper asked for: 200 mm fits one A3 page, and takes two of Letter.
+        status, out, _ = run(program, ["mask", "--diameter", "200", "--paper", "a3",
+                                       "--pdf", str(pdf)])
+        check(status == 0 and page_sizes(pdf) == [(297, 420)], "200 mm not on one A3 page")
+        check("Papier : A3, à imprimer à 100 %" in out, f"the A3 paper: {out}")
+        check(abs(longest_dark_run(pdf, folder, 254) - 1000) <= 4, "the bar is not 100 mm on A3")
+        status, out, _ = run(program, ["mask", "--diameter", "200", "--paper", "letter",
+                                       "--pdf", str(pdf)])
+        check(status == 0 and page_sizes(pdf) == [(216, 279)] * 2, "200 mm not on two Letter")
+        check("Papier : Letter, 2 feuilles à assembler" in out, f"the Letter paper: {out}")
 
         pdf.unlink()
         for args in [["--diameter", "abc"], ["--diameter", "0"], ["--diameter", "200",
@@ -115,7 +125,9 @@ def mask(program):
                      ["--diameter", "200", "--radii", "50,150"], ["--diameter", "1000000"],
                      ["--diameter", "0x96"], ["--diameter", "1e2"], ["--diameter", " 150"],
                      ["--diameter", "150", "--zones", "0x3"], ["--diameter", "150", "--zones", "+3"],
-                     ["--diameter", "150", "--radii", "0x20,75"]]:
+                     ["--diameter", "150", "--radii", "0x20,75"],
+                     ["--diameter", "150", "--paper", "a5"], ["--diameter", "3100", "--paper",
+                                                              "a3"]]:
             check_refused(program, ["mask"] + args + ["--pdf", str(pdf)], folder, pdf)
         missing = folder / "no" / "mask.pdf"
         check_refused(program, ["mask", "--diameter", "200", "--pdf", str(missing)], folder,
