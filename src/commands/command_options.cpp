@@ -80,6 +80,13 @@ std::vector<double> decimalListOption(const std::string& option, const std::stri
   return values;
 }
 
+Source sourceOption(const std::string& text) {
+  if (text != "fixed" && text != "moving") {
+    throw std::invalid_argument("--source " + text + ": fixed or moving");
+  }
+  return text == "moving" ? Source::Moving : Source::Fixed;
+}
+
 PaperSize paperOption(const std::string& text) {
   for (const PaperSize& paper :
        {kA4, PaperSize{"A3", 297, 420}, PaperSize{"Letter", 215.9, 279.4}}) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "measurement.h"
+
 namespace CLI {
 class App;
 }
@@ -26,6 +28,9 @@ std::optional<int> readWholeNumber(const std::string& text);
 // "36,66,83,100": each item read by readDecimal; throws std::invalid_argument naming the
 // option and the item that is not a number.
 std::vector<double> decimalListOption(const std::string& option, const std::string& text);
+
+// `--source fixed|moving`; throws std::invalid_argument for another.
+Source sourceOption(const std::string& text);
 
 // A sheet of paper a page is printed on.
 struct PaperSize {

@@ -6,6 +6,7 @@
 #include "compare.h"
 #include "history.h"
 #include "mask.h"
+#include "sheet.h"
 
 namespace couteau {
 
@@ -20,6 +21,8 @@ std::span<const Subcommand> subcommands() {
        defineCompare},
       {"history", "one line per test of the journal, newest last", defineHistory},
       {"mask", "a Couder mask for the mirror, as a PDF to print at 100 %", defineMask},
+      {"sheet", "a data sheet to fill in at the tester: each zone's expected reading and its band",
+       defineSheet},
   };
   return table;
 }

@@ -568,7 +568,72 @@ def compare(program):
         check_refused(program, base + ["1", "2", "--pdf", str(missing)], folder, missing)
 
 
+def sheet(program):
+    with tempfile.TemporaryDirectory() as name:
+        folder = pathlib.Path(name)
+        pdf = folder / "sheet.pdf"
+        status, out, err = run(program, ["sheet", "--diameter", "200", "--radius", "2000",
+                                         "--series", "3", "--pdf", str(pdf)])
+        check(status == 0, f"sheet: {status} {err}")
+        check(page_sizes(pdf) == [(210, 297)], f"not one A4 page: {page_sizes(pdf)}")
+        text = pdf_text(pdf)
+        # The program's zones for 200 mm, the paraboloid's readings traced here less the first
+        # zone's, and the band 2 R rho / h.
+        radii = [18, 51, 74.5, 91.5]
+        rho = 1.22 * 560e-6 * 2000 / 2 / 200
+        first = traced(radii[0], 2000, -1, "fixed")
+        for zone, h in enumerate(radii, 1):
+            expected = f"{traced(h, 2000, -1, 'fixed') - first:.3f}"
+            tolerance = f"{2 * 2000 * rho / h:.3f}"
+            row = re.compile(rf"^\s*{zone}\s+{h:.2f}\s+{expected}\s+{tolerance}\s*$", re.M)
+            check(row.search(text), f"zone {zone}: {h:.2f} {expected} {tolerance} not on:\n{text}")
+            check(re.search(rf"^\s*{zone}\s+{h:.2f}\s+{expected}\s+{tolerance}$", out, re.M),
+                  f"zone {zone} not on stdout:\n{out}")
+        check("0.149" in text, "the worked example's band at 91.5 mm")
+        for words in ["Relevé du test de Foucault", "Miroir D 200 mm, R 2000 mm, f/5.00, 4 zones",
+                      "Source fixe, parabole visée (K = -1)", "ρ = 1.22 λ f/D = 3.416 µm",
+                      "Date :", "Heure :", "Référence :", "Notes :", "Série", "Tolérance"]:
+            check(words in text, f"'{words}' not on the sheet:\n{text}")
+        check(dark_pixels(pdf, folder) > 1000, "the sheet renders nearly blank")
+
+        # Pins in inches, a moving source, a hyperboloid, on Letter paper.
+        status, out, err = run(program, ["sheet", "--diameter", "8", "--radius", "64", "--units",
+                                         "in", "--radii", "1,2,3,3.9", "--source", "moving",
+                                         "--target", "-1.1", "--paper", "letter", "--pdf",
+                                         str(pdf)])
+        check(status == 0 and page_sizes(pdf) == [(216, 279)], f"Letter: {status} {err}")
+        text = pdf_text(pdf)
+        first = traced(25.4, 64 * 25.4, -1.1, "moving")
+        for h in [2, 3, 3.9]:
+            expected = f"{(traced(h * 25.4, 64 * 25.4, -1.1, 'moving') - first) / 25.4:.3f}"
+            tolerance = f"{64 * 25.4 * 1.22 * 560e-6 * 4 / (h * 25.4) / 25.4:.3f}"
+            check(re.search(rf"{h:.3f}\s+{expected}\s+{tolerance}", text),
+                  f"{h} in: {expected} {tolerance} not on:\n{text}")
+        check("Source mobile, conique visée K = -1.1 ; lectures en pouces" in text, text)
+        status, _, _ = run(program, ["sheet", "--diameter", "200", "--radius", "2000", "--zones",
+                                     "50", "--series", "16", "--paper", "a3", "--pdf", str(pdf)])
+        check(status == 0 and page_sizes(pdf) == [(297, 420)], "50 zones on A3")
+
+        pdf.unlink()
+        base = ["sheet", "--diameter", "200", "--radius", "2000"]
+        for args in [["--zones", "40"], ["--series", "10"], ["--series", "0"], ["--zones", "51"],
+                     ["--zones", "3", "--radii", "10,20"], ["--edges", "0,50,40"],
+                     ["--radii", "50,120"], ["--units", "cm"], ["--target", "-1x"],
+                     ["--paper", "b4"], ["--source", "sideways"], ["--series", "2x"],
+                     ["--edges", "0,50,1e2"]]:
+            check_refused(program, base + args + ["--pdf", str(pdf)], folder, pdf)
+        # A mirror that is none, and a prolate ellipsoid too steep to reach the edge.
+        for mirror in [["--diameter", "0", "--radius", "2000"],
+                       ["--diameter", "200", "--radius", "150", "--target", "3"]]:
+            check_refused(program, ["sheet"] + mirror + ["--pdf", str(pdf)], folder, pdf)
+        _, _, err = run(program, base + ["--zones", "40", "--pdf", str(pdf)])
+        check(err == "couteau sheet: 40 zones do not fit down one A4 page: at most 34 (an A3 "
+              "page takes more)\n", f"the bound: {err!r}")
+        missing = folder / "no" / "sheet.pdf"
+        check_refused(program, base + ["--pdf", str(missing)], folder, missing)
+
+
 if __name__ == "__main__":
     {"mask": mask, "analyse": analyse, "history": history, "examples": examples,
-     "compare": compare}[sys.argv[1]](sys.argv[2])
+     "compare": compare, "sheet": sheet}[sys.argv[1]](sys.argv[2])
     print("PASS")

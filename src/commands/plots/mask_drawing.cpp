@@ -36,7 +36,7 @@ void drawSheet(cairo_t* cr, const MaskSheet& sheet) {
     cairo_stroke(cr);
   }
   for (const SheetText& text : sheet.texts) {
-    drawText(cr, text.at.xMm, text.at.yMm, text.sizeMm, text.text);
+    drawText(cr, text.at.xMm, text.at.yMm, text.sizeMm, text.text, text.align);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "history_figure.h"
 #include "mask_drawing.h"
 #include "module.h"
+#include "sheet_drawing.h"
 
 namespace couteau {
 
@@ -28,6 +29,12 @@ Entry& plotsEntry(const char* symbol) {
 std::string maskPdf(const MaskSheet& sheet) {
   std::string pdf;
   plotsEntry<decltype(couteau_mask_pdf)>("couteau_mask_pdf")(sheet, pdf);
+  return pdf;
+}
+
+std::string testerSheetPdf(const TesterSheet& sheet) {
+  std::string pdf;
+  plotsEntry<decltype(couteau_tester_sheet_pdf)>("couteau_tester_sheet_pdf")(sheet, pdf);
   return pdf;
 }
 
