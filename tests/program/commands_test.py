@@ -67,6 +67,15 @@ def longest_dark_run(path, folder, dpi):
     return longest
 
 
+def check_a4_images(png, svg):
+    """The page as a PNG of A4 at 150 dpi, and as SVG."""
+    head = png.read_bytes()[:24]
+    check(head[:8] == b"\x89PNG\r\n\x1a\n" and
+          (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")) ==
+          (1240, 1754), "the PNG is not an A4 page at 150 dpi")
+    check(svg.read_text(encoding="utf-8").lstrip().startswith("<?xml"), "the SVG")
+
+
 def check_refused(program, args, folder, output):
     status, _, err = run(program, args)
     check(status == 2, f"{args}: status {status}")
@@ -219,11 +228,7 @@ def analyse(program):
                       "H1", "H4", "+p", "-p", "rayon (mm)", "écart type des lectures"]:
             check(words in text, f"'{words}' not on the figure:\n{text}")
         check(dark_pixels(pdf, folder) > 2000, "the figure renders nearly blank")
-        head = png.read_bytes()[:24]
-        check(head[:8] == b"\x89PNG\r\n\x1a\n" and
-              (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")) ==
-              (1240, 1754), "the PNG is not an A4 page at 150 dpi")
-        check(svg.read_text(encoding="utf-8").lstrip().startswith("<?xml"), "the SVG")
+        check_a4_images(png, svg)
 
         # A sphere, every reading the same, typed as the first test of a mirror.
         keys = folder / "sphere.txt"
@@ -550,11 +555,7 @@ def compare(program):
             check(words in text, f"'{words}' not on the page:\n{text}")
         check("Par zone" not in text, "the page lists the zones it draws")
         check(dark_pixels(pdf, folder) > 2000, "the page renders nearly blank")
-        head = png.read_bytes()[:24]
-        check(head[:8] == b"\x89PNG\r\n\x1a\n" and
-              (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")) ==
-              (1240, 1754), "the PNG is not an A4 page at 150 dpi")
-        check(svg.read_text(encoding="utf-8").lstrip().startswith("<?xml"), "the SVG")
+        check_a4_images(png, svg)
 
         _, _, err = run(program, base + ["1", "4"])
         check(err == "couteau compare: test 1 and test 4 cannot be compared: the mirrors are of "

@@ -1,7 +1,6 @@
 #include "comparison_figure.h"
 
 #include <algorithm>
-#include <numbers>
 
 #include "cairo_document.h"
 #include "graph_frame.h"
@@ -70,13 +69,7 @@ void drawDifference(cairo_t* cr, const ComparisonFigure& figure, double top, dou
   drawZero(cr, frame);
   solid(cr, 0.5);
   drawAcross(cr, frame, figure.difference);
-  for (const FigurePoint& point : figure.points) {
-    for (const double side : {-1.0, 1.0}) {
-      cairo_new_sub_path(cr);
-      cairo_arc(cr, frame.x(side * point.xMm), frame.y(point.y), 0.8, 0, 2 * std::numbers::pi);
-    }
-  }
-  cairo_fill(cr);
+  drawPointsAcross(cr, frame, figure.points);
   cairo_restore(cr);
   drawAxes(cr, frame, "rayon (mm)", "nm");
   drawText(cr, kLeftMm, top + height + 12, kLabelMm,
@@ -90,14 +83,10 @@ extern "C" void couteau_draw_comparison_figure(const ComparisonFigure& figure,
                                                std::string& bytes) {
   CairoDocument document(kind, kPageWidthMm, kPageHeightMm, figure.title);
   cairo_t* cr = document.context();
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  drawText(cr, kLeftMm - 5, 16, 4.2, figure.title, -1);
-  const double y = drawReport(cr, kLeftMm - 5, 24, figure.report);
+  const GraphsRoom room = drawPageHead(cr, kLeftMm - 5, kPageHeightMm, figure.title, figure.report);
   // The two graphs share what the report leaves alike.
-  const double room = kPageHeightMm - 12 - (y + 10) - 2 * 24;
-  const double profilesTop = y + 12;
-  drawProfiles(cr, figure, profilesTop, room / 2);
-  drawDifference(cr, figure, profilesTop + room / 2 + 30, room / 2);
+  drawProfiles(cr, figure, room.topMm, room.heightMm / 2);
+  drawDifference(cr, figure, room.topMm + room.heightMm / 2 + 30, room.heightMm / 2);
   bytes = document.finish();
 }
 

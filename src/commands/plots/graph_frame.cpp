@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "cairo_document.h"
 
@@ -79,6 +80,16 @@ void drawAcross(cairo_t* cr, const Frame& frame, const std::vector<FigurePoint>&
   cairo_stroke(cr);
 }
 
+void drawPointsAcross(cairo_t* cr, const Frame& frame, const std::vector<FigurePoint>& points) {
+  for (const FigurePoint& point : points) {
+    for (const double side : {-1.0, 1.0}) {
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, frame.x(side * point.xMm), frame.y(point.y), 0.8, 0, 2 * std::numbers::pi);
+    }
+  }
+  cairo_fill(cr);
+}
+
 void drawLegend(cairo_t* cr, double x, double y, void (*style)(cairo_t*), const char* text) {
   style(cr);
   cairo_move_to(cr, x, y - 1);
@@ -87,15 +98,22 @@ void drawLegend(cairo_t* cr, double x, double y, void (*style)(cairo_t*), const 
   drawText(cr, x + 12, y, kLabelMm, text, -1);
 }
 
-double drawReport(cairo_t* cr, double x, double y, const std::vector<std::string>& lines) {
+GraphsRoom drawPageHead(cairo_t* cr,
+                        double leftMm,
+                        double pageHeightMm,
+                        const std::string& title,
+                        const std::vector<std::string>& report) {
   constexpr double kPitchMm = 4.4;
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  drawText(cr, leftMm, 16, 4.2, title, -1);
   cairo_set_font_face(cr, monospaceFace());
-  for (const std::string& line : lines) {
-    drawText(cr, x, y, 3, line, -1);
+  double y = 24;
+  for (const std::string& line : report) {
+    drawText(cr, leftMm, y, 3, line, -1);
     y += kPitchMm;
   }
   cairo_set_font_face(cr, sansFace());
-  return y;
+  return {y + 12, pageHeightMm - 12 - (y + 10) - 2 * 24};
 }
 
 void solid(cairo_t* cr, double widthMm) {
