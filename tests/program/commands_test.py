@@ -135,8 +135,8 @@ def mask(program):
                      ["--diameter", "0x96"], ["--diameter", "1e2"], ["--diameter", " 150"],
                      ["--diameter", "150", "--zones", "0x3"], ["--diameter", "150", "--zones", "+3"],
                      ["--diameter", "150", "--radii", "0x20,75"],
-                     ["--diameter", "150", "--paper", "a5"], ["--diameter", "3100", "--paper",
-                                                              "a3"]]:
+                     ["--diameter", "150", "--paper", "a5"],
+                     ["--diameter", "3100", "--paper", "a3"]]:
             check_refused(program, ["mask"] + args + ["--pdf", str(pdf)], folder, pdf)
         missing = folder / "no" / "mask.pdf"
         check_refused(program, ["mask", "--diameter", "200", "--pdf", str(missing)], folder,
