@@ -351,10 +351,14 @@ std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options
     const ZoneFigures& zone = analysis.zones[z];
     csv += shortest(zone.radiusMm);
     for (const std::vector<double>& readings : series) {
-      csv += "," + (std::isnan(readings[z]) ? std::string() : shortest(readings[z]));
+      csv += ',';
+      if (!std::isnan(readings[z])) {
+        csv += shortest(readings[z]);
+      }
     }
-    csv += "," + shortest(options.median ? zone.medianMm : zone.meanMm) + "," +
-           shortest(zone.transverseUm) + "," + shortest(zone.heightNm) + "\n";
+    csv.append(",").append(shortest(options.median ? zone.medianMm : zone.meanMm));
+    csv.append(",").append(shortest(zone.transverseUm));
+    csv.append(",").append(shortest(zone.heightNm)).append("\n");
   }
   return csv;
 }
