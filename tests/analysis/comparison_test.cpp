@@ -30,6 +30,7 @@ Measurement tracedTest(const Surface& mirror,
   test.source = source;
   test.zonesMm = std::move(zonesMm);
   std::vector<double> readings;
+  readings.reserve(static_cast<std::size_t>(test.zoneCount()));
   for (int z = 0; z < test.zoneCount(); ++z) {
     readings.push_back(offsetMm + readingOf(mirror, test.zoneRadiusMm(z), source));
   }

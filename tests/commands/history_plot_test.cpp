@@ -53,6 +53,7 @@ TEST(HistoryPlot, BarsOnEveryPanel) {
     return count;
   };
   std::vector<HistoryPoint> points;
+  points.reserve(3);
   for (int i = 0; i < 3; ++i) {
     points.push_back(
         {i + 1, 20800.0 + i, 100.0 + 50 * i, {}, 300.0 + 50 * i, {}, 90.0 + 50 * i, {}});
