@@ -107,12 +107,6 @@ std::vector<ZoneFigures> zoneStatistics(const Measurement& test) {
   return zones;
 }
 
-double heightAt(const Profile& profile, double rMm) {
-  const auto piece = std::find_if(profile.begin(), profile.end(),
-                                  [&](const ProfilePiece& p) { return rMm <= p.r1Mm; });
-  return (piece == profile.end() ? profile.back() : *piece).heightAt(rMm);
-}
-
 // The screens' mean radius of a zone, worked out as the parameters screen does.
 float meanRadius(const ZoneColumn& edges, int zone) {
   const Extended inner = edges[zone - 1];

@@ -33,6 +33,15 @@ double conicSagMm(double hMm, double radiusMm, double conic);
 // zone's normal meets the axis (h²/(2R) for a paraboloid). A sphere reads 0 everywhere.
 double expectedReadingMm(double hMm, double radiusMm, double conic, Source source);
 
+// How far from its expected reading zone h may read while its transverse aberration stays
+// inside the diffraction radius rho = 1.22 lambda f / D: 2 R rho / h for a fixed source,
+// R rho / h for a moving one.
+double readingToleranceMm(double hMm,
+                          double radiusMm,
+                          double diameterMm,
+                          Source source,
+                          double wavelengthNm);
+
 // A piece of a function of the radius over which it is quadratic:
 // height + slope (r - r0) + curvature (r - r0)² / 2 on [r0, r1].
 struct ProfilePiece {
@@ -44,6 +53,9 @@ struct ProfilePiece {
   double heightAt(double rMm) const;
 };
 using Profile = std::vector<ProfilePiece>;
+
+// The profile's height at rMm, by the piece that holds it (the last one beyond the end).
+double heightAt(const Profile& profile, double rMm);
 
 // Where the zones of a test lie, and so how their slopes spread across the mirror.
 struct ZoneLayout {

@@ -25,4 +25,14 @@ double expectedReadingMm(double hMm, double radiusMm, double conic, Source sourc
   return -2 * conic * z * (h2 + w * m) / (h2 + 2 * w * m - m * m);
 }
 
+double readingToleranceMm(double hMm,
+                          double radiusMm,
+                          double diameterMm,
+                          Source source,
+                          double wavelengthNm) {
+  const double rhoMm = 1.22 * wavelengthNm * 1e-6 * (radiusMm / 2) / diameterMm;
+  // A moving source doubles the longitudinal aberration that a reading shows.
+  return (source == Source::Moving ? 1 : 2) * radiusMm * rhoMm / hMm;
+}
+
 }  // namespace couteau

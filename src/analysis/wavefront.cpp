@@ -44,6 +44,12 @@ double ProfilePiece::heightAt(double rMm) const {
   return heightNm + slopeNmPerMm * x + curvatureNmPerMm2 * x * x / 2;
 }
 
+double heightAt(const Profile& profile, double rMm) {
+  const auto piece = std::find_if(profile.begin(), profile.end(),
+                                  [&](const ProfilePiece& p) { return rMm <= p.r1Mm; });
+  return (piece == profile.end() ? profile.back() : *piece).heightAt(rMm);
+}
+
 ZoneLayout layoutOf(const Measurement& test) {
   ZoneLayout layout;
   layout.form = test.zoneForm;

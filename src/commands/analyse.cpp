@@ -17,22 +17,12 @@
 #include "command_options.h"
 #include "journal_file.h"
 #include "named_tests.h"
+#include "report_text.h"
 #include "whole_file.h"
 
 namespace couteau {
 
 namespace {
-
-// A figure with a fixed number of decimals; a value that rounds to zero shows no sign.
-std::string fixed(double value, int decimals) {
-  std::array<char, 64> text{};
-  std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
-  std::string shown = text.data();
-  if (shown.front() == '-' && shown.find_first_not_of("-0.") == std::string::npos) {
-    shown.erase(0, 1);
-  }
-  return shown;
-}
 
 // A figure in nm as a fraction or a multiple of the wavelength.
 std::string ofWavelength(double valueNm, double wavelengthNm) {
@@ -62,28 +52,6 @@ std::string shortest(double value) {
   std::array<char, 32> text{};
   const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
   return std::string(text.data(), end);
-}
-
-std::string millimetres(double value) {
-  std::string text = fixed(value, 2);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.back() == '.') {
-    text.pop_back();
-  }
-  return text;
-}
-
-std::string dateTime(const std::string& iso) {
-  std::string shown = iso.substr(0, 16);
-  if (shown.size() > 10 && shown[10] == 'T') {
-    shown[10] = ' ';
-  }
-  return shown;
-}
-
-// How the report names a test: its number, or its file.
-std::string nameOf(const TestHeading& test) {
-  return test.file.empty() ? std::to_string(test.number) : test.file;
 }
 
 std::string heading(const Analysis& analysis, std::span<const TestHeading> tests) {
@@ -394,6 +362,19 @@ std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options
   return csv;
 }
 
+std::vector<FigurePoint> profilePoints(const Profile& profile) {
+  std::vector<FigurePoint> points;
+  // The pieces are quadratic: a few points each draw them smoothly.
+  constexpr int kSteps = 8;
+  for (const ProfilePiece& piece : profile) {
+    for (int k = points.empty() ? 0 : 1; k <= kSteps; ++k) {
+      const double r = piece.r0Mm + (piece.r1Mm - piece.r0Mm) * k / kSteps;
+      points.push_back({r, piece.heightAt(r)});
+    }
+  }
+  return points;
+}
+
 AnalysisFigure analysisFigure(const Analysis& analysis,
                               std::vector<std::string> report,
                               const AnalysisOptions& options) {
@@ -401,14 +382,7 @@ AnalysisFigure analysisFigure(const Analysis& analysis,
   AnalysisFigure figure;
   figure.title = report.front();
   figure.report.assign(report.begin() + 1, report.end());
-  // The residual's pieces are quadratic: a few points each draw them smoothly.
-  constexpr int kSteps = 8;
-  for (const ProfilePiece& piece : analysis.residual) {
-    for (int k = figure.profile.empty() ? 0 : 1; k <= kSteps; ++k) {
-      const double r = piece.r0Mm + (piece.r1Mm - piece.r0Mm) * k / kSteps;
-      figure.profile.push_back({r, piece.heightAt(r)});
-    }
-  }
+  figure.profile = profilePoints(analysis.residual);
   for (const ZoneFigures& zone : analysis.zones) {
     figure.points.push_back({zone.radiusMm, zone.heightNm});
   }
@@ -491,21 +465,9 @@ int runAnalyse(const AnalyseValues& values) {
                                   error.what());
     }
     const std::vector<std::string> report = analysisReport(analysis, headings, options);
-    // Every document is drawn before any is written, so that a failure leaves none behind.
     const AnalysisFigure figure = analysisFigure(analysis, report, options);
-    std::vector<std::pair<std::string, std::string>> documents;
-    const std::pair<const std::optional<std::string>&, DocumentKind> kinds[] = {
-        {values.pdf, DocumentKind::Pdf},
-        {values.png, DocumentKind::Png},
-        {values.svg, DocumentKind::Svg}};
-    for (const auto& [file, kind] : kinds) {
-      if (file) {
-        documents.emplace_back(*file, drawAnalysisFigure(figure, kind));
-      }
-    }
-    for (const auto& [file, bytes] : documents) {
-      writeWholeFile(file, bytes);
-    }
+    writePages(values.pdf, values.png, values.svg,
+               [&](DocumentKind kind) { return drawAnalysisFigure(figure, kind); });
     if (values.json) {
       std::cout << analysisJson(analysis, headings, tests, options).dump(2) << "\n";
     } else if (values.csv) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ nlohmann::json analysisJson(const Analysis& analysis,
 // reading of every series (empty where not read), their mean (or median), the transverse
 // aberration and the wavefront's height at the best focus.
 std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options);
+
+// The profile as points to draw, from the centre outwards.
+std::vector<FigurePoint> profilePoints(const Profile& profile);
 
 AnalysisFigure analysisFigure(const Analysis& analysis,
                               std::vector<std::string> report,

@@ -2,9 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -61,6 +64,43 @@ std::optional<int> readWholeNumber(const std::string& text) {
     return std::nullopt;
   }
   return value;
+}
+
+std::vector<double> decimalListOption(const std::string& option, const std::string& text) {
+  std::vector<double> values;
+  std::istringstream items(text);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    const std::optional<double> value = readDecimal(item);
+    if (!value) {
+      throw std::invalid_argument(option + " " + text + ": '" + item + "' is not a number");
+    }
+    values.push_back(*value);
+  }
+  return values;
+}
+
+Source sourceOption(const std::string& text) {
+  if (text != "fixed" && text != "moving") {
+    throw std::invalid_argument("--source " + text + ": fixed or moving");
+  }
+  return text == "moving" ? Source::Moving : Source::Fixed;
+}
+
+PaperSize paperOption(const std::string& text) {
+  for (const PaperSize& paper :
+       {kA4, PaperSize{"A3", 297, 420}, PaperSize{"Letter", 215.9, 279.4}}) {
+    // Named in either case: a4 or A4.
+    const bool same = std::equal(text.begin(), text.end(), paper.name.begin(), paper.name.end(),
+                                 [](char a, char b) {
+                                   return std::tolower(static_cast<unsigned char>(a)) ==
+                                          std::tolower(static_cast<unsigned char>(b));
+                                 });
+    if (same) {
+      return paper;
+    }
+  }
+  throw std::invalid_argument("--paper " + text + ": a4, a3 or letter");
 }
 
 }  // namespace couteau

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "measurement.h"
 
 namespace CLI {
 class App;
@@ -22,5 +25,21 @@ std::optional<double> readDecimal(const std::string& text);
 double decimalOption(const std::string& option, const std::string& text);
 // A whole number of digits alone that an int holds; none otherwise.
 std::optional<int> readWholeNumber(const std::string& text);
+// "36,66,83,100": each item read by readDecimal; throws std::invalid_argument naming the
+// option and the item that is not a number.
+std::vector<double> decimalListOption(const std::string& option, const std::string& text);
+
+// `--source fixed|moving`; throws std::invalid_argument for another.
+Source sourceOption(const std::string& text);
+
+// A sheet of paper a page is printed on.
+struct PaperSize {
+  std::string name;  // as the commands print it: "A4"
+  double widthMm;
+  double heightMm;
+};
+inline const PaperSize kA4{"A4", 210, 297};
+// `--paper a4|a3|letter`; throws std::invalid_argument for another.
+PaperSize paperOption(const std::string& text);
 
 }  // namespace couteau

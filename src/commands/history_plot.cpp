@@ -6,42 +6,16 @@
 #include <cstdio>
 
 #include "analysis.h"
+#include "comparison.h"
 
 namespace couteau {
 
-namespace {
-
-// Days from 1970-01-01 of a civil date (the proleptic Gregorian calendar).
-long daysFromCivil(long year, long month, long day) {
-  year -= month <= 2 ? 1 : 0;
-  const long era = (year >= 0 ? year : year - 399) / 400;
-  const long yearOfEra = year - era * 400;
-  const long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-// The local date and time of an ISO 8601 text as a day number, the time as its fraction; NaN
-// when it does not read.
-double dayNumberOf(const std::string& iso) {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  int hour = 0;
-  int minute = 0;
-  if (std::sscanf(iso.c_str(), "%4d-%2d-%2dT%2d:%2d", &year, &month, &day, &hour, &minute) != 5) {
-    return NAN;
-  }
-  return static_cast<double>(daysFromCivil(year, month, day)) + (hour * 60 + minute) / 1440.0;
-}
-
-}  // namespace
-
 std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
-  HistoryPoint point{test.number, dayNumberOf(test.date), NAN, NAN, NAN, NAN};
-  if (!std::isfinite(point.dayNumber)) {
+  const std::optional<double> day = localDayNumber(test.date);
+  if (!day) {
     return std::nullopt;
   }
+  HistoryPoint point{test.number, *day, NAN, {}, NAN, {}, NAN, {}};
   const Precision precision = precisionOf(test.record);
   if (precision.lambdaRatio > 0 && std::isfinite(precision.lambdaRatio)) {
     point.precisionRatio = precision.lambdaRatio;
@@ -52,8 +26,9 @@ std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
     point.rmsRatio = AnalysisOptions{}.wavelengthNm / analysis.disc.rmsNm;
     if (analysis.correctionPercent) {
       point.correctionPercent = *analysis.correctionPercent;
-      point.correctionErrorPercent =
-          100 * analysis.conic.standardError / std::fabs(measured.targetConic);
+      // The fit's standard error, the one interval of the correction the analysis gives.
+      const double error = 100 * analysis.conic.standardError / std::fabs(measured.targetConic);
+      point.correctionBar = {point.correctionPercent - error, point.correctionPercent + error};
     }
   } catch (const AnalysisError&) {
     // A test of one zone has a precision but no wavefront to analyse.

@@ -25,8 +25,6 @@ constexpr double kLegendMm = 34;        // title, radii and scale bar above the 
 constexpr double kAroundMirrorMm = 12;  // room for the radii written outside the openings
 constexpr double kOverlapMm = 15;       // shared by neighbouring pages, where their marks meet
 constexpr int kSteps = 48;              // straight pieces along each curved edge of an opening
-constexpr double kA4WidthMm = 210;
-constexpr double kA4HeightMm = 297;
 // Enough for a mirror of 2 m; a larger count is a mistyped diameter, and each page costs the
 // drawing of the whole sheet.
 constexpr int kMostPages = 100;
@@ -107,34 +105,39 @@ void addScaleBar(MaskSheet& sheet, SheetPoint start) {
   sheet.texts.push_back({{start.xMm + 100, start.yMm + 4}, 2.5, "100 mm"});
 }
 
-// A4 pages, each showing its printable part of the sheet, overlapping their neighbours.
-constexpr double kStepXMm = kA4WidthMm - 2 * kMarginMm - kOverlapMm;
-constexpr double kStepYMm = kA4HeightMm - 2 * kMarginMm - kOverlapMm;
-
-// The pages across and down for a sheet of that size, in double so that any size counts.
-double pagesAlong(double sheetMm, double pageMm, double stepMm) {
-  return 1 + std::max(0.0, std::ceil((sheetMm - pageMm) / stepMm));
+// Pages, each showing its printable part of the sheet, overlap their neighbours: from one
+// page to the next the sheet moves by this much.
+double pageStep(double pageMm) {
+  return pageMm - 2 * kMarginMm - kOverlapMm;
 }
 
-void layOutPages(MaskSheet& sheet, double widthMm, double heightMm) {
-  if (widthMm <= kA4WidthMm && heightMm <= kA4HeightMm) {
-    sheet.pages.push_back({kA4WidthMm,
-                           kA4HeightMm,
-                           {(widthMm - kA4WidthMm) / 2, (heightMm - kA4HeightMm) / 2},
+// The pages across or down for a sheet of that size, in double so that any size counts.
+double pagesAlong(double sheetMm, double pageMm) {
+  return 1 + std::max(0.0, std::ceil((sheetMm - pageMm) / pageStep(pageMm)));
+}
+
+void layOutPages(MaskSheet& sheet, double widthMm, double heightMm, const PaperSize& paper) {
+  const double pageWidth = paper.widthMm;
+  const double pageHeight = paper.heightMm;
+  if (widthMm <= pageWidth && heightMm <= pageHeight) {
+    sheet.pages.push_back({pageWidth,
+                           pageHeight,
+                           {(widthMm - pageWidth) / 2, (heightMm - pageHeight) / 2},
                            kMarginMm,
                            {},
                            {}});
     return;
   }
-  const auto columns = static_cast<int>(pagesAlong(widthMm, kA4WidthMm, kStepXMm));
-  const auto rows = static_cast<int>(pagesAlong(heightMm, kA4HeightMm, kStepYMm));
+  const auto columns = static_cast<int>(pagesAlong(widthMm, pageWidth));
+  const auto rows = static_cast<int>(pagesAlong(heightMm, pageHeight));
+  const double stepX = pageStep(pageWidth);
+  const double stepY = pageStep(pageHeight);
   const double near = kMarginMm + kOverlapMm / 2;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
-      SheetPage page{kA4WidthMm, kA4HeightMm, {column * kStepXMm, row * kStepYMm},
-                     kMarginMm,  {},          {}};
-      for (const double x : {near, kA4WidthMm - near}) {
-        for (const double y : {near, kA4HeightMm - near}) {
+      SheetPage page{pageWidth, pageHeight, {column * stepX, row * stepY}, kMarginMm, {}, {}};
+      for (const double x : {near, pageWidth - near}) {
+        for (const double y : {near, pageHeight - near}) {
           page.alignmentMarks.push_back({page.origin.xMm + x, page.origin.yMm + y});
         }
       }
@@ -170,16 +173,15 @@ std::vector<double> equalAreaEdges(double diameterMm, int zones) {
   return edges;
 }
 
-MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm) {
+MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm, const PaperSize& paper) {
   const double width = std::max(diameterMm + 2 * kAroundMirrorMm, 120.0) + 2 * kMarginMm;
   const double height = kMarginMm + kLegendMm + diameterMm + 2 * kAroundMirrorMm + kMarginMm;
-  const double pages =
-      pagesAlong(width, kA4WidthMm, kStepXMm) * pagesAlong(height, kA4HeightMm, kStepYMm);
+  const double pages = pagesAlong(width, paper.widthMm) * pagesAlong(height, paper.heightMm);
   if (pages > kMostPages) {
     std::ostringstream text;
     text.precision(15);
     text << "the mask of a mirror of " << diameterMm << " mm would take more than " << kMostPages
-         << " A4 pages";
+         << " " << paper.name << " pages";
     if (std::isfinite(pages)) {
       text << " (" << pages << ")";
     }
@@ -240,7 +242,7 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm) {
   sheet.lines.push_back({{centre.xMm, centre.yMm - arm}, {centre.xMm, centre.yMm + arm}});
 
   // On the first page whatever the number of pages.
-  const double middle = std::min(width / 2, kA4WidthMm / 2);
+  const double middle = std::min(width / 2, paper.widthMm / 2);
   const auto legend = [&](double y, double sizeMm, const std::string& text) {
     sheet.texts.push_back({{middle, kMarginMm + y}, sizeMm, text});
   };
@@ -254,11 +256,13 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm) {
   legend(12, 3, radii);
   legend(17, 3, "Imprimer à 100 %, sans ajustement à la page : la barre mesure 100 mm.");
   addScaleBar(sheet, {middle - 50, kMarginMm + 26});
-  layOutPages(sheet, width, height);
+  layOutPages(sheet, width, height, paper);
   return sheet;
 }
 
-std::string maskRadiiText(std::span<const double> edgesMm, const MaskSheet& sheet) {
+std::string maskRadiiText(std::span<const double> edgesMm,
+                          const MaskSheet& sheet,
+                          const PaperSize& paper) {
   std::ostringstream text;
   text << sheet.title << ", " << edgesMm.size() << (edgesMm.size() > 1 ? " zones" : " zone")
        << "\nZone  Rayon intérieur  Rayon extérieur (mm)\n";
@@ -270,7 +274,7 @@ std::string maskRadiiText(std::span<const double> edgesMm, const MaskSheet& shee
     text << line.data();
     inner = edgesMm[zone];
   }
-  text << "Papier : A4";
+  text << "Papier : " << paper.name;
   if (sheet.pages.size() > 1) {
     text << ", " << sheet.pages.size() << " feuilles à assembler";
   }
@@ -278,30 +282,12 @@ std::string maskRadiiText(std::span<const double> edgesMm, const MaskSheet& shee
   return text.str();
 }
 
-namespace {
-
-// "36,66,83,100": every item a whole number of mm.
-std::vector<double> readRadii(const std::string& text) {
-  std::vector<double> radii;
-  std::istringstream items(text);
-  std::string item;
-  while (std::getline(items, item, ',')) {
-    const std::optional<double> value = readDecimal(item);
-    if (!value) {
-      throw std::invalid_argument("--radii " + text + ": '" + item + "' is not a radius in mm");
-    }
-    radii.push_back(*value);
-  }
-  return radii;
-}
-
-}  // namespace
-
 std::function<int()> defineMask(CLI::App& command) {
   struct Values {
     std::string diameter;
     std::optional<std::string> zones;
     std::optional<std::string> radii;
+    std::optional<std::string> paper;
     std::string pdf;
   };
   auto values = std::make_shared<Values>();
@@ -312,6 +298,11 @@ std::function<int()> defineMask(CLI::App& command) {
       ->type_name("N");
   command.add_option("--radii", values->radii, "the zones' outer edge radii, from the centre")
       ->type_name("R1,R2,...");
+  command
+      .add_option("--paper", values->paper,
+                  "a4 (the default), a3 or letter: a mask larger than a page is tiled on "
+                  "overlapping pages")
+      ->type_name("SIZE");
   command.add_option("--pdf", values->pdf, "the mask as a PDF to print at 100 %")
       ->type_name("FILE")
       ->required();
@@ -332,13 +323,14 @@ std::function<int()> defineMask(CLI::App& command) {
         }
         edges = equalAreaEdges(diameter, *zones);
       } else if (values->radii) {
-        edges = readRadii(*values->radii);
+        edges = decimalListOption("--radii", *values->radii);
       } else {
         edges = defaultMaskEdges(static_cast<float>(diameter));
       }
-      const MaskSheet sheet = maskSheet(diameter, edges);
+      const PaperSize paper = values->paper ? paperOption(*values->paper) : kA4;
+      const MaskSheet sheet = maskSheet(diameter, edges, paper);
       writeWholeFile(values->pdf, maskPdf(sheet));
-      std::cout << maskRadiiText(edges, sheet);
+      std::cout << maskRadiiText(edges, sheet, paper);
       return 0;
     } catch (const std::exception& error) {
       std::cerr << "couteau mask: " << error.what() << "\n";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "command_options.h"
 #include "mask_drawing.h"
 
 namespace CLI {
@@ -20,12 +21,16 @@ std::vector<double> equalAreaEdges(double diameterMm, int zones);
 
 // Two openings per zone between its inner and outer radii, left and right of the centre, the
 // zones alternately above and below the horizontal diameter; with the mirror's outline, the
-// centre cross, the radii and a 100 mm scale bar, on one A4 page or several that overlap. Throws
-// std::invalid_argument for edges that make no mask.
-MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm);
+// centre cross, the radii and a 100 mm scale bar, on one page of the paper or several that
+// overlap, at most 100. Throws std::invalid_argument for edges that make no mask.
+MaskSheet maskSheet(double diameterMm,
+                    std::span<const double> edgesMm,
+                    const PaperSize& paper = kA4);
 
-// The zones' radii as the command prints them.
-std::string maskRadiiText(std::span<const double> edgesMm, const MaskSheet& sheet);
+// The zones' radii and the paper as the command prints them.
+std::string maskRadiiText(std::span<const double> edgesMm,
+                          const MaskSheet& sheet,
+                          const PaperSize& paper = kA4);
 
 // `couteau mask`: its options, and what runs it.
 std::function<int()> defineMask(CLI::App& command);

@@ -26,13 +26,7 @@ std::optional<int> testNumberOf(const std::string& text) {
 }
 
 std::optional<Source> sourceOf(const std::optional<std::string>& source) {
-  if (!source) {
-    return std::nullopt;
-  }
-  if (*source != "fixed" && *source != "moving") {
-    throw std::invalid_argument("--source " + *source + ": fixed or moving");
-  }
-  return *source == "moving" ? Source::Moving : Source::Fixed;
+  return source ? std::optional(sourceOption(*source)) : std::nullopt;
 }
 
 std::filesystem::path journalOf(const std::optional<std::string>& journal) {

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "analyse.h"
+#include "compare.h"
 #include "history.h"
 #include "mask.h"
+#include "sheet.h"
 #include "simulate.h"
 
 namespace couteau {
@@ -14,8 +16,14 @@ std::span<const Subcommand> subcommands() {
       {"analyse",
        "figures of merit of a test of the journal or a test file, or of several averaged",
        defineAnalyse},
+      {"compare",
+       "what changed between two tests: the difference of their wavefronts, the change of "
+       "their figures",
+       defineCompare},
       {"history", "one line per test of the journal, newest last", defineHistory},
       {"mask", "a Couder mask for the mirror, as a PDF to print at 100 %", defineMask},
+      {"sheet", "a data sheet to fill in at the tester: each zone's expected reading and its band",
+       defineSheet},
       {"simulate",
        "what the tester and the star show of a test's mirror, beside the perfect target",
        defineSimulate},

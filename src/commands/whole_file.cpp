@@ -1,5 +1,8 @@
 #include "whole_file.h"
 
+#include <utility>
+#include <vector>
+
 #include "replacement_file.h"
 
 namespace couteau {
@@ -11,6 +14,23 @@ void writeWholeFile(const std::string& path, std::string_view bytes) {
   }
   if (!replaceFile(path, bytes)) {
     throw OutputError("cannot write " + path);
+  }
+}
+
+void writePages(const std::optional<std::string>& pdf,
+                const std::optional<std::string>& png,
+                const std::optional<std::string>& svg,
+                const std::function<std::string(DocumentKind)>& draw) {
+  std::vector<std::pair<std::string, std::string>> documents;
+  const std::pair<const std::optional<std::string>&, DocumentKind> kinds[] = {
+      {pdf, DocumentKind::Pdf}, {png, DocumentKind::Png}, {svg, DocumentKind::Svg}};
+  for (const auto& [file, kind] : kinds) {
+    if (file) {
+      documents.emplace_back(*file, draw(kind));
+    }
+  }
+  for (const auto& [file, bytes] : documents) {
+    writeWholeFile(file, bytes);
   }
 }
 

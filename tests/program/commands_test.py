@@ -67,6 +67,15 @@ def longest_dark_run(path, folder, dpi):
     return longest
 
 
+def check_a4_images(png, svg):
+    """The page as a PNG of A4 at 150 dpi, and as SVG."""
+    head = png.read_bytes()[:24]
+    check(head[:8] == b"\x89PNG\r\n\x1a\n" and
+          (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")) ==
+          (1240, 1754), "the PNG is not an A4 page at 150 dpi")
+    check(svg.read_text(encoding="utf-8").lstrip().startswith("<?xml"), "the SVG")
+
+
 def check_refused(program, args, folder, output):
     status, _, err = run(program, args)
     check(status == 2, f"{args}: status {status}")
@@ -107,6 +116,16 @@ def mask(program):
                                        "--pdf", str(pdf)])
         check(status == 0 and page_sizes(pdf) == [(210, 297)] * 6, "400 mm not on 6 A4 pages")
         check("Feuille 6/6" in pdf_text(pdf), "the pages are not numbered")
+        # The paper asked for: 200 mm fits one A3 page, and takes two of Letter.
+        status, out, _ = run(program, ["mask", "--diameter", "200", "--paper", "a3",
+                                       "--pdf", str(pdf)])
+        check(status == 0 and page_sizes(pdf) == [(297, 420)], "200 mm not on one A3 page")
+        check("Papier : A3, à imprimer à 100 %" in out, f"the A3 paper: {out}")
+        check(abs(longest_dark_run(pdf, folder, 254) - 1000) <= 4, "the bar is not 100 mm on A3")
+        status, out, _ = run(program, ["mask", "--diameter", "200", "--paper", "letter",
+                                       "--pdf", str(pdf)])
+        check(status == 0 and page_sizes(pdf) == [(216, 279)] * 2, "200 mm not on two Letter")
+        check("Papier : Letter, 2 feuilles à assembler" in out, f"the Letter paper: {out}")
 
         pdf.unlink()
         for args in [["--diameter", "abc"], ["--diameter", "0"], ["--diameter", "200",
@@ -115,7 +134,9 @@ def mask(program):
                      ["--diameter", "200", "--radii", "50,150"], ["--diameter", "1000000"],
                      ["--diameter", "0x96"], ["--diameter", "1e2"], ["--diameter", " 150"],
                      ["--diameter", "150", "--zones", "0x3"], ["--diameter", "150", "--zones", "+3"],
-                     ["--diameter", "150", "--radii", "0x20,75"]]:
+                     ["--diameter", "150", "--radii", "0x20,75"],
+                     ["--diameter", "150", "--paper", "a5"],
+                     ["--diameter", "3100", "--paper", "a3"]]:
             check_refused(program, ["mask"] + args + ["--pdf", str(pdf)], folder, pdf)
         missing = folder / "no" / "mask.pdf"
         check_refused(program, ["mask", "--diameter", "200", "--pdf", str(missing)], folder,
@@ -207,11 +228,7 @@ def analyse(program):
                       "H1", "H4", "+p", "-p", "rayon (mm)", "écart type des lectures"]:
             check(words in text, f"'{words}' not on the figure:\n{text}")
         check(dark_pixels(pdf, folder) > 2000, "the figure renders nearly blank")
-        head = png.read_bytes()[:24]
-        check(head[:8] == b"\x89PNG\r\n\x1a\n" and
-              (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")) ==
-              (1240, 1754), "the PNG is not an A4 page at 150 dpi")
-        check(svg.read_text(encoding="utf-8").lstrip().startswith("<?xml"), "the SVG")
+        check_a4_images(png, svg)
 
         # A sphere, every reading the same, typed as the first test of a mirror.
         keys = folder / "sphere.txt"
@@ -448,7 +465,176 @@ def history(program):
             check_refused(program, base + args + ["--plot", str(output)], folder, output)
 
 
+def pin_file(path, surface_conic, date, offset=0.0, pins=40):
+    """A 200 mm f/5 mirror of the conic given, read by a fixed source at pins, traced here."""
+    radii = [99 * (i + 0.5) / pins for i in range(pins)]
+    row = ", ".join(f"{offset + traced(h, 2000, surface_conic, 'fixed'):.12f}" for h in radii)
+    path.write_text(f"diameter = 200.0\nradius = 2000.0\ndate = {date}\n"
+                    f"radii = [{', '.join(f'{h:.6f}' for h in radii)}]\n"
+                    f"readings = [[{row}], [{row}]]\n", encoding="utf-8")
+    return radii
+
+
+def sphere_against_paraboloid(steps=20000):
+    """The sphere's wavefront 2 (z_sphere - z_paraboloid) of R 2000 mm against its best
+    a + b r² over the 100 mm of radius, area-weighted: the function and its RMS."""
+    def raw(r):
+        return 2e6 * (sag(r, 2000, 0) - sag(r, 2000, -1))
+    samples = [100 * (k + 0.5) / steps for k in range(steps)]
+    s = sum(samples)
+    su = sum(r ** 3 for r in samples)
+    suu = sum(r ** 5 for r in samples)
+    sw = sum(r * raw(r) for r in samples)
+    suw = sum(r ** 3 * raw(r) for r in samples)
+    b = (s * suw - su * sw) / (s * suu - su * su)
+    a = (sw - b * su) / s
+
+    def residual(r):
+        return raw(r) - a - b * r * r
+    return residual, math.sqrt(sum(r * residual(r) ** 2 for r in samples) / s)
+
+
+def compare(program):
+    with tempfile.TemporaryDirectory() as name:
+        folder = pathlib.Path(name)
+        journal = journal_of_tests(program, folder)
+        base = ["compare", "--journal", str(journal)]
+
+        # Test 2 reads test 1 plus 0.01 mm everywhere: the knife's zero moved, nothing else.
+        status, out, err = run(program, base + ["1", "2", "--json"])
+        check(status == 0, f"compare 1 2: {status} {err}")
+        figures = json.loads(out)
+        difference = figures["difference"]
+        check(difference["rmsNm"] < 1e-6 and difference["peakToValleyNm"] < 1e-6,
+              f"a shifted test differs: {difference}")
+        check(len(difference["zones"]) == 4 and
+              all(abs(zone["heightNm"]) < 1e-6 for zone in difference["zones"]),
+              f"the zones differ: {difference['zones']}")
+        for key in ["rmsNm", "peakToValleyNm", "strehl", "conicConstant"]:
+            check(abs(figures["changes"][key]["change"]) < 1e-6, f"{key} changed: {figures}")
+            check(figures["changes"][key]["changeInterval95"] is None, f"{key}: an interval")
+        check(0 <= figures["daysBetween"] < 0.01, f"typed in one run: {figures['daysBetween']}")
+        check([test["number"] for test in figures["tests"]] == [1, 2], "the tests' numbers")
+
+        # A journal's test against its own test file: the same, and the file has no date.
+        worked = str(EXAMPLES / "worked_example.toml")
+        status, out, err = run(program, base + ["1", worked])
+        check(status == 0 and "  RMS            0.00 nm\n" in out and
+              f"Du premier au second : jours non donnés (pas de date pour {worked})\n" in out,
+              f"compare 1 and its file: {status} {err}\n{out}")
+
+        # A sphere read after a paraboloid of the same radius: the sphere's known wavefront.
+        first, second = folder / "paraboloid.toml", folder / "sphere.toml"
+        radii = pin_file(first, -1.0, "2026-12-01")
+        pin_file(second, 0.0, "2026-12-04", offset=7.5)
+        pdf, png, svg = folder / "c.pdf", folder / "c.png", folder / "c.svg"
+        status, out, err = run(program, ["compare", str(first), str(second), "--json",
+                                         "--pdf", str(pdf), "--png", str(png), "--svg", str(svg)])
+        check(status == 0, f"sphere after paraboloid: {status} {err}")
+        figures = json.loads(out)
+        residual, rms = sphere_against_paraboloid()
+        check(abs(figures["difference"]["rmsNm"] - rms) < 0.005 * rms,
+              f"difference RMS {figures['difference']['rmsNm']} against {rms}")
+        zones = figures["difference"]["zones"]
+        check([zone["radiusMm"] for zone in zones] == radii, "the zones of the difference")
+        for zone in zones:
+            check(abs(zone["heightNm"] - residual(zone["radiusMm"])) < 0.005 * rms,
+                  f"at {zone['radiusMm']} mm: {zone['heightNm']} against "
+                  f"{residual(zone['radiusMm'])}")
+        check(zones[-1]["heightNm"] > 0 and zones[0]["heightNm"] > 0 >
+              zones[len(zones) // 2]["heightNm"], "the sphere is not higher at the edge")
+        check(abs(figures["changes"]["conicConstant"]["change"] - 1) < 1e-6, "conic change")
+        check(figures["daysBetween"] == 3, f"days: {figures['daysBetween']}")
+
+        check(page_sizes(pdf) == [(210, 297)], f"the page is not one A4: {page_sizes(pdf)}")
+        text = pdf_text(pdf)
+        for words in ["Comparaison de deux tests -- miroir D 200 mm", "Du premier au second : 3 "
+                      "jours", "Changements", "constante de conique", "Fronts d'onde, chacun à sa "
+                      "meilleure mise au point", "Différence : le second moins le premier",
+                      "premier test", "second test", "rayon (mm)"]:
+            check(words in text, f"'{words}' not on the page:\n{text}")
+        check("Par zone" not in text, "the page lists the zones it draws")
+        check(dark_pixels(pdf, folder) > 2000, "the page renders nearly blank")
+        check_a4_images(png, svg)
+
+        _, _, err = run(program, base + ["1", "4"])
+        check(err == "couteau compare: test 1 and test 4 cannot be compared: the mirrors are of "
+              "200 mm and 250 mm across\n", f"other mirrors: {err!r}")
+        out_pdf = folder / "d.pdf"
+        for args in [["1", "4"], ["1"], ["1", "1"], ["1", "2", "3"], ["1", "9"],
+                     ["1", str(folder / "none.toml")], ["1", "2", "--wavelength", "5.6e2"],
+                     ["1", "2", "--source", "sideways"], ["0x1", "2"], [worked, "--median"]]:
+            check_refused(program, base + args + ["--pdf", str(out_pdf)], folder, out_pdf)
+        missing = folder / "no" / "d.pdf"
+        check_refused(program, base + ["1", "2", "--pdf", str(missing)], folder, missing)
+
+
+def sheet(program):
+    with tempfile.TemporaryDirectory() as name:
+        folder = pathlib.Path(name)
+        pdf = folder / "sheet.pdf"
+        status, out, err = run(program, ["sheet", "--diameter", "200", "--radius", "2000",
+                                         "--series", "3", "--pdf", str(pdf)])
+        check(status == 0, f"sheet: {status} {err}")
+        check(page_sizes(pdf) == [(210, 297)], f"not one A4 page: {page_sizes(pdf)}")
+        text = pdf_text(pdf)
+        # The program's zones for 200 mm, the paraboloid's readings traced here less the first
+        # zone's, and the band 2 R rho / h.
+        radii = [18, 51, 74.5, 91.5]
+        rho = 1.22 * 560e-6 * 2000 / 2 / 200
+        first = traced(radii[0], 2000, -1, "fixed")
+        for zone, h in enumerate(radii, 1):
+            expected = f"{traced(h, 2000, -1, 'fixed') - first:.3f}"
+            tolerance = f"{2 * 2000 * rho / h:.3f}"
+            row = re.compile(rf"^\s*{zone}\s+{h:.2f}\s+{expected}\s+{tolerance}\s*$", re.M)
+            check(row.search(text), f"zone {zone}: {h:.2f} {expected} {tolerance} not on:\n{text}")
+            check(re.search(rf"^\s*{zone}\s+{h:.2f}\s+{expected}\s+{tolerance}$", out, re.M),
+                  f"zone {zone} not on stdout:\n{out}")
+        check("0.149" in text, "the worked example's band at 91.5 mm")
+        for words in ["Relevé du test de Foucault", "Miroir D 200 mm, R 2000 mm, f/5.00, 4 zones",
+                      "Source fixe, parabole visée (K = -1)", "ρ = 1.22 λ f/D = 3.416 µm",
+                      "Date :", "Heure :", "Référence :", "Notes :", "Série", "Tolérance"]:
+            check(words in text, f"'{words}' not on the sheet:\n{text}")
+        check(dark_pixels(pdf, folder) > 1000, "the sheet renders nearly blank")
+
+        # Pins in inches, a moving source, a hyperboloid, on Letter paper.
+        status, out, err = run(program, ["sheet", "--diameter", "8", "--radius", "64", "--units",
+                                         "in", "--radii", "1,2,3,3.9", "--source", "moving",
+                                         "--target", "-1.1", "--paper", "letter", "--pdf",
+                                         str(pdf)])
+        check(status == 0 and page_sizes(pdf) == [(216, 279)], f"Letter: {status} {err}")
+        text = pdf_text(pdf)
+        first = traced(25.4, 64 * 25.4, -1.1, "moving")
+        for h in [2, 3, 3.9]:
+            expected = f"{(traced(h * 25.4, 64 * 25.4, -1.1, 'moving') - first) / 25.4:.3f}"
+            tolerance = f"{64 * 25.4 * 1.22 * 560e-6 * 4 / (h * 25.4) / 25.4:.3f}"
+            check(re.search(rf"{h:.3f}\s+{expected}\s+{tolerance}", text),
+                  f"{h} in: {expected} {tolerance} not on:\n{text}")
+        check("Source mobile, conique visée K = -1.1 ; lectures en pouces" in text, text)
+        status, _, _ = run(program, ["sheet", "--diameter", "200", "--radius", "2000", "--zones",
+                                     "50", "--series", "16", "--paper", "a3", "--pdf", str(pdf)])
+        check(status == 0 and page_sizes(pdf) == [(297, 420)], "50 zones on A3")
+
+        pdf.unlink()
+        base = ["sheet", "--diameter", "200", "--radius", "2000"]
+        for args in [["--zones", "40"], ["--series", "10"], ["--series", "0"], ["--zones", "51"],
+                     ["--zones", "3", "--radii", "10,20"], ["--edges", "0,50,40"],
+                     ["--radii", "50,120"], ["--units", "cm"], ["--target", "-1x"],
+                     ["--paper", "b4"], ["--source", "sideways"], ["--series", "2x"],
+                     ["--edges", "0,50,1e2"]]:
+            check_refused(program, base + args + ["--pdf", str(pdf)], folder, pdf)
+        # A mirror that is none, and a prolate ellipsoid too steep to reach the edge.
+        for mirror in [["--diameter", "0", "--radius", "2000"],
+                       ["--diameter", "200", "--radius", "150", "--target", "3"]]:
+            check_refused(program, ["sheet"] + mirror + ["--pdf", str(pdf)], folder, pdf)
+        _, _, err = run(program, base + ["--zones", "40", "--pdf", str(pdf)])
+        check(err == "couteau sheet: 40 zones do not fit down one A4 page: at most 34 (an A3 "
+              "page takes more)\n", f"the bound: {err!r}")
+        missing = folder / "no" / "sheet.pdf"
+        check_refused(program, base + ["--pdf", str(missing)], folder, missing)
+
+
 if __name__ == "__main__":
-    {"mask": mask, "analyse": analyse, "history": history,
-     "examples": examples}[sys.argv[1]](sys.argv[2])
+    {"mask": mask, "analyse": analyse, "history": history, "examples": examples,
+     "compare": compare, "sheet": sheet}[sys.argv[1]](sys.argv[2])
     print("PASS")

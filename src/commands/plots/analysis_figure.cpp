@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "cairo_document.h"
 #include "graph_frame.h"
@@ -15,27 +14,6 @@ constexpr double kPageWidthMm = 210;
 constexpr double kPageHeightMm = 297;
 constexpr double kLeftMm = 25;
 constexpr double kRightMm = 15;
-constexpr double kReportPitchMm = 4.4;
-
-void drawLegend(cairo_t* cr, double x, double y, void (*style)(cairo_t*), const char* text) {
-  style(cr);
-  cairo_move_to(cr, x, y - 1);
-  cairo_line_to(cr, x + 10, y - 1);
-  cairo_stroke(cr);
-  drawText(cr, x + 12, y, kLabelMm, text, -1);
-}
-
-// A curve given at radii from the centre outwards, drawn across the whole diameter.
-void drawAcross(cairo_t* cr, const Frame& frame, const std::vector<FigurePoint>& curve) {
-  cairo_new_path(cr);
-  for (auto point = curve.rbegin(); point != curve.rend(); ++point) {
-    cairo_line_to(cr, frame.x(-point->xMm), frame.y(point->y));
-  }
-  for (const FigurePoint& point : curve) {
-    cairo_line_to(cr, frame.x(point.xMm), frame.y(point.y));
-  }
-  cairo_stroke(cr);
-}
 
 void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double height) {
   const double outer = figure.profile.back().xMm;
@@ -81,13 +59,7 @@ void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double h
   }
   solid(cr, 0.5);
   drawAcross(cr, frame, figure.profile);
-  for (const FigurePoint& point : figure.points) {
-    for (const double side : {-1.0, 1.0}) {
-      cairo_new_sub_path(cr);
-      cairo_arc(cr, frame.x(side * point.xMm), frame.y(point.y), 0.8, 0, 2 * std::numbers::pi);
-    }
-  }
-  cairo_fill(cr);
+  drawPointsAcross(cr, frame, figure.points);
   cairo_restore(cr);
   drawAxes(cr, frame, "rayon (mm)", "nm");
 
@@ -175,21 +147,11 @@ extern "C" void couteau_draw_analysis_figure(const AnalysisFigure& figure,
                                              std::string& bytes) {
   CairoDocument document(kind, kPageWidthMm, kPageHeightMm, figure.title);
   cairo_t* cr = document.context();
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  drawText(cr, kLeftMm - 5, 16, 4.2, figure.title, -1);
-  cairo_set_font_face(cr, monospaceFace());
-  double y = 24;
-  for (const std::string& line : figure.report) {
-    drawText(cr, kLeftMm - 5, y, 3, line, -1);
-    y += kReportPitchMm;
-  }
-  cairo_set_font_face(cr, sansFace());
+  const GraphsRoom room = drawPageHead(cr, kLeftMm - 5, kPageHeightMm, figure.title, figure.report);
   // The two graphs share what the report leaves, the profile taking the larger part.
-  const double room = kPageHeightMm - 12 - (y + 10) - 2 * 24;
-  const double profileTop = y + 12;
-  const double profileHeight = room * 0.55;
-  drawProfile(cr, figure, profileTop, profileHeight);
-  drawAberrations(cr, figure, profileTop + profileHeight + 30, room * 0.45);
+  const double profileHeight = room.heightMm * 0.55;
+  drawProfile(cr, figure, room.topMm, profileHeight);
+  drawAberrations(cr, figure, room.topMm + profileHeight + 30, room.heightMm * 0.45);
   bytes = document.finish();
 }
 

@@ -4,13 +4,9 @@
 #include <vector>
 
 #include "document_kind.h"
+#include "figure_point.h"
 
 namespace couteau {
-
-struct FigurePoint {
-  double xMm;
-  double y;  // nm or µm, as the graph says
-};
 
 struct ZoneAberration {
   double labelMm;       // where the zone's label stands: its outer edge, or its radius

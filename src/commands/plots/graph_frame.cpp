@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "cairo_document.h"
 
@@ -66,6 +67,53 @@ void drawAxes(cairo_t* cr,
 
 void drawAxes(cairo_t* cr, const Frame& frame, const char* xUnit, const char* yUnit) {
   drawAxes(cr, frame, xUnit, yUnit, tickStep(frame.xHigh - frame.xLow), tickLabel);
+}
+
+void drawAcross(cairo_t* cr, const Frame& frame, const std::vector<FigurePoint>& curve) {
+  cairo_new_path(cr);
+  for (auto point = curve.rbegin(); point != curve.rend(); ++point) {
+    cairo_line_to(cr, frame.x(-point->xMm), frame.y(point->y));
+  }
+  for (const FigurePoint& point : curve) {
+    cairo_line_to(cr, frame.x(point.xMm), frame.y(point.y));
+  }
+  cairo_stroke(cr);
+}
+
+void drawPointsAcross(cairo_t* cr, const Frame& frame, const std::vector<FigurePoint>& points) {
+  for (const FigurePoint& point : points) {
+    for (const double side : {-1.0, 1.0}) {
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, frame.x(side * point.xMm), frame.y(point.y), 0.8, 0, 2 * std::numbers::pi);
+    }
+  }
+  cairo_fill(cr);
+}
+
+void drawLegend(cairo_t* cr, double x, double y, void (*style)(cairo_t*), const char* text) {
+  style(cr);
+  cairo_move_to(cr, x, y - 1);
+  cairo_line_to(cr, x + 10, y - 1);
+  cairo_stroke(cr);
+  drawText(cr, x + 12, y, kLabelMm, text, -1);
+}
+
+GraphsRoom drawPageHead(cairo_t* cr,
+                        double leftMm,
+                        double pageHeightMm,
+                        const std::string& title,
+                        const std::vector<std::string>& report) {
+  constexpr double kPitchMm = 4.4;
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  drawText(cr, leftMm, 16, 4.2, title, -1);
+  cairo_set_font_face(cr, monospaceFace());
+  double y = 24;
+  for (const std::string& line : report) {
+    drawText(cr, leftMm, y, 3, line, -1);
+    y += kPitchMm;
+  }
+  cairo_set_font_face(cr, sansFace());
+  return {y + 12, pageHeightMm - 12 - (y + 10) - 2 * 24};
 }
 
 void solid(cairo_t* cr, double widthMm) {

@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "figure_point.h"
 
 namespace couteau {
 
@@ -39,6 +42,25 @@ void drawAxes(cairo_t* cr,
               double xStep,
               const std::function<std::string(double)>& xLabel);
 void drawAxes(cairo_t* cr, const Frame& frame, const char* xUnit, const char* yUnit);
+
+// A curve given at radii from the centre outwards, drawn across the whole diameter.
+void drawAcross(cairo_t* cr, const Frame& frame, const std::vector<FigurePoint>& curve);
+// Dots at points given at radii from the centre outwards, on both sides of it.
+void drawPointsAcross(cairo_t* cr, const Frame& frame, const std::vector<FigurePoint>& points);
+// A short stretch of the line style, then the text.
+void drawLegend(cairo_t* cr, double x, double y, void (*style)(cairo_t*), const char* text);
+// Where a page's graphs go: from the top, sharing the height less the room of two graphs'
+// titles and labels.
+struct GraphsRoom {
+  double topMm;
+  double heightMm;
+};
+// A page's title and its report's lines in the monospace face, from the top at leftMm.
+GraphsRoom drawPageHead(cairo_t* cr,
+                        double leftMm,
+                        double pageHeightMm,
+                        const std::string& title,
+                        const std::vector<std::string>& report);
 
 // The line styles that tell the curves apart without colour.
 void solid(cairo_t* cr, double widthMm);

@@ -43,6 +43,11 @@ std::string dateOf(double dayNumber, bool withTime) {
 }
 
 using Figure = double HistoryPoint::*;
+using Bar = FigureBar HistoryPoint::*;
+
+bool drawn(const FigureBar& bar) {
+  return std::isfinite(bar.low) && std::isfinite(bar.high) && bar.high > bar.low;
+}
 
 void drawPanel(cairo_t* cr,
                const HistoryFigure& figure,
@@ -51,7 +56,7 @@ void drawPanel(cairo_t* cr,
                const char* title,
                const char* unit,
                Figure value,
-               Figure error,
+               Bar bar,
                double target) {
   const auto& points = figure.points;
   double xLow = points.front().dayNumber;
@@ -64,10 +69,9 @@ void drawPanel(cairo_t* cr,
   double low = std::isnan(target) ? INFINITY : target;
   double high = std::isnan(target) ? -INFINITY : target;
   for (const HistoryPoint& point : points) {
-    const double spread = error != nullptr && std::isfinite(point.*error) ? point.*error : 0;
     if (std::isfinite(point.*value)) {
-      low = std::min(low, point.*value - spread);
-      high = std::max(high, point.*value + spread);
+      low = std::min(low, drawn(point.*bar) ? (point.*bar).low : point.*value);
+      high = std::max(high, drawn(point.*bar) ? (point.*bar).high : point.*value);
     }
   }
   if (!std::isfinite(low)) {
@@ -110,9 +114,10 @@ void drawPanel(cairo_t* cr,
     cairo_new_sub_path(cr);
     cairo_arc(cr, x, y, 0.9, 0, 2 * std::numbers::pi);
     cairo_fill(cr);
-    if (error != nullptr && std::isfinite(point.*error) && point.*error > 0) {
-      const double lowY = frame.y(point.*value - point.*error);
-      const double highY = frame.y(point.*value + point.*error);
+    const FigureBar& around = point.*bar;
+    if (drawn(around)) {
+      const double lowY = frame.y(around.low);
+      const double highY = frame.y(around.high);
       cairo_move_to(cr, x, lowY);
       cairo_line_to(cr, x, highY);
       cairo_move_to(cr, x - 1, lowY);
@@ -121,8 +126,8 @@ void drawPanel(cairo_t* cr,
       cairo_line_to(cr, x + 1, highY);
       cairo_stroke(cr);
     }
-    const double above = error != nullptr && std::isfinite(point.*error) ? point.*error : 0;
-    drawText(cr, x, frame.y(point.*value + above) - 1.5, 2.2, std::to_string(point.number));
+    const double top = drawn(around) ? std::max(around.high, point.*value) : point.*value;
+    drawText(cr, x, frame.y(top) - 1.5, 2.2, std::to_string(point.number));
   }
   const double step = tickStep(frame.xHigh - frame.xLow);
   const bool withTime = step < 1;
@@ -143,12 +148,12 @@ extern "C" void couteau_draw_history_figure(const HistoryFigure& figure,
   constexpr double kPanelMm = 44;
   constexpr double kPitchMm = 63;
   drawPanel(cr, figure, 28, kPanelMm, "Précision du bulletin (quatre paraboles)", "Lambda/x",
-            &HistoryPoint::precisionRatio, nullptr, NAN);
+            &HistoryPoint::precisionRatio, &HistoryPoint::precisionBar, NAN);
   drawPanel(cr, figure, 28 + kPitchMm, kPanelMm, "RMS du front d'onde à la meilleure mise au point",
-            "Lambda/x", &HistoryPoint::rmsRatio, nullptr, NAN);
+            "Lambda/x", &HistoryPoint::rmsRatio, &HistoryPoint::rmsBar, NAN);
   drawPanel(cr, figure, 28 + 2 * kPitchMm, kPanelMm,
             "Correction, avec son erreur type (pointillé : la parabole, 100 %)", "%",
-            &HistoryPoint::correctionPercent, &HistoryPoint::correctionErrorPercent, 100);
+            &HistoryPoint::correctionPercent, &HistoryPoint::correctionBar, 100);
   bytes = document.finish();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -7,14 +8,23 @@
 
 namespace couteau {
 
+// How far a figure may be trusted, drawn as an error bar from low to high; NaN where the
+// analysis does not tell.
+struct FigureBar {
+  double low = NAN;
+  double high = NAN;
+};
+
 // One test of the mirror; a figure that was not worked out is NaN.
 struct HistoryPoint {
   int number;
   double dayNumber;       // days since 1970-01-01, the time of day as a fraction
   double precisionRatio;  // the bulletin's lambda / x
-  double rmsRatio;        // the wavefront RMS as lambda / x
+  FigureBar precisionBar;
+  double rmsRatio;  // the wavefront RMS as lambda / x
+  FigureBar rmsBar;
   double correctionPercent;
-  double correctionErrorPercent;  // standard error
+  FigureBar correctionBar;
 };
 
 struct HistoryFigure {
@@ -22,7 +32,8 @@ struct HistoryFigure {
   std::vector<HistoryPoint> points;  // oldest first
 };
 
-// Precision, RMS and correction against the date, one graph above the other, on A4 landscape.
+// Precision, RMS and correction against the date, one graph above the other, each point with its
+// bar where it has one, on A4 landscape.
 std::string drawHistoryFigure(const HistoryFigure& figure, DocumentKind kind);
 
 // drawHistoryFigure in the plots module.

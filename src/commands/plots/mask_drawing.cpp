@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "cairo_document.h"
+#include "sheet_marks.h"
 
 namespace couteau {
 
@@ -30,14 +31,7 @@ void drawSheet(cairo_t* cr, const MaskSheet& sheet) {
   cairo_new_path(cr);
   cairo_arc(cr, sheet.centre.xMm, sheet.centre.yMm, sheet.mirrorRadiusMm, 0, 2 * std::numbers::pi);
   cairo_stroke(cr);
-  for (const SheetLine& line : sheet.lines) {
-    cairo_move_to(cr, line.from.xMm, line.from.yMm);
-    cairo_line_to(cr, line.to.xMm, line.to.yMm);
-    cairo_stroke(cr);
-  }
-  for (const SheetText& text : sheet.texts) {
-    drawText(cr, text.at.xMm, text.at.yMm, text.sizeMm, text.text);
-  }
+  drawSheetMarks(cr, sheet.lines, sheet.texts);
 }
 
 // A cross in a circle: laid over the same mark of the neighbouring page.
@@ -52,6 +46,20 @@ void drawAlignmentMark(cairo_t* cr, SheetPoint at) {
 }
 
 }  // namespace
+
+void drawSheetMarks(cairo_t* cr,
+                    const std::vector<SheetLine>& lines,
+                    const std::vector<SheetText>& texts) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  for (const SheetLine& line : lines) {
+    cairo_move_to(cr, line.from.xMm, line.from.yMm);
+    cairo_line_to(cr, line.to.xMm, line.to.yMm);
+    cairo_stroke(cr);
+  }
+  for (const SheetText& text : texts) {
+    drawText(cr, text.at.xMm, text.at.yMm, text.sizeMm, text.text, text.align);
+  }
+}
 
 extern "C" void couteau_mask_pdf(const MaskSheet& sheet, std::string& pdf) {
   const SheetPage& first = sheet.pages.front();

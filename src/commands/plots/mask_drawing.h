@@ -17,9 +17,10 @@ struct SheetLine {
 };
 
 struct SheetText {
-  SheetPoint at;  // the middle of the baseline
+  SheetPoint at;  // the middle of the baseline, or its left or right end as align says
   double sizeMm;
   std::string text;  // UTF-8
+  int align = 0;     // -1, 0 or 1, as drawText takes it
 };
 
 // One printed page: the part of the sheet it shows, and its own marks and caption.

@@ -2,9 +2,11 @@
 #include <string>
 
 #include "analysis_figure.h"
+#include "comparison_figure.h"
 #include "history_figure.h"
 #include "mask_drawing.h"
 #include "module.h"
+#include "sheet_drawing.h"
 #include "simulation_figure.h"
 
 namespace couteau {
@@ -31,10 +33,23 @@ std::string maskPdf(const MaskSheet& sheet) {
   return pdf;
 }
 
+std::string testerSheetPdf(const TesterSheet& sheet) {
+  std::string pdf;
+  plotsEntry<decltype(couteau_tester_sheet_pdf)>("couteau_tester_sheet_pdf")(sheet, pdf);
+  return pdf;
+}
+
 std::string drawAnalysisFigure(const AnalysisFigure& figure, DocumentKind kind) {
   std::string bytes;
   plotsEntry<decltype(couteau_draw_analysis_figure)>("couteau_draw_analysis_figure")(figure, kind,
                                                                                      bytes);
+  return bytes;
+}
+
+std::string drawComparisonFigure(const ComparisonFigure& figure, DocumentKind kind) {
+  std::string bytes;
+  plotsEntry<decltype(couteau_draw_comparison_figure)>("couteau_draw_comparison_figure")(
+      figure, kind, bytes);
   return bytes;
 }
 

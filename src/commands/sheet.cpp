@@ -1,0 +1,353 @@
+#include "sheet.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "analysis.h"
+#include "mask.h"
+#include "report_text.h"
+#include "whole_file.h"
+
+namespace couteau {
+
+namespace {
+
+constexpr double kMarginMm = 12;     // kept blank by most printers
+constexpr double kTableTopMm = 60;   // below the title, the mirror and the fields to fill in
+constexpr double kHeaderRowMm = 10;  // two lines of column headings
+constexpr double kNotesMm = 36;      // "Notes :" and at least three ruled lines
+constexpr double kFooterMm = 7;      // the line that tells what the band means
+constexpr double kLeastRowMm = 5;    // a reading written by hand
+constexpr double kMostRowMm = 9;
+constexpr double kLeastCellMm = 12;  // "14.215" written by hand
+constexpr double kMostCellMm = 30;
+constexpr double kNotesPitchMm = 8;
+// Zone, radius, expected reading, tolerance.
+constexpr std::array<double, 4> kColumnsMm{12, 20, 22, 22};
+
+double unitMm(const Measurement& mirror) {
+  return mirror.unit == LengthUnit::Inch ? kMmPerInch : 1;
+}
+
+const char* unitName(const Measurement& mirror) {
+  return mirror.unit == LengthUnit::Inch ? "in" : "mm";
+}
+
+// A length in the mirror's unit, to the hundredth of a mm or the thousandth of an inch,
+// without trailing zeros.
+std::string length(const Measurement& mirror, double mm) {
+  std::string text = fixed(mm / unitMm(mirror), mirror.unit == LengthUnit::Inch ? 3 : 2);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') {
+    text.pop_back();
+  }
+  return text + " " + unitName(mirror);
+}
+
+std::string mirrorLine(const Measurement& mirror) {
+  const int zones = mirror.zoneCount();
+  return "D " + length(mirror, mirror.diameterMm) + ", R " + length(mirror, mirror.radiusMm) +
+         ", f/" + fixed(mirror.radiusMm / (2 * mirror.diameterMm), 2) + ", " +
+         std::to_string(zones) + (zones == 1 ? " zone" : " zones");
+}
+
+std::string readingLine(const Measurement& mirror) {
+  std::array<char, 64> conic{};
+  std::snprintf(conic.data(), conic.size(), "%g", mirror.targetConic);
+  const std::string target = mirror.targetConic == -1 ? "parabole visée (K = -1)"
+                             : mirror.targetConic == 0
+                                 ? "sphère visée (K = 0)"
+                                 : std::string("conique visée K = ") + conic.data();
+  return std::string(mirror.source == Source::Moving ? "Source mobile" : "Source fixe") + ", " +
+         target + " ; lectures en " + (mirror.unit == LengthUnit::Inch ? "pouces" : "mm") +
+         " par rapport à la zone 1";
+}
+
+std::string toleranceLine(const Measurement& mirror) {
+  const double rhoUm = 1.22 * kSheetWavelengthNm / 1000 * mirror.radiusMm / (2 * mirror.diameterMm);
+  return std::string("Tolérance ± ") + (mirror.source == Source::Moving ? "Rρ/h" : "2Rρ/h") +
+         " autour de la lecture attendue, ρ = 1.22 λ f/D = " + fixed(rhoUm, 3) + " µm (λ = 560 nm)";
+}
+
+struct Layout {
+  double rowMm;
+  double cellMm;
+};
+
+// What a refusal adds for a page smaller than the largest.
+std::string largerPaper(const PaperSize& paper) {
+  return paper.name == "A3" ? "" : " (an A3 page takes more)";
+}
+
+// The rows and cells that fit the page, or a refusal that says what fits.
+Layout layoutOf(int zones, int series, const PaperSize& paper) {
+  double fixedColumns = 0;
+  for (const double width : kColumnsMm) {
+    fixedColumns += width;
+  }
+  const auto mostSeries =
+      static_cast<int>((paper.widthMm - 2 * kMarginMm - fixedColumns) / kLeastCellMm);
+  if (series < 1 || series > mostSeries) {
+    throw std::invalid_argument("--series " + std::to_string(series) + ": 1 to " +
+                                std::to_string(mostSeries) + " series fit across one " +
+                                paper.name + " page" + largerPaper(paper));
+  }
+  const double rows =
+      paper.heightMm - kMarginMm - kFooterMm - kNotesMm - kTableTopMm - kHeaderRowMm;
+  const auto mostZones = static_cast<int>(rows / kLeastRowMm);
+  if (zones > mostZones) {
+    throw std::invalid_argument(std::to_string(zones) + " zones do not fit down one " + paper.name +
+                                " page: at most " + std::to_string(mostZones) + largerPaper(paper));
+  }
+  return {std::min(kMostRowMm, rows / zones),
+          std::min(kMostCellMm,
+                   (paper.widthMm - 2 * kMarginMm - fixedColumns) / static_cast<double>(series))};
+}
+
+}  // namespace
+
+std::vector<SheetZone> sheetZones(const Measurement& mirror) {
+  std::vector<SheetZone> zones;
+  const double first =
+      expectedReadingMm(mirror.zoneRadiusMm(0), mirror.radiusMm, mirror.targetConic, mirror.source);
+  for (int z = 0; z < mirror.zoneCount(); ++z) {
+    const double h = mirror.zoneRadiusMm(z);
+    const double expected =
+        expectedReadingMm(h, mirror.radiusMm, mirror.targetConic, mirror.source) - first;
+    const double tolerance = readingToleranceMm(h, mirror.radiusMm, mirror.diameterMm,
+                                                mirror.source, kSheetWavelengthNm);
+    zones.push_back({h / unitMm(mirror), expected / unitMm(mirror), tolerance / unitMm(mirror)});
+  }
+  return zones;
+}
+
+TesterSheet testerSheet(const Measurement& mirror, int series, const PaperSize& paper) {
+  const std::vector<SheetZone> zones = sheetZones(mirror);
+  const Layout layout = layoutOf(static_cast<int>(zones.size()), series, paper);
+  TesterSheet sheet{"Relevé du test de Foucault", paper.widthMm, paper.heightMm, {}, {}};
+  const auto text = [&](double x, double y, double size, std::string words, int align = -1) {
+    sheet.texts.push_back({{x, y}, size, std::move(words), align});
+  };
+  const auto line = [&](double x0, double y0, double x1, double y1) {
+    sheet.lines.push_back({{x0, y0}, {x1, y1}});
+  };
+  const double left = kMarginMm;
+  const double right = paper.widthMm - kMarginMm;
+  text(left, 22, 5.5, sheet.title);
+  text(left, 30, 3.2, "Miroir " + mirrorLine(mirror));
+  text(left, 35.5, 3.2, readingLine(mirror));
+  text(left, 41, 3.2, toleranceLine(mirror));
+  // The fields to write in, each a label and a line to write on.
+  const std::array<std::pair<const char*, double>, 3> fields{
+      {{"Date :", left}, {"Heure :", left + 64}, {"Référence :", left + 104}}};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const auto& [label, x] = fields[i];
+    text(x, 52, 3.4, label);
+    const double end = i + 1 < fields.size() ? fields[i + 1].second - 4 : right;
+    line(x + (i == 2 ? 19 : 13), 52.8, end, 52.8);
+  }
+
+  // The table: the zones' columns, then one cell per series.
+  std::vector<double> columns{left};
+  for (const double width : kColumnsMm) {
+    columns.push_back(columns.back() + width);
+  }
+  for (int s = 0; s < series; ++s) {
+    columns.push_back(columns.back() + layout.cellMm);
+  }
+  const double top = kTableTopMm;
+  const double bottom = top + kHeaderRowMm + layout.rowMm * static_cast<double>(zones.size());
+  const std::string unit = std::string("(") + unitName(mirror) + ")";
+  const std::array<std::array<std::string, 2>, 4> headings{
+      {{"Zone", ""}, {"Rayon", unit}, {"Attendue", unit}, {"Tolérance", "± " + unit}}};
+  for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
+    const double middle = (columns[c] + columns[c + 1]) / 2;
+    const std::array<std::string, 2> heading =
+        c < headings.size() ? headings[c]
+                            : std::array<std::string, 2>{"Série", std::to_string(c - 3)};
+    text(middle, top + 4.3, 2.9, heading[0], 0);
+    text(middle, top + 8.3, 2.9, heading[1], 0);
+  }
+  for (const double x : columns) {
+    line(x, top, x, bottom);
+  }
+  line(left, top, columns.back(), top);
+  const double size = std::min(3.4, layout.rowMm * 0.55);
+  for (std::size_t z = 0; z < zones.size(); ++z) {
+    const double rowTop = top + kHeaderRowMm + layout.rowMm * static_cast<double>(z);
+    line(left, rowTop, columns.back(), rowTop);
+    const double baseline = rowTop + (layout.rowMm + 0.73 * size) / 2;
+    const int decimals = mirror.unit == LengthUnit::Inch ? 3 : 2;
+    text((columns[0] + columns[1]) / 2, baseline, size, std::to_string(z + 1), 0);
+    text(columns[2] - 2, baseline, size, fixed(zones[z].radius, decimals), 1);
+    text(columns[3] - 2, baseline, size, fixed(zones[z].expected, 3), 1);
+    text(columns[4] - 2, baseline, size, fixed(zones[z].tolerance, 3), 1);
+  }
+  line(left, bottom, columns.back(), bottom);
+
+  // The notes, ruled down to the line that tells what the band means.
+  const double footer = paper.heightMm - kMarginMm;
+  text(left, bottom + 9, 3.4, "Notes :");
+  for (double y = bottom + 9 + kNotesPitchMm; y <= footer - kFooterMm; y += kNotesPitchMm) {
+    line(left, y, right, y);
+  }
+  text(left, footer, 2.5,
+       "Une lecture dans la bande (attendue ± tolérance) garde l'aberration transversale de sa "
+       "zone sous ρ, le rayon de diffraction.");
+  return sheet;
+}
+
+std::string sheetText(const Measurement& mirror, int series, const PaperSize& paper) {
+  std::ostringstream out;
+  out << "Relevé du test de Foucault, miroir " << mirrorLine(mirror) << "\n"
+      << readingLine(mirror) << "\n"
+      << "Zone      Rayon   Attendue   Tolérance ±\n";
+  const int decimals = mirror.unit == LengthUnit::Inch ? 3 : 2;
+  for (int z = 1; const SheetZone& zone : sheetZones(mirror)) {
+    std::array<char, 96> row{};
+    std::snprintf(row.data(), row.size(), "%4d %10s %10s %13s\n", z++,
+                  fixed(zone.radius, decimals).c_str(), fixed(zone.expected, 3).c_str(),
+                  fixed(zone.tolerance, 3).c_str());
+    out << row.data();
+  }
+  out << "Papier : " << paper.name << ", " << series << (series == 1 ? " série" : " séries")
+      << " par zone, à remplir au testeur\n";
+  return out.str();
+}
+
+namespace {
+
+struct SheetValues {
+  std::string diameter;
+  std::string radius;
+  std::optional<std::string> zones;
+  std::optional<std::string> radii;
+  std::optional<std::string> edges;
+  std::optional<std::string> source;
+  std::optional<std::string> target;
+  std::optional<std::string> series;
+  std::optional<std::string> units;
+  std::optional<std::string> paper;
+  std::string pdf;
+};
+
+// The mirror and its zones as the options give them, every length in mm.
+Measurement mirrorOf(const SheetValues& values) {
+  Measurement mirror;
+  if (values.units && *values.units != "mm" && *values.units != "in") {
+    throw std::invalid_argument("--units " + *values.units + ": mm or in");
+  }
+  mirror.unit = values.units == "in" ? LengthUnit::Inch : LengthUnit::Millimetre;
+  const double scale = unitMm(mirror);
+  mirror.diameterMm = scale * decimalOption("--diameter", values.diameter);
+  mirror.radiusMm = scale * decimalOption("--radius", values.radius);
+  if (values.source) {
+    mirror.source = sourceOption(*values.source);
+  }
+  if (values.target) {
+    mirror.targetConic = decimalOption("--target", *values.target);
+  }
+  if ((values.zones ? 1 : 0) + (values.radii ? 1 : 0) + (values.edges ? 1 : 0) > 1) {
+    throw std::invalid_argument("--zones, --radii and --edges each give the zones: give one");
+  }
+  if (!(mirror.diameterMm > 0)) {
+    throw std::invalid_argument("--diameter must be a length greater than 0");
+  }
+  std::vector<double> outer;
+  if (values.zones) {
+    const std::optional<int> zones = readWholeNumber(*values.zones);
+    if (!zones || *zones < 1 || *zones > kMostZones) {
+      throw std::invalid_argument("--zones " + *values.zones + ": a whole number, 1 to 50");
+    }
+    outer = equalAreaEdges(mirror.diameterMm, *zones);
+  } else if (values.radii || values.edges) {
+    if (values.radii) {
+      mirror.zoneForm = ZoneForm::Radii;
+    }
+    mirror.zonesMm = decimalListOption(values.radii ? "--radii" : "--edges",
+                                       values.radii ? *values.radii : *values.edges);
+    for (double& value : mirror.zonesMm) {
+      value *= scale;
+    }
+  } else {
+    outer = defaultMaskEdges(static_cast<float>(mirror.diameterMm));
+  }
+  if (!outer.empty()) {
+    mirror.zonesMm = {0};
+    mirror.zonesMm.insert(mirror.zonesMm.end(), outer.begin(), outer.end());
+  }
+  // Checked as a test of one series would be, with the options' names.
+  mirror.readingsMm = {std::vector<double>(static_cast<std::size_t>(mirror.zoneCount()), 0.0)};
+  if (const std::optional<MeasurementProblem> problem = measurementProblem(mirror)) {
+    throw std::invalid_argument("--" + problemText(*problem));
+  }
+  return mirror;
+}
+
+int runSheet(const SheetValues& values) {
+  try {
+    const Measurement mirror = mirrorOf(values);
+    int series = 2;
+    if (values.series) {
+      const std::optional<int> count = readWholeNumber(*values.series);
+      if (!count) {
+        throw std::invalid_argument("--series " + *values.series + ": a whole number");
+      }
+      series = *count;
+    }
+    const PaperSize paper = values.paper ? paperOption(*values.paper) : kA4;
+    writeWholeFile(values.pdf, testerSheetPdf(testerSheet(mirror, series, paper)));
+    std::cout << sheetText(mirror, series, paper);
+    return 0;
+  } catch (const std::exception& error) {
+    std::cerr << "couteau sheet: " << error.what() << "\n";
+    return 2;
+  }
+}
+
+}  // namespace
+
+std::function<int()> defineSheet(CLI::App& command) {
+  auto values = std::make_shared<SheetValues>();
+  command.add_option("--diameter", values->diameter, "the mirror's diameter")
+      ->type_name("D")
+      ->required();
+  command.add_option("--radius", values->radius, "its radius of curvature")
+      ->type_name("R")
+      ->required();
+  command.add_option("--zones", values->zones, "N zones of equal area (default: the program's)")
+      ->type_name("N");
+  command.add_option("--radii", values->radii, "one radius per zone (pins), from the centre")
+      ->type_name("R1,R2,...");
+  command
+      .add_option("--edges", values->edges,
+                  "the N + 1 edges of contiguous zones (a Couder mask), from the centre")
+      ->type_name("E0,E1,...");
+  command
+      .add_option("--source", values->source,
+                  "fixed (default) or moving: the source stays, or moves with the knife")
+      ->type_name("KIND");
+  command.add_option("--target", values->target, "the conic constant aimed at (-1)")
+      ->type_name("K");
+  command.add_option("--series", values->series, "blank cells per zone, one per series (2)")
+      ->type_name("S");
+  command
+      .add_option("--units", values->units, "mm (default) or in: of every length, given or printed")
+      ->type_name("UNIT");
+  command.add_option("--paper", values->paper, "a4 (the default), a3 or letter")->type_name("SIZE");
+  command.add_option("--pdf", values->pdf, "the sheet as a PDF to print")
+      ->type_name("FILE")
+      ->required();
+  return [values] { return runSheet(*values); };
+}
+
+}  // namespace couteau
