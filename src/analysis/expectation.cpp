@@ -25,4 +25,10 @@ double expectedReadingMm(double hMm, double radiusMm, double conic, Source sourc
   return -2 * conic * z * (h2 + w * m) / (h2 + 2 * w * m - m * m);
 }
 
+double zoneToleranceMm(double hMm, double radiusMm, double diffractionRadiusUm, Source source) {
+  // The transverse aberration of a fixed source's longitudinal aberration LA is LA h / (2R).
+  const double doubling = source == Source::Moving ? 2 : 1;
+  return 2 * radiusMm * diffractionRadiusUm / 1000 / (doubling * hMm);
+}
+
 }  // namespace couteau

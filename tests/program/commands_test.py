@@ -134,9 +134,33 @@ Front d'onde à la meilleure mise au point :
   RMS            1.34 nm   Lambda/417.4
   Strehl         0.9998
 Correction 100.1 % (constante de conique -1.001 ± 0.004)
-Séries seules : série 1 Lambda/110.6, série 2 Lambda/110.6
+Intervalles, de 2000 tirages des lectures de chaque zone parmi ses séries :
+{intervals}Séries seules : série 1 Lambda/110.6, série 2 Lambda/110.6
   plus grand écart entre séries 0.02 mm (zone 1)
+Zones à la meilleure mise au point, contre la cible et sa tolérance (|Lb| <= p = 3.416 µm) :
+  Zone   Hm (mm)   lue (mm)   attendue (mm)   tolérance (mm)   Lb (µm)   Lb f/p   hauteur (nm)
+     1     18.00     0.1610          0.1620          ± 0.7591    -0.005   -0.001          1.130   dans
+     2     51.00     1.3110          1.3009          ± 0.2679     0.128    0.037         -0.704   dans
+     3     74.50     2.7610          2.7771          ± 0.1834    -0.300   -0.088         -0.075   dans
+     4     91.50     4.2010          4.1905          ± 0.1493     0.239    0.070          0.440   dans
 """
+
+
+def interval_lines(figures):
+    """The report's lines of the intervals, from those of --json."""
+    def line(name, value, key, decimals, unit, where):
+        low95, high95 = where[key + "Interval95"]
+        low68, high68 = where[key + "Interval68"]
+        f = lambda v: f"{v:.{decimals}f}"
+        return (f"  {name} {f(value)}{unit}, à 95 % entre {f(low95)} et {f(high95)}{unit}, "
+                f"à 68 % entre {f(low68)} et {f(high68)}{unit}\n")
+    w, c = figures["wavefront"], figures["correction"]
+    return (line("RMS", w["rmsNm"], "rmsNm", 2, " nm", w) +
+            line("crête à crête", w["peakToValleyNm"], "peakToValleyNm", 2, " nm", w) +
+            line("Strehl", w["strehl"], "strehl", 4, "", w) +
+            f"  Strehl d'au moins 0.8 : probabilité {100 * w['strehlAtLeast08Probability']:.1f} %\n" +
+            line("constante de conique", c["conicConstant"], "conicConstant", 3, "", c) +
+            line("correction", c["percent"], "percent", 1, " %", c))
 
 
 def journal_of_tests(program, folder):
@@ -168,7 +192,12 @@ def analyse(program):
         check(lines[0].startswith("Test 1 du ") and
               lines[0].endswith(" -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones\n"),
               f"heading: {lines[0]!r}")
-        check("".join(lines[1:]) == WORKED_EXAMPLE_REPORT, f"report:\n{out}")
+        _, figures_out, _ = run(program, base + ["1", "--json"])
+        intervals = interval_lines(json.loads(figures_out))
+        check("".join(lines[1:]) == WORKED_EXAMPLE_REPORT.format(intervals=intervals),
+              f"report:\n{out}")
+        _, again, _ = run(program, base + ["1"])
+        check(again == out, "the same test gives other intervals")
 
         status, out, _ = run(program, base)
         check(status == 0 and out.startswith("Test 4 du ") and "D 250 mm" in out,
@@ -185,7 +214,7 @@ def analyse(program):
         check(figures["bulletin"]["bestParabola"] == 4, "best parabola")
         check(figures["tests"][0]["readings1Mm"] == [10.15, 11.3, 12.75, 14.19], "inputs")
         check(figures["options"] == {"wavelengthNm": 632.8, "obstructionMm": 50.0,
-                                     "source": "fixed", "median": False},
+                                     "source": "fixed", "median": False, "dropOutliers": False},
               f"options: {figures['options']}")
 
         status, out, _ = run(program, base + ["1", "2", "3", "--source", "moving"])
