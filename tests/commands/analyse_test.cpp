@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analyse.h"
@@ -204,6 +205,50 @@ TEST(AnalyseReport, TestFilesOfOtherShapes) {
                   "Correction : non donnée (moins de trois lectures)"));
 }
 
+// Slips at the tester told before the figures: a 0, readings that do not grow, a reading a turn
+// of the micrometer off, and whether the figures keep it.
+TEST(AnalyseReport, OutliersAndWarnings) {
+  Measurement test = workedExample();
+  test.readingsMm[1][2] = 13.77;
+  test.readingsMm[0][1] = 0;
+  const TestHeading file{0, "slips.toml", ""};
+  const std::vector<std::string> kept = reportOf(analysed(test), std::span(&file, 1), {});
+  EXPECT_EQ(kept[1],
+            "Attention : zone 2, série 1 lue 0, souvent un Entrée tapé après « o » à la "
+            "validation");
+  EXPECT_EQ(kept[2],
+            "Lectures suspectes, gardées dans les figures (--median ou --drop-outliers les "
+            "écartent) :");
+  EXPECT_EQ(kept[3],
+            "  zone 2, série 1 : 0.000 mm, à 11.320 mm de l'autre lecture de la zone, au-delà de 4 "
+            "fois l'écart médian des autres zones (limite 0.080 mm)");
+  EXPECT_EQ(kept[4],
+            "  zone 3, série 2 : 13.770 mm, à 1.020 mm de l'autre lecture de la zone, au-delà de 4 "
+            "fois l'écart médian des autres zones (limite 0.080 mm)");
+  AnalysisOptions drop;
+  drop.dropOutliers = true;
+  const std::vector<std::string> dropped =
+      reportOf(analysed(test, drop), std::span(&file, 1), drop);
+  EXPECT_EQ(dropped[2], "Lectures suspectes, écartées des figures (--drop-outliers) :");
+  AnalysisOptions median;
+  median.median = true;
+  EXPECT_EQ(reportOf(analysed(test, median), std::span(&file, 1), median)[3],
+            "Lectures suspectes, les figures prenant la médiane de chaque zone :");
+
+  Measurement falling = workedExample();
+  falling.readingsMm[0][2] = 11.25;
+  falling.readingsMm[0][3] = 11.2;
+  EXPECT_TRUE(has(reportOf(analysed(falling), std::span(&file, 1), {}),
+                  "Attention : série 1, les lectures ne croissent pas de la zone 2 à 3 (11.300 "
+                  "puis 11.250 mm), 3 à 4 (11.250 puis 11.200 mm), où la cible les veut "
+                  "croissantes"));
+
+  Measurement oneSeries = workedExample();
+  oneSeries.readingsMm.resize(1);
+  EXPECT_TRUE(has(reportOf(analysed(oneSeries), std::span(&file, 1), {}),
+                  "Intervalles : de largeur nulle, aucune zone ne varie d'une série à l'autre"));
+}
+
 TEST(AnalyseJson, StableKeys) {
   const std::vector<Measurement> tests{workedExample(), workedExample(0.01)};
   AnalysisOptions options;
@@ -235,6 +280,55 @@ TEST(AnalyseJson, StableKeys) {
   EXPECT_NEAR(json["zones"][3]["expectedMm"].get<double>(),
               91.5 * 91.5 / 2000 + std::pow(91.5, 4) / (2 * std::pow(2000, 3)), 1e-12);
 
+  // The intervals beside each figure, low then high, the 95 % about the 68 %.
+  for (const auto& [where, name] :
+       std::vector<std::pair<std::string, std::string>>{{"wavefront", "rmsNm"},
+                                                        {"wavefront", "peakToValleyNm"},
+                                                        {"wavefront", "strehl"},
+                                                        {"annulus", "rmsNm"},
+                                                        {"correction", "conicConstant"},
+                                                        {"correction", "percent"}}) {
+    SCOPED_TRACE(where + "." + name);
+    const nlohmann::json& figure = json[where];
+    const double low95 = figure[name + "Interval95"][0];
+    const double high95 = figure[name + "Interval95"][1];
+    const double low68 = figure[name + "Interval68"][0];
+    const double high68 = figure[name + "Interval68"][1];
+    EXPECT_LT(low95, high95);
+    EXPECT_LE(low95, low68);
+    EXPECT_LE(high68, high95);
+    EXPECT_LT(low68, high68);
+  }
+  EXPECT_EQ(json["wavefront"]["strehlAtLeast08Probability"], 1.0);
+  EXPECT_EQ(json["bootstrap"]["resamples"], 2000);
+  EXPECT_EQ(json["bootstrap"]["seed"].get<std::string>().size(), 16u);
+  EXPECT_EQ(json["options"]["dropOutliers"], false);
+  EXPECT_NEAR(json["mirror"]["diffractionRadiusUm"].get<double>(), 3.416, 1e-12);
+  EXPECT_NEAR(json["zones"][3]["toleranceMm"].get<double>(), 2 * 2000 * 3.416e-3 / 91.5, 1e-12);
+  EXPECT_EQ(json["zones"][3]["withinTolerance"], true);
+  EXPECT_NEAR(
+      json["zones"][3]["readingMm"].get<double>() - json["zones"][3]["expectedMm"].get<double>(),
+      json["zones"][3]["transverseAberrationUm"].get<double>() * 2 * 2000 / 91.5 / 1000, 1e-12);
+  EXPECT_EQ(json["zones"][3]["heightNmInterval95"].size(), 2u);
+  EXPECT_TRUE(json["outliers"].empty());
+  EXPECT_TRUE(json["warnings"].empty());
+
+  Measurement slipped = workedExample();
+  slipped.readingsMm[1][2] = 13.77;
+  slipped.readingsMm[0][1] = 0;
+  const nlohmann::json slips =
+      jsonOf(analysed(slipped), std::span(kHeadings.data(), 1), std::span(&slipped, 1), {});
+  ASSERT_EQ(slips["outliers"].size(), 2u);
+  EXPECT_EQ(slips["outliers"][1]["zone"], 3);
+  EXPECT_EQ(slips["outliers"][1]["series"], 2);
+  EXPECT_EQ(slips["outliers"][1]["readingMm"], 13.77);
+  EXPECT_EQ(slips["outliers"][1]["rule"], "pair");
+  EXPECT_EQ(slips["outliers"][1]["dropped"], false);
+  ASSERT_EQ(slips["warnings"].size(), 1u);
+  EXPECT_EQ(slips["warnings"][0]["kind"], "zero");
+  EXPECT_EQ(slips["warnings"][0]["zone"], 2);
+  EXPECT_EQ(slips["warnings"][0]["series"], 1);
+
   Measurement one = workedExample();
   one.readingsMm.resize(1);
   const TestHeading file{0, "a.toml", ""};
@@ -242,6 +336,9 @@ TEST(AnalyseJson, StableKeys) {
   EXPECT_EQ(single["tests"][0]["file"], "a.toml");
   EXPECT_TRUE(single["tests"][0]["dateTime"].is_null());
   EXPECT_TRUE(single["zones"][0]["standardDeviationMm"].is_null());
+  EXPECT_EQ(single["wavefront"]["rmsNmInterval95"][0], single["wavefront"]["rmsNm"]);
+  EXPECT_EQ(single["wavefront"]["rmsNmInterval95"][1], single["wavefront"]["rmsNm"]);
+  EXPECT_EQ(single["bootstrap"]["scatter"], false);
 }
 
 TEST(AnalyseCsv, OneRowPerZone) {
@@ -291,6 +388,41 @@ TEST(AnalyseFigure, WhatThePageDraws) {
   EXPECT_EQ(figure.zones[3].labelMm, 100);
   EXPECT_EQ(figure.zones[3].radiusMm, 91.5);
   EXPECT_EQ(figure.zones[3].spreadUm, 0);
+  // The bands about the profile at its own radii, and about each zone's aberration.
+  ASSERT_EQ(figure.profileBand.size(), figure.profile.size());
+  for (std::size_t i = 0; i < figure.profile.size(); ++i) {
+    EXPECT_EQ(figure.profileBand[i].xMm, figure.profile[i].xMm);
+    EXPECT_LE(figure.profileBand[i].band.low95, figure.profileBand[i].band.low68);
+  }
+  EXPECT_TRUE(figure.aberrationBands);
+  EXPECT_LT(figure.zones[2].band.low95, figure.zones[2].band.high95);
+  // The target's readings and its band's edges out to the edge, every reading against them.
+  EXPECT_EQ(figure.expected.back().xMm, 100);
+  EXPECT_NEAR(figure.expected.back().y, 100.0 * 100 / 2000 + 1e8 / (2 * 8e9), 1e-12);
+  EXPECT_NEAR(figure.upperEdge.back().y - figure.expected.back().y, 2 * 2000 * 3.416e-3 / 100,
+              1e-12);
+  ASSERT_EQ(figure.zoneReadings.size(), 4u);
+  EXPECT_EQ(figure.zoneReadings[3].readingMm, analysis.zones[3].readingMm);
+  EXPECT_TRUE(figure.zoneReadings[3].inside);
+  ASSERT_EQ(figure.seriesReadings.size(), 8u);
+  EXPECT_NEAR(figure.seriesReadings[7].readingMm - figure.seriesReadings[3].readingMm, 0.02, 1e-12);
+
+  // An outlier dropped is still drawn, and labelled.
+  Measurement slipped = workedExample();
+  slipped.readingsMm[1][2] = 13.77;
+  AnalysisOptions drop;
+  drop.dropOutliers = true;
+  const Analysis without = analysed(slipped, drop);
+  const AnalysisFigure marked = analysisFigure(without, bootstrapIntervals(without, drop), {"t"});
+  ASSERT_EQ(marked.seriesReadings.size(), 8u);
+  EXPECT_EQ(marked.seriesReadings.back().label, "z3 s2");
+  // One series: nothing scatters, no band.
+  Measurement one = workedExample();
+  one.readingsMm.resize(1);
+  const Analysis alone = analysed(one);
+  const AnalysisFigure plain = analysisFigure(alone, bootstrapIntervals(alone, {}), {"t"});
+  EXPECT_TRUE(plain.profileBand.empty());
+  EXPECT_FALSE(plain.aberrationBands);
 
   Measurement pins;
   pins.diameterMm = 400;
