@@ -109,10 +109,9 @@ couteau::Measurement twentyZonesFiveSeries() {
   return test;
 }
 
-// The 2,000 resamples of the readings and their intervals, on one thread (what callgrind
+// The 2,000 resamples of a test's readings and their intervals, on one thread (what callgrind
 // counts) and on as many as the machine gives.
-void BM_Bootstrap(benchmark::State& state) {
-  const couteau::Measurement test = twentyZonesFiveSeries();
+void bootstrapOf(benchmark::State& state, const couteau::Measurement& test) {
   const couteau::AnalysisOptions options;
   const couteau::Analysis analysis = couteau::analyse(std::span(&test, 1), options);
   couteau::BootstrapOptions bootstrap;
@@ -121,18 +120,15 @@ void BM_Bootstrap(benchmark::State& state) {
     benchmark::DoNotOptimize(couteau::bootstrapIntervals(analysis, options, bootstrap));
   }
 }
+
+void BM_Bootstrap(benchmark::State& state) {
+  bootstrapOf(state, twentyZonesFiveSeries());
+}
 BENCHMARK(BM_Bootstrap)->Arg(1)->Arg(0)->UseRealTime();
 
-// The 2,000 resamples of the largest test file, 5,000 readings drawn for each.
+// The largest test file: 5,000 readings drawn for each resample.
 void BM_BootstrapLargestTestFile(benchmark::State& state) {
-  const couteau::Measurement test = couteau::measurementFromToml(largestTestFile(), "largest.toml");
-  const couteau::AnalysisOptions options;
-  const couteau::Analysis analysis = couteau::analyse(std::span(&test, 1), options);
-  couteau::BootstrapOptions bootstrap;
-  bootstrap.threads = static_cast<unsigned>(state.range(0));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(couteau::bootstrapIntervals(analysis, options, bootstrap));
-  }
+  bootstrapOf(state, couteau::measurementFromToml(largestTestFile(), "largest.toml"));
 }
 BENCHMARK(BM_BootstrapLargestTestFile)->Arg(1)->Arg(0)->UseRealTime();
 

@@ -74,12 +74,6 @@ std::string difference(const Measurement& first, const Measurement& other) {
   return {};
 }
 
-double medianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // The readings of each zone over every series, as the gauge reads them.
 std::vector<ZoneFigures> zoneStatistics(const Measurement& test) {
   std::vector<ZoneFigures> zones;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -78,12 +79,6 @@ class Draws {
   std::uint64_t state_;
 };
 
-double medianOf(std::vector<double>& values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 ResampledFigures resampledFigures(const WavefrontFigures& disc,
                                   const std::optional<WavefrontFigures>& annulus,
                                   const ConicFit& conic,
@@ -145,13 +140,16 @@ class Resampler {
       Draws draws(seed, r);
       for (std::size_t z = 0; z < zones; ++z) {
         const std::vector<double>& read = zoneReadings_[z];
-        const auto count = static_cast<double>(read.size());
+        double sum = 0;
         drawn.clear();
-        double mean = 0;
         for (std::size_t k = 0; k < read.size(); ++k) {
-          drawn.push_back(read.size() == 1 ? read.front() : read[draws.below(read.size())]);
-          mean += drawn.back() / count;
+          const double value = read.size() == 1 ? read.front() : read[draws.below(read.size())];
+          sum += value;
+          if (median_) {
+            drawn.push_back(value);
+          }
         }
+        const double mean = sum / static_cast<double>(read.size());
         readings[z] = median_ ? medianOf(drawn) : mean;
         // The conic's standard error, which alone the squares serve, is not resampled.
         samples[z] = {analysis_.zones[z].radiusMm, read.size(), model_.sense() * mean, 0};
@@ -259,24 +257,30 @@ std::size_t threadsFor(std::size_t resamples, unsigned asked) {
 }  // namespace
 
 FigureIntervals intervalsOf(std::span<const double> values) {
-  std::vector<double> sorted;
-  sorted.reserve(values.size());
-  std::copy_if(values.begin(), values.end(), std::back_inserter(sorted),
+  std::vector<double> kept;
+  kept.reserve(values.size());
+  std::copy_if(values.begin(), values.end(), std::back_inserter(kept),
                [](double v) { return !std::isnan(v); });
-  if (sorted.empty()) {
+  if (kept.empty()) {
     return {{kNan, kNan}, {kNan, kNan}};
   }
-  std::sort(sorted.begin(), sorted.end());
-  const auto quantile = [&](double p) {
-    const double at = p * static_cast<double>(sorted.size() - 1);
-    const auto below = static_cast<std::size_t>(at);
-    if (below + 1 >= sorted.size()) {
-      return sorted.back();
+  // Each percentile lies between two neighbouring order statistics: each selected among the
+  // values above the one before, rather than all of them sorted.
+  constexpr std::array<double, 4> kPercentiles{0.025, 0.16, 0.84, 0.975};
+  std::array<double, 4> quantiles{};
+  auto from = kept.begin();
+  for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
+    const double position = kPercentiles[i] * static_cast<double>(kept.size() - 1);
+    const auto below = static_cast<std::ptrdiff_t>(position);
+    const auto nth = kept.begin() + below;
+    if (nth >= from) {
+      std::nth_element(from, nth, kept.end());
+      from = nth + 1;
     }
-    const double fraction = at - static_cast<double>(below);
-    return sorted[below] + fraction * (sorted[below + 1] - sorted[below]);
-  };
-  return {{quantile(0.16), quantile(0.84)}, {quantile(0.025), quantile(0.975)}};
+    const double above = nth + 1 == kept.end() ? *nth : *std::min_element(nth + 1, kept.end());
+    quantiles[i] = *nth + (position - static_cast<double>(below)) * (above - *nth);
+  }
+  return {{quantiles[1], quantiles[2]}, {quantiles[0], quantiles[3]}};
 }
 
 BootstrapIntervals bootstrapIntervals(const Analysis& analysis,

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "analysis.h"
+#include "readings_model.h"
 
 namespace couteau {
 
@@ -11,12 +12,6 @@ namespace {
 constexpr double kMadScale = 1.4826;
 constexpr double kSpreadLimit = 3.5;
 constexpr double kPairLimit = 4;
-
-double medianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 struct Read {
   int series;

@@ -11,6 +11,12 @@ double heightAt(const Profile& profile, double rMm) {
   return (piece == profile.end() ? profile.back() : *piece).heightAt(rMm);
 }
 
+double medianOf(std::span<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 std::optional<double> correctionOf(const ConicFit& conic, double targetConic) {
   if (!conic.given || targetConic == 0) {
     return std::nullopt;

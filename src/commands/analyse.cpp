@@ -576,11 +576,18 @@ std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options
   for (std::size_t z = 0; z < analysis.zones.size(); ++z) {
     const ZoneFigures& zone = analysis.zones[z];
     csv += shortest(zone.radiusMm);
+    // Each cell appended alone: a literal before a temporary string is what GCC's -O3 takes
+    // for overlapping copies.
     for (const std::vector<double>& readings : series) {
-      csv += "," + (std::isnan(readings[z]) ? std::string() : shortest(readings[z]));
+      csv += ',';
+      csv += std::isnan(readings[z]) ? std::string() : shortest(readings[z]);
     }
-    csv += "," + shortest(options.median ? zone.medianMm : zone.meanMm) + "," +
-           shortest(zone.transverseUm) + "," + shortest(zone.heightNm) + "\n";
+    for (const double figure :
+         {options.median ? zone.medianMm : zone.meanMm, zone.transverseUm, zone.heightNm}) {
+      csv += ',';
+      csv += shortest(figure);
+    }
+    csv += '\n';
   }
   return csv;
 }

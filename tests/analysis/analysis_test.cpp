@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "measured.h"
 #include "measurement.h"
 #include "measurement_toml.h"
 #include "mirror_record.h"
@@ -19,6 +20,7 @@ namespace couteau {
 namespace {
 
 using testing::fixedSourceReading;
+using testing::measured;
 using testing::movingSourceReading;
 using testing::readingOf;
 using testing::Surface;
@@ -52,20 +54,6 @@ double wavefrontRmsNm(const Surface& mirror, double targetConic, double innerMm,
 }
 
 // --- Tests as the program takes them.
-
-Measurement measured(double diameter,
-                     double radius,
-                     ZoneForm form,
-                     std::vector<double> zones,
-                     std::vector<std::vector<double>> readings) {
-  Measurement test;
-  test.diameterMm = diameter;
-  test.radiusMm = radius;
-  test.zoneForm = form;
-  test.zonesMm = std::move(zones);
-  test.readingsMm = std::move(readings);
-  return test;
-}
 
 Measurement workedExample(double shiftMm = 0) {
   std::vector<double> md1{10.15, 11.30, 12.75, 14.19};

@@ -10,30 +10,18 @@
 #include <vector>
 
 #include "analysis.h"
+#include "measured.h"
 #include "measurement.h"
 #include "traced_mirror.h"
 
 namespace couteau {
 namespace {
 
+using testing::measured;
 using testing::readingOf;
 using testing::Surface;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-
-Measurement measured(double diameter,
-                     double radius,
-                     ZoneForm form,
-                     std::vector<double> zones,
-                     std::vector<std::vector<double>> readings) {
-  Measurement test;
-  test.diameterMm = diameter;
-  test.radiusMm = radius;
-  test.zoneForm = form;
-  test.zonesMm = std::move(zones);
-  test.readingsMm = std::move(readings);
-  return test;
-}
 
 Measurement workedExample(std::vector<std::vector<double>> readings) {
   return measured(200, 2000, ZoneForm::Edges, {0, 36, 66, 83, 100}, std::move(readings));

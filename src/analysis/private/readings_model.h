@@ -102,6 +102,9 @@ void residualProfile(const Profile& wavefront,
                      const WavefrontFigures& fit,
                      Profile& residual);
 
+// The median of the values, which it sorts.
+double medianOf(std::span<double> values);
+
 // The height of the profile at a radius, along its last piece beyond it.
 double heightAt(const Profile& profile, double rMm);
 
