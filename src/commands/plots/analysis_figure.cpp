@@ -337,10 +337,25 @@ extern "C" void couteau_draw_analysis_figure(const AnalysisFigure& figure,
   cairo_set_source_rgb(cr, 0, 0, 0);
   drawText(cr, kLeftMm - 5, 16, 4.2, figure.title, -1);
   cairo_set_font_face(cr, monospaceFace());
+  // The report keeps to the page's width and to its upper part, in smaller type where it must,
+  // so that the graphs keep their room.
+  constexpr double kReportSizeMm = 3;
+  constexpr double kReportRoomMm = 120;
+  constexpr double kReportWidthMm = kPageWidthMm - (kLeftMm - 5) - 5;
+  double widest = 0;
+  cairo_set_font_size(cr, kReportSizeMm);
+  for (const std::string& line : figure.report) {
+    cairo_text_extents_t extents{};
+    cairo_text_extents(cr, line.c_str(), &extents);
+    widest = std::max(widest, extents.x_advance);
+  }
+  const auto lines = static_cast<double>(std::max<std::size_t>(figure.report.size(), 1));
+  const double scale = std::min(
+      {1.0, kReportWidthMm / std::max(widest, 1.0), kReportRoomMm / (kReportPitchMm * lines)});
   double y = 24;
   for (const std::string& line : figure.report) {
-    drawText(cr, kLeftMm - 5, y, 3, line, -1);
-    y += kReportPitchMm;
+    drawText(cr, kLeftMm - 5, y, kReportSizeMm * scale, line, -1);
+    y += kReportPitchMm * scale;
   }
   cairo_set_font_face(cr, sansFace());
   // The three graphs share what the report leaves, the profile taking the larger part.
