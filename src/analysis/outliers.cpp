@@ -147,11 +147,13 @@ std::vector<Outlier> findOutliers(const Measurement& test) {
       continue;
     }
     std::vector<double> values;
+    values.reserve(read.size());
     for (const Read& reading : read) {
       values.push_back(reading.valueMm);
     }
     const double median = medianOf(values);
     std::vector<double> deviations;
+    deviations.reserve(values.size());
     for (const double value : values) {
       deviations.push_back(std::fabs(value - median));
     }

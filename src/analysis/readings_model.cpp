@@ -31,6 +31,7 @@ namespace {
 // fixed source's longitudinal aberration LA, and a moving source's readings are half of it.
 std::vector<double> focusSlopesOf(const Measurement& test, double doubling) {
   std::vector<double> slopes;
+  slopes.reserve(static_cast<std::size_t>(test.zoneCount()));
   for (int z = 0; z < test.zoneCount(); ++z) {
     slopes.push_back(-1e6 * doubling * test.zoneRadiusMm(z) / (test.radiusMm * test.radiusMm));
   }
@@ -39,6 +40,7 @@ std::vector<double> focusSlopesOf(const Measurement& test, double doubling) {
 
 std::vector<double> expectationOf(const Measurement& test) {
   std::vector<double> expected;
+  expected.reserve(static_cast<std::size_t>(test.zoneCount()));
   for (int z = 0; z < test.zoneCount(); ++z) {
     expected.push_back(
         expectedReadingMm(test.zoneRadiusMm(z), test.radiusMm, test.targetConic, test.source));
