@@ -193,10 +193,12 @@ class Resampler {
         residual, [&](std::size_t piece, double rMm) { *row++ = residual[piece].heightAt(rMm); });
   }
 
+  // Where the zones are and how many readings each has, all that the refit starts from.
   static std::vector<ZoneSample> samplesOf(const Analysis& analysis) {
     std::vector<ZoneSample> samples;
+    samples.reserve(analysis.zones.size());
     for (const ZoneFigures& zone : analysis.zones) {
-      samples.push_back({zone.radiusMm, zone.readings, zone.meanMm, 0});
+      samples.push_back({zone.radiusMm, zone.readings, 0, 0});
     }
     return samples;
   }
