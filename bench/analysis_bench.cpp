@@ -111,9 +111,8 @@ couteau::Measurement twentyZonesFiveSeries() {
 
 // The 2,000 resamples of a test's readings and their intervals, on one thread and on as many as
 // the machine gives. Their instructions, which must stay under 200 M for the test of 20 zones
-// and 5 series, are counted by
-//   valgrind --tool=callgrind --toggle-collect='*bootstrapIntervals*' \
-//     build/bench/analysis_bench --benchmark_filter=BM_Bootstrap/1 --benchmark_min_time=0
+// and 5 series, are counted by valgrind --tool=callgrind --toggle-collect='*bootstrapIntervals*'
+// running build/bench/analysis_bench --benchmark_filter=BM_Bootstrap/1 --benchmark_min_time=0.
 void bootstrapOf(benchmark::State& state, const couteau::Measurement& test) {
   const couteau::AnalysisOptions options;
   const couteau::Analysis analysis = couteau::analyse(std::span(&test, 1), options);
