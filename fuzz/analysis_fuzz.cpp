@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     records.push_back(recordOf(floats));
   }
   options.median = choice > 2;
+  options.dropOutliers = choice > 3;
   std::vector<Measurement> tests;
   for (const MirrorTest& record : records) {
     tests.push_back(measurementOfScreens(record));
@@ -92,10 +93,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t t = 0; t < tests.size(); ++t) {
     headings.push_back({static_cast<int>(t + 1), "", "2026-12-31T08:14:00+01:00"});
   }
-  const std::vector<std::string> report = analysisReport(analysis, headings, options);
+  BootstrapOptions few;
+  few.resamples = 50;
+  few.threads = 1;
+  const BootstrapIntervals intervals = bootstrapIntervals(analysis, options, few);
+  require(intervals.samples.size() == 50, "not one figure per resample");
+  for (const FigureIntervals& band : intervals.zoneTransverseUm) {
+    require(!(band.within95.low > band.within68.low || band.within68.high > band.within95.high),
+            "a 68 % interval outside the 95 % one");
+  }
+  const std::vector<std::string> report = analysisReport(analysis, intervals, headings, options);
   require(!report.empty(), "no report");
-  require(!analysisJson(analysis, headings, tests, options).dump().empty(), "no JSON");
+  require(!analysisJson(analysis, intervals, headings, tests, options).dump().empty(), "no JSON");
   require(!analysisCsv(analysis, options).empty(), "no CSV");
-  require(!analysisFigure(analysis, report, options).profile.empty(), "no profile to draw");
+  require(
+      !analysisFigure(analysis, intervals, analysisSummary(analysis, intervals, headings, options))
+           .profile.empty(),
+      "no profile to draw");
   return 0;
 }

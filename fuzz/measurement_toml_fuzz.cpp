@@ -46,7 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Analysis analysis = analyse(std::span(&test, 1), {});
     require(!(analysis.disc.rmsNm < 0) && !(analysis.disc.strehl > 1), "figures out of range");
     const TestHeading heading{0, "fuzz.toml", test.date};
-    require(!analysisReport(analysis, std::span(&heading, 1), {}).empty(), "no report");
+    BootstrapOptions few;
+    few.resamples = 20;
+    few.threads = 1;
+    require(
+        !analysisReport(analysis, bootstrapIntervals(analysis, {}, few), std::span(&heading, 1), {})
+             .empty(),
+        "no report");
   } catch (const AnalysisError& error) {
     require(*error.what() != '\0', "a refusal without a message");
   }

@@ -6,6 +6,7 @@
 
 #include "analysis.h"
 #include "last_zone.h"
+#include "readings_model.h"
 
 namespace couteau {
 
@@ -73,12 +74,6 @@ std::string difference(const Measurement& first, const Measurement& other) {
   return {};
 }
 
-double medianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // The readings of each zone over every series, as the gauge reads them.
 std::vector<ZoneFigures> zoneStatistics(const Measurement& test) {
   std::vector<ZoneFigures> zones;
@@ -102,7 +97,7 @@ std::vector<ZoneFigures> zoneStatistics(const Measurement& test) {
     }
     const double deviation = read.size() > 1 ? std::sqrt(squares / (count - 1)) : kNan;
     zones.push_back({test.zoneRadiusMm(z), read.size(), mean, medianOf(read), deviation,
-                     deviation / std::sqrt(count), 0, 0, 0});
+                     deviation / std::sqrt(count), 0, 0, 0, false, 0, 0});
   }
   return zones;
 }
@@ -210,55 +205,51 @@ Analysis analyse(std::span<const Measurement> tests, const AnalysisOptions& opti
   if (analysis.obstructionMm / 2 >= outerMm) {
     throw AnalysisError("the obstruction is as wide as the mirror's outer zone");
   }
+  analysis.diffractionRadiusUm =
+      1.22 * options.wavelengthNm / 1000 * test.radiusMm / (2 * test.diameterMm);
 
-  // A moving source's readings are half a fixed one's longitudinal aberration; an inward
-  // gauge reads them the other way.
-  const double doubling = test.source == Source::Moving ? 2 : 1;
-  const double sense = test.gauge == Gauge::Inward ? -1 : 1;
-  const double r2 = test.radiusMm * test.radiusMm;
+  analysis.warnings = readingWarnings(test);
+  analysis.outliers = findOutliers(test);
+  if (options.dropOutliers) {
+    dropOutliers(analysis.outliers, analysis.test);
+  }
+
+  const ReadingsModel model(test, analysis.obstructionMm, options.wavelengthNm);
   analysis.zones = zoneStatistics(test);
-  std::vector<double> excessMm;
-  std::vector<double> slopes;
-  std::vector<double> focusSlopes;
+  std::vector<double> readings;
   std::vector<ZoneSample> samples;
-  for (ZoneFigures& zone : analysis.zones) {
-    const double h = zone.radiusMm;
-    zone.expectedMm = expectedReadingMm(h, test.radiusMm, test.targetConic, test.source);
-    excessMm.push_back(sense * (options.median ? zone.medianMm : zone.meanMm) - zone.expectedMm);
-    // The wavefront's slope is -LA h / R² for a fixed source's longitudinal aberration LA.
-    slopes.push_back(-1e6 * doubling * excessMm.back() * h / r2);
-    focusSlopes.push_back(-1e6 * doubling * h / r2);
+  for (const ZoneFigures& zone : analysis.zones) {
+    readings.push_back(options.median ? zone.medianMm : zone.meanMm);
     const double deviation = zone.readings > 1 ? zone.standardDeviationMm : 0;
-    samples.push_back({h, zone.readings, sense * zone.meanMm,
+    samples.push_back({zone.radiusMm, zone.readings, model.sense() * zone.meanMm,
                        deviation * deviation * static_cast<double>(zone.readings - 1)});
   }
-  analysis.wavefront = integrateSlopes(layout, slopes);
-  analysis.focus = integrateSlopes(layout, focusSlopes);
-  analysis.disc = wavefrontFigures(analysis.wavefront, analysis.focus, 0, options.wavelengthNm);
-  if (analysis.obstructionMm > 0) {
-    analysis.annulus = wavefrontFigures(analysis.wavefront, analysis.focus,
-                                        analysis.obstructionMm / 2, options.wavelengthNm);
-  }
-  analysis.residual = residualProfile(analysis.wavefront, analysis.focus, analysis.disc);
+  ReadingsModel::Figures figures;
+  model.figures(readings, figures);
+  analysis.wavefront = std::move(figures.wavefront);
+  analysis.focus = model.focus();
+  analysis.residual = std::move(figures.residual);
+  analysis.disc = figures.disc;
+  analysis.annulus = figures.annulus;
   for (std::size_t z = 0; z < analysis.zones.size(); ++z) {
     ZoneFigures& zone = analysis.zones[z];
-    // At the best focus every reading is shifted by the focus's multiple.
-    const double aberrationMm = doubling * (excessMm[z] - analysis.disc.focusShift);
-    zone.transverseUm = 1000 * aberrationMm * zone.radiusMm / (2 * test.radiusMm);
-    zone.heightNm = heightAt(analysis.residual, zone.radiusMm);
+    zone.expectedMm = model.expectedMm(z);
+    zone.readingMm = zone.expectedMm + figures.excessMm[z] - analysis.disc.focusShift;
+    zone.toleranceMm =
+        zoneToleranceMm(zone.radiusMm, test.radiusMm, analysis.diffractionRadiusUm, test.source);
+    zone.transverseUm = figures.transverseUm[z];
+    zone.withinTolerance = std::fabs(zone.transverseUm) <= analysis.diffractionRadiusUm;
+    zone.heightNm = figures.heightNm[z];
   }
-  for (const WavefrontFigures* figures :
+  for (const WavefrontFigures* region :
        {&analysis.disc, analysis.annulus ? &*analysis.annulus : &analysis.disc}) {
-    if (!std::isfinite(figures->rmsNm) || !std::isfinite(figures->peakToValleyNm)) {
+    if (!std::isfinite(region->rmsNm) || !std::isfinite(region->peakToValleyNm)) {
       throw AnalysisError("the test's wavefront comes out beyond the range of numbers");
     }
   }
 
   analysis.conic = fitConic(samples, test.radiusMm, test.source);
-  if (analysis.conic.given && test.targetConic != 0) {
-    // 0 + the quotient: a sphere's correction is 0, never -0.
-    analysis.correctionPercent = 0 + 100 * analysis.conic.conic / test.targetConic;
-  }
+  analysis.correctionPercent = correctionOf(analysis.conic, test.targetConic);
   analysis.bulletin = bulletinOf(test, analysis.zones, options.median, tests.size() == 1);
   return analysis;
 }

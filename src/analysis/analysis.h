@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -33,6 +34,11 @@ double conicSagMm(double hMm, double radiusMm, double conic);
 // zone's normal meets the axis (h²/(2R) for a paraboloid). A sphere reads 0 everywhere.
 double expectedReadingMm(double hMm, double radiusMm, double conic, Source source);
 
+// The half-width, in the reading of zone h, of the band within which the zone's transverse
+// aberration stays inside the diffraction radius rho (the screens' "Lb f/p" criterion): 2 R rho / h
+// for a fixed source, R rho / h for a moving one, whose readings are half a fixed one's.
+double zoneToleranceMm(double hMm, double radiusMm, double diffractionRadiusUm, Source source);
+
 // How far from its expected reading zone h may read while its transverse aberration stays
 // inside the diffraction radius rho = 1.22 lambda f / D: 2 R rho / h for a fixed source,
 // R rho / h for a moving one.
@@ -56,6 +62,19 @@ using Profile = std::vector<ProfilePiece>;
 
 // The profile's height at rMm, by the piece that holds it (the last one beyond the end).
 double heightAt(const Profile& profile, double rMm);
+
+// Where a profile is drawn, and its band given: from the centre outwards, each piece's ends and
+// the points that cut it in kProfileSteps, f(piece index, radius) called once at each.
+inline constexpr int kProfileSteps = 8;
+template <typename F>
+void forEachProfilePoint(const Profile& profile, F f) {
+  for (std::size_t i = 0; i < profile.size(); ++i) {
+    const ProfilePiece& piece = profile[i];
+    for (int k = i == 0 ? 0 : 1; k <= kProfileSteps; ++k) {
+      f(i, piece.r0Mm + (piece.r1Mm - piece.r0Mm) * k / kProfileSteps);
+    }
+  }
+}
 
 // Where the zones of a test lie, and so how their slopes spread across the mirror.
 struct ZoneLayout {
@@ -153,7 +172,51 @@ struct AnalysisOptions {
   double wavelengthNm = 560;
   std::optional<double> obstructionMm;  // diameter; the first test's own when not given
   bool median = false;                  // each zone's reading the median of its series
+  bool dropOutliers = false;            // the readings flagged as outliers left out
 };
+
+// A reading far from the others of its zone. With three readings or more in the zone: further
+// from their median than 3.5 scaled median absolute deviations (1.4826 MAD). Of a zone read
+// twice: the two differ by more than four times the median difference of the other zones read
+// twice, and this one is the further of the two from the conic fitted through the zones not
+// flagged (both are flagged when no conic can be fitted). A gauge reads in steps, so the scale
+// is never taken below its step (see gaugeStepMm).
+enum class OutlierRule { Spread, Pair };
+struct Outlier {
+  int zone;            // from 0
+  int series;          // from 0, over every series analysed in their order
+  double readingMm;    // as the gauge read it
+  double deviationMm;  // from the zone's median, or from the zone's other reading
+  double limitMm;      // the deviation beyond which a reading is flagged
+  OutlierRule rule;
+  bool dropped;  // left out of the figures
+};
+
+// The outliers of every zone of the test, zone by zone, series by series.
+std::vector<Outlier> findOutliers(const Measurement& test);
+
+// Each outlier's reading left out of the test (made NaN) and marked dropped, unless it is the
+// last reading of its zone.
+void dropOutliers(std::vector<Outlier>& outliers, Measurement& test);
+
+// The step the gauge reads in: the largest of 0.01 mm (0.001 in for a test in inches) and its
+// tenths down to 10⁻⁶ of which every reading is a whole multiple; 0 when none is.
+double gaugeStepMm(const Measurement& test);
+
+// A reading that is likely a slip: a 0, often an Enter typed after "o" at the validation; a
+// reading that does not grow from the zone before it in its series (the one read before it),
+// where the target's expected readings grow.
+enum class WarningKind { Zero, NotGrowing };
+struct ReadingWarning {
+  WarningKind kind;
+  int zone;    // from 0
+  int series;  // from 0
+  double readingMm;
+  int previousZone;  // of a reading that does not grow: the zone it is compared with
+  double previousMm;
+};
+
+std::vector<ReadingWarning> readingWarnings(const Measurement& test);
 
 struct ZoneFigures {
   double radiusMm;  // where the zone is read
@@ -163,14 +226,23 @@ struct ZoneFigures {
   double standardDeviationMm;  // NaN for a single reading
   double standardErrorMm;      // of the mean
   double expectedMm;           // the target's, growing away from the mirror
-  double transverseUm;         // at the best focus
-  double heightNm;             // of the wavefront against the target at the best focus
+  // The zone's reading (mean or median) as expectedMm counts it: turned to grow away from the
+  // mirror, from where the best focus puts the paraxial centre of curvature. Less expectedMm,
+  // it is the zone's longitudinal aberration in the gauge's reading.
+  double readingMm;
+  double toleranceMm;  // the half-width of the band about expectedMm inside the diffraction radius
+  bool withinTolerance;  // |transverseUm| <= rho, readingMm inside the band
+  double transverseUm;   // at the best focus
+  double heightNm;       // of the wavefront against the target at the best focus
 };
 
 struct Analysis {
   std::size_t testCount = 0;
-  Measurement test;  // every series of every test analysed, one after the other
+  Measurement test;  // every series of every test analysed, one after the other, as analysed
   double obstructionMm = 0;
+  double diffractionRadiusUm = 0;  // rho = 1.22 lambda f/D
+  std::vector<Outlier> outliers;
+  std::vector<ReadingWarning> warnings;
   std::vector<ZoneFigures> zones;
   Profile wavefront;  // against the target, nm
   Profile focus;      // of a shift of every reading by 1 mm
@@ -185,5 +257,71 @@ struct Analysis {
 // Throws AnalysisError for a test or options that cannot be analysed, TestMismatch for tests
 // that cannot be averaged: of another mirror, other zones, source, gauge or target.
 Analysis analyse(std::span<const Measurement> tests, const AnalysisOptions& options);
+
+// A figure's 68 % and 95 % intervals: the 16th to 84th and 2.5th to 97.5th percentiles of its
+// values over the resamples (linear between the ordered values).
+struct Interval {
+  double low = 0;
+  double high = 0;
+};
+struct FigureIntervals {
+  Interval within68;
+  Interval within95;
+};
+
+// Of the values in any order, NaNs left out; NaN bounds when none is left.
+FigureIntervals intervalsOf(std::span<const double> values);
+
+// The figures of one resample of the readings. NaN where the analysis has none: the annulus's
+// without an obstruction, the conic where it cannot be fitted, the correction of a sphere aimed at.
+struct ResampledFigures {
+  double rmsNm;
+  double peakToValleyNm;
+  double strehl;
+  double annulusRmsNm;
+  double annulusPeakToValleyNm;
+  double annulusStrehl;
+  double conic;
+  double correctionPercent;
+};
+
+struct WavefrontIntervals {
+  FigureIntervals rmsNm;
+  FigureIntervals peakToValleyNm;
+  FigureIntervals strehl;
+  double strehlAtLeast08Probability = 0;  // the share of the resamples of a Strehl of 0.8 or more
+};
+
+struct BootstrapOptions {
+  std::size_t resamples = 2000;
+  unsigned threads = 0;  // 0: as many as the machine has cores, when the resamples are many
+};
+
+struct BootstrapIntervals {
+  std::size_t resamples = 0;
+  std::uint64_t seed = 0;  // of the test's own numbers
+  bool scatter = false;    // some zone's readings differ; without, every interval is of zero width
+  WavefrontIntervals disc;
+  std::optional<WavefrontIntervals> annulus;         // with an obstruction
+  std::optional<FigureIntervals> conic;              // where the analysis fits one
+  std::optional<FigureIntervals> correctionPercent;  // where the analysis gives one
+  std::vector<FigureIntervals> zoneTransverseUm;     // one per zone
+  std::vector<FigureIntervals> zoneHeightNm;
+  // The band of the disc's residual at the points of forEachProfilePoint of the analysis's.
+  std::vector<double> profileRadiiMm;
+  std::vector<FigureIntervals> profileHeightNm;
+  // Each resample's figures, in the order of their draws, the same for the same test: the
+  // analysis's own, over and over, without scatter. Two tests' resamples, paired in this order,
+  // give the intervals of the change between them.
+  std::vector<ResampledFigures> samples;
+};
+
+// The analysis done again for each of `resamples` resamples of the readings: each zone's
+// readings drawn with replacement from its series (a zone read once keeps its reading), the
+// draws seeded from the test's numbers, so that the same test always gives the same intervals,
+// whatever the number of threads. The analysis must be of `options`.
+BootstrapIntervals bootstrapIntervals(const Analysis& analysis,
+                                      const AnalysisOptions& options,
+                                      const BootstrapOptions& bootstrap = {});
 
 }  // namespace couteau

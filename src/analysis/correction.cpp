@@ -2,10 +2,28 @@
 #include <cmath>
 
 #include "analysis.h"
+#include "readings_model.h"
 
 namespace couteau {
 
 namespace {
+
+double derivativeStep(double conic) {
+  return 1e-6 * std::max(1.0, std::fabs(conic));
+}
+
+// The conic reaches every zone out to outerMm, a little beyond K too for its derivative.
+bool reaches(double conic, double outerMm, double radiusMm) {
+  return (1 + conic + derivativeStep(conic)) * outerMm * outerMm < radiusMm * radiusMm;
+}
+
+// The expectation's derivative in K, by central differences.
+double expectationDerivative(double hMm, double radiusMm, double conic, Source source) {
+  const double dk = derivativeStep(conic);
+  return (expectedReadingMm(hMm, radiusMm, conic + dk, source) -
+          expectedReadingMm(hMm, radiusMm, conic - dk, source)) /
+         (2 * dk);
+}
 
 // The weighted normal equations of reading = c + e(h, K) about (c, K), and the squares left.
 struct Step {
@@ -25,24 +43,18 @@ class ConicModel {
     }
   }
 
-  // The conic reaches every zone, a little beyond K too for its derivative.
-  bool holds(double conic) const {
-    return (1 + conic + derivativeStep(conic)) * outerMm_ * outerMm_ < radiusMm_ * radiusMm_;
-  }
+  bool holds(double conic) const { return reaches(conic, outerMm_, radiusMm_); }
 
   Step step(double offsetMm, double conic) const {
     double sw = 0, sd = 0, sdd = 0, sr = 0, sdr = 0;
     Step step;
-    const double dk = derivativeStep(conic);
     for (const ZoneSample& zone : zones_) {
       if (zone.count == 0) {
         continue;
       }
       const auto n = static_cast<double>(zone.count);
       const double e = expectedReadingMm(zone.radiusMm, radiusMm_, conic, source_);
-      const double derivative = (expectedReadingMm(zone.radiusMm, radiusMm_, conic + dk, source_) -
-                                 expectedReadingMm(zone.radiusMm, radiusMm_, conic - dk, source_)) /
-                                (2 * dk);
+      const double derivative = expectationDerivative(zone.radiusMm, radiusMm_, conic, source_);
       const double residual = zone.meanMm - offsetMm - e;
       sw += n;
       sd += n * derivative;
@@ -59,8 +71,6 @@ class ConicModel {
   }
 
  private:
-  static double derivativeStep(double conic) { return 1e-6 * std::max(1.0, std::fabs(conic)); }
-
   std::span<const ZoneSample> zones_;
   double radiusMm_;
   Source source_;
@@ -136,6 +146,76 @@ ConicFit fitConic(std::span<const ZoneSample> zones, double radiusMm, Source sou
   const double variance = (within + at.squares) / static_cast<double>(fit.readings - 2);
   fit.standardError = std::sqrt(variance * at.weight / at.determinant);
   return fit;
+}
+
+ConicRefit::ConicRefit(std::span<const ZoneSample> zones,
+                       double radiusMm,
+                       Source source,
+                       const ConicFit& near)
+    : radiusMm_(radiusMm), source_(source), near_(near) {
+  for (const ZoneSample& zone : zones) {
+    outerMm_ = std::max(outerMm_, zone.count > 0 ? zone.radiusMm : 0.0);
+    expectedMm_.push_back(expectedReadingMm(zone.radiusMm, radiusMm, near.conic, source));
+    derivative_.push_back(expectationDerivative(zone.radiusMm, radiusMm, near.conic, source));
+  }
+}
+
+ConicFit ConicRefit::fit(std::span<const ZoneSample> zones) const {
+  if (!near_.given) {
+    return fitConic(zones, radiusMm_, source_);
+  }
+  // The derivatives are the start's throughout: the steps settle as fast as the derivative
+  // changes little between the two optima, and the optimum they settle at is the same.
+  double sw = 0, sd = 0, sdd = 0;
+  for (std::size_t z = 0; z < zones.size(); ++z) {
+    const auto n = static_cast<double>(zones[z].count);
+    sw += n;
+    sd += n * derivative_[z];
+    sdd += n * derivative_[z] * derivative_[z];
+  }
+  const double determinant = sw * sdd - sd * sd;
+  std::vector<double> expected = expectedMm_;
+  ConicFit fit = near_;
+  fit.standardError = 0;
+  for (int iteration = 0; iteration < 20; ++iteration) {
+    double sr = 0, sdr = 0;
+    for (std::size_t z = 0; z < zones.size(); ++z) {
+      const double residual = zones[z].meanMm - fit.offsetMm - expected[z];
+      const auto n = static_cast<double>(zones[z].count);
+      sr += n * residual;
+      sdr += n * derivative_[z] * residual;
+    }
+    const double change = (sw * sdr - sd * sr) / determinant;
+    fit.offsetMm += (sdd * sr - sd * sdr) / determinant;
+    fit.conic += change;
+    if (!std::isfinite(fit.conic) || !reaches(fit.conic, outerMm_, radiusMm_)) {
+      break;
+    }
+    if (std::fabs(change) <= 1e-14 * std::max(1.0, std::fabs(fit.conic))) {
+      // A sphere fits as fitConic finds it: exactly, when it fits no worse.
+      double squares = 0;
+      double sphere = 0;
+      double meanMm = 0;
+      for (const ZoneSample& zone : zones) {
+        meanMm += static_cast<double>(zone.count) * zone.meanMm / sw;
+      }
+      for (std::size_t z = 0; z < zones.size(); ++z) {
+        const auto n = static_cast<double>(zones[z].count);
+        const double residual = zones[z].meanMm - fit.offsetMm - expected[z];
+        squares += n * residual * residual;
+        sphere += n * (zones[z].meanMm - meanMm) * (zones[z].meanMm - meanMm);
+      }
+      if (sphere <= squares) {
+        fit.conic = 0;
+        fit.offsetMm = meanMm;
+      }
+      return fit;
+    }
+    for (std::size_t z = 0; z < zones.size(); ++z) {
+      expected[z] = expectedReadingMm(zones[z].radiusMm, radiusMm_, fit.conic, source_);
+    }
+  }
+  return fitConic(zones, radiusMm_, source_);
 }
 
 }  // namespace couteau

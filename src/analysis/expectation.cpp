@@ -25,14 +25,19 @@ double expectedReadingMm(double hMm, double radiusMm, double conic, Source sourc
   return -2 * conic * z * (h2 + w * m) / (h2 + 2 * w * m - m * m);
 }
 
+double zoneToleranceMm(double hMm, double radiusMm, double diffractionRadiusUm, Source source) {
+  // The transverse aberration of a fixed source's longitudinal aberration LA is LA h / (2R).
+  const double doubling = source == Source::Moving ? 2 : 1;
+  return 2 * radiusMm * diffractionRadiusUm / 1000 / (doubling * hMm);
+}
+
 double readingToleranceMm(double hMm,
                           double radiusMm,
                           double diameterMm,
                           Source source,
                           double wavelengthNm) {
-  const double rhoMm = 1.22 * wavelengthNm * 1e-6 * (radiusMm / 2) / diameterMm;
-  // A moving source doubles the longitudinal aberration that a reading shows.
-  return (source == Source::Moving ? 1 : 2) * radiusMm * rhoMm / hMm;
+  const double rhoUm = 1.22 * wavelengthNm * 1e-3 * (radiusMm / 2) / diameterMm;
+  return zoneToleranceMm(hMm, radiusMm, rhoUm, source);
 }
 
 }  // namespace couteau

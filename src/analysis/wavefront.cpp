@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "analysis.h"
+#include "readings_model.h"
 
 namespace couteau {
 
@@ -94,10 +95,11 @@ Profile integrateSlopes(const ZoneLayout& layout, std::span<const double> slopes
   return profile;
 }
 
-Profile residualProfile(const Profile& wavefront,
-                        const Profile& focus,
-                        const WavefrontFigures& fit) {
-  Profile residual;
+void residualProfile(const Profile& wavefront,
+                     const Profile& focus,
+                     const WavefrontFigures& fit,
+                     Profile& residual) {
+  residual.clear();
   for (std::size_t i = 0; i < wavefront.size(); ++i) {
     const ProfilePiece& w = wavefront[i];
     const ProfilePiece& f = focus[i];
@@ -105,63 +107,68 @@ Profile residualProfile(const Profile& wavefront,
                         w.slopeNmPerMm - fit.focusShift * f.slopeNmPerMm,
                         w.curvatureNmPerMm2 - fit.focusShift * f.curvatureNmPerMm2});
   }
+}
+
+Profile residualProfile(const Profile& wavefront,
+                        const Profile& focus,
+                        const WavefrontFigures& fit) {
+  Profile residual;
+  residualProfile(wavefront, focus, fit, residual);
   return residual;
 }
 
-WavefrontFigures wavefrontFigures(const Profile& wavefront,
-                                  const Profile& focus,
-                                  double innerRadiusMm,
-                                  double wavelengthNm) {
-  if (wavefront.empty()) {
+FocusFit::FocusFit(const Profile& focus, double innerRadiusMm) : focus_(focus) {
+  if (focus.empty()) {
     throw AnalysisError("the profile has no piece");
   }
-  if (focus.size() != wavefront.size()) {
-    throw AnalysisError("the focus profile is not made of the wavefront's pieces");
-  }
-  for (std::size_t i = 0; i < wavefront.size(); ++i) {
-    if (!(wavefront[i].r1Mm > wavefront[i].r0Mm) ||
-        (i > 0 && wavefront[i].r0Mm != wavefront[i - 1].r1Mm) ||
-        focus[i].r0Mm != wavefront[i].r0Mm || focus[i].r1Mm != wavefront[i].r1Mm) {
+  for (std::size_t i = 0; i < focus.size(); ++i) {
+    if (!(focus[i].r1Mm > focus[i].r0Mm) || (i > 0 && focus[i].r0Mm != focus[i - 1].r1Mm)) {
       throw AnalysisError("the profile's pieces do not follow one another outwards");
     }
   }
-  const double outer = wavefront.back().r1Mm;
-  const double inner = std::max(innerRadiusMm, wavefront.front().r0Mm);
-  if (!(inner < outer)) {
+  outer_ = focus.back().r1Mm;
+  inner_ = std::max(innerRadiusMm, focus.front().r0Mm);
+  if (!(inner_ < outer_)) {
     throw AnalysisError("the obstruction covers the whole mirror");
   }
-  const auto w = [&](std::size_t i, double r) { return wavefront[i].heightAt(r); };
   const auto f = [&](std::size_t i, double r) { return focus[i].heightAt(r); };
+  area_ = areaIntegral(focus, inner_, [](std::size_t, double) { return 1.0; });
+  meanF_ = areaIntegral(focus, inner_, f) / area_;
+  spreadF_ = areaIntegral(focus, inner_, [&](std::size_t i, double r) {
+    return (f(i, r) - meanF_) * (f(i, r) - meanF_);
+  });
+}
+
+WavefrontFigures FocusFit::fit(const Profile& wavefront,
+                               double wavelengthNm,
+                               Profile& residual) const {
+  const auto w = [&](std::size_t i, double r) { return wavefront[i].heightAt(r); };
+  const auto f = [&](std::size_t i, double r) { return focus_[i].heightAt(r); };
 
   // The least-squares line of W against F, area-weighted; centring keeps the sums well
   // conditioned.
-  const double area = areaIntegral(wavefront, inner, [](std::size_t, double) { return 1.0; });
-  const double meanW = areaIntegral(wavefront, inner, w) / area;
-  const double meanF = areaIntegral(wavefront, inner, f) / area;
-  const double spreadF = areaIntegral(wavefront, inner, [&](std::size_t i, double r) {
-    return (f(i, r) - meanF) * (f(i, r) - meanF);
-  });
-  const double covariance = areaIntegral(wavefront, inner, [&](std::size_t i, double r) {
-    return (w(i, r) - meanW) * (f(i, r) - meanF);
+  const double meanW = areaIntegral(wavefront, inner_, w) / area_;
+  const double covariance = areaIntegral(wavefront, inner_, [&](std::size_t i, double r) {
+    return (w(i, r) - meanW) * (f(i, r) - meanF_);
   });
 
   WavefrontFigures figures{};
-  figures.innerRadiusMm = inner;
-  figures.outerRadiusMm = outer;
-  figures.focusShift = spreadF > 0 ? covariance / spreadF : 0;
-  figures.pistonNm = meanW - figures.focusShift * meanF;
-  const Profile residual = residualProfile(wavefront, focus, figures);
-  const double squares = areaIntegral(residual, inner, [&](std::size_t i, double r) {
+  figures.innerRadiusMm = inner_;
+  figures.outerRadiusMm = outer_;
+  figures.focusShift = spreadF_ > 0 ? covariance / spreadF_ : 0;
+  figures.pistonNm = meanW - figures.focusShift * meanF_;
+  residualProfile(wavefront, focus_, figures, residual);
+  const double squares = areaIntegral(residual, inner_, [&](std::size_t i, double r) {
     return residual[i].heightAt(r) * residual[i].heightAt(r);
   });
-  figures.rmsNm = std::sqrt(std::max(0.0, squares / area));
+  figures.rmsNm = std::sqrt(std::max(0.0, squares / area_));
 
   // Each piece of the residual is quadratic: its extremes are at its ends and where its slope
   // vanishes.
   double highest = -INFINITY;
   double lowest = INFINITY;
   for (const ProfilePiece& p : residual) {
-    const double r0 = std::max(p.r0Mm, inner);
+    const double r0 = std::max(p.r0Mm, inner_);
     if (!(r0 < p.r1Mm)) {
       continue;
     }
@@ -179,6 +186,25 @@ WavefrontFigures wavefrontFigures(const Profile& wavefront,
   const double phase = 2 * std::numbers::pi * figures.rmsNm / wavelengthNm;
   figures.strehl = std::exp(-phase * phase);
   return figures;
+}
+
+WavefrontFigures wavefrontFigures(const Profile& wavefront,
+                                  const Profile& focus,
+                                  double innerRadiusMm,
+                                  double wavelengthNm) {
+  if (wavefront.empty()) {
+    throw AnalysisError("the profile has no piece");
+  }
+  if (focus.size() != wavefront.size()) {
+    throw AnalysisError("the focus profile is not made of the wavefront's pieces");
+  }
+  for (std::size_t i = 0; i < wavefront.size(); ++i) {
+    if (focus[i].r0Mm != wavefront[i].r0Mm || focus[i].r1Mm != wavefront[i].r1Mm) {
+      throw AnalysisError("the profile's pieces do not follow one another outwards");
+    }
+  }
+  Profile residual;
+  return FocusFit(focus, innerRadiusMm).fit(wavefront, wavelengthNm, residual);
 }
 
 }  // namespace couteau

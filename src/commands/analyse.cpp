@@ -171,27 +171,167 @@ void addZoneReadings(std::vector<std::string>& lines,
   }
 }
 
-nlohmann::json wavefrontJson(const WavefrontFigures& figures, double wavelengthNm) {
-  return {{"innerRadiusMm", figures.innerRadiusMm},
-          {"outerRadiusMm", figures.outerRadiusMm},
-          {"pistonNm", figures.pistonNm},
-          {"focusShiftMm", figures.focusShift},
-          {"peakToValleyNm", figures.peakToValleyNm},
-          {"peakToValleyLambdaRatio", wavelengthNm / figures.peakToValleyNm},
-          {"rmsNm", figures.rmsNm},
-          {"rmsLambdaRatio", wavelengthNm / figures.rmsNm},
-          {"strehl", figures.strehl}};
+// "1.34 nm, à 95 % entre 1.20 et 1.52 nm, à 68 % entre 1.27 et 1.43 nm".
+std::string withIntervals(double value,
+                          const FigureIntervals& intervals,
+                          int decimals,
+                          const std::string& unit) {
+  const auto between = [&](const Interval& interval) {
+    return "entre " + fixed(interval.low, decimals) + " et " + fixed(interval.high, decimals) +
+           unit;
+  };
+  return fixed(value, decimals) + unit + ", à 95 % " + between(intervals.within95) + ", à 68 % " +
+         between(intervals.within68);
+}
+
+void addWavefrontIntervals(std::vector<std::string>& lines,
+                           const std::string& where,
+                           const WavefrontFigures& figures,
+                           const WavefrontIntervals& intervals) {
+  lines.push_back("  " + where + "RMS " + withIntervals(figures.rmsNm, intervals.rmsNm, 2, " nm"));
+  lines.push_back("  " + where + "crête à crête " +
+                  withIntervals(figures.peakToValleyNm, intervals.peakToValleyNm, 2, " nm"));
+  lines.push_back("  " + where + "Strehl " +
+                  withIntervals(figures.strehl, intervals.strehl, 4, ""));
+  lines.push_back("  " + where + "Strehl d'au moins 0.8 : probabilité " +
+                  fixed(100 * intervals.strehlAtLeast08Probability, 1) + " %");
+}
+
+void addIntervals(std::vector<std::string>& lines,
+                  const Analysis& analysis,
+                  const BootstrapIntervals& intervals) {
+  if (!intervals.scatter) {
+    lines.emplace_back(
+        "Intervalles : de largeur nulle, aucune zone ne varie d'une série à l'autre");
+    return;
+  }
+  lines.push_back("Intervalles, de " + std::to_string(intervals.resamples) +
+                  " tirages des lectures de chaque zone parmi ses séries :");
+  addWavefrontIntervals(lines, "", analysis.disc, intervals.disc);
+  if (analysis.annulus && intervals.annulus) {
+    addWavefrontIntervals(lines, "couronne, ", *analysis.annulus, *intervals.annulus);
+  }
+  if (intervals.conic) {
+    lines.push_back("  constante de conique " +
+                    withIntervals(analysis.conic.conic, *intervals.conic, 3, ""));
+  }
+  if (analysis.correctionPercent && intervals.correctionPercent) {
+    lines.push_back("  correction " + withIntervals(*analysis.correctionPercent,
+                                                    *intervals.correctionPercent, 1, " %"));
+  }
+}
+
+// Zone and series as the report counts them, from 1.
+std::string zoneSeries(int zone, int series) {
+  return "zone " + std::to_string(zone + 1) + ", série " + std::to_string(series + 1);
+}
+
+void addOutliers(std::vector<std::string>& lines,
+                 const Analysis& analysis,
+                 const AnalysisOptions& options) {
+  if (analysis.outliers.empty()) {
+    return;
+  }
+  const bool dropped = std::any_of(analysis.outliers.begin(), analysis.outliers.end(),
+                                   [](const Outlier& outlier) { return outlier.dropped; });
+  lines.emplace_back(dropped ? "Lectures suspectes, écartées des figures (--drop-outliers) :"
+                     : options.median
+                         ? "Lectures suspectes, les figures prenant la médiane de chaque zone :"
+                         : "Lectures suspectes, gardées dans les figures (--median ou "
+                           "--drop-outliers les écartent) :");
+  for (const Outlier& outlier : analysis.outliers) {
+    const std::string from =
+        outlier.rule == OutlierRule::Spread
+            ? "de la médiane de la zone"
+            : "de l'autre lecture de la zone, au-delà de 4 fois l'écart médian des autres zones";
+    lines.push_back(
+        "  " + zoneSeries(outlier.zone, outlier.series) + " : " + fixed(outlier.readingMm, 3) +
+        " mm, à " + fixed(outlier.deviationMm, 3) + " mm " + from + " (limite " +
+        fixed(outlier.limitMm, 3) + " mm)" +
+        (options.dropOutliers && !outlier.dropped ? ", gardée : la zone n'a qu'elles" : ""));
+  }
+}
+
+void addWarnings(std::vector<std::string>& lines, const Analysis& analysis) {
+  // The readings that do not grow are told series by series.
+  std::map<int, std::string> notGrowing;
+  for (const ReadingWarning& warning : analysis.warnings) {
+    if (warning.kind == WarningKind::Zero) {
+      lines.push_back("Attention : " + zoneSeries(warning.zone, warning.series) +
+                      " lue 0, souvent un Entrée tapé après « o » à la validation");
+    } else {
+      std::string& zones = notGrowing[warning.series];
+      zones += (zones.empty() ? "" : ", ") + std::to_string(warning.previousZone + 1) + " à " +
+               std::to_string(warning.zone + 1) + " (" + fixed(warning.previousMm, 3) + " puis " +
+               fixed(warning.readingMm, 3) + " mm)";
+    }
+  }
+  for (const auto& [series, zones] : notGrowing) {
+    lines.push_back("Attention : série " + std::to_string(series + 1) +
+                    ", les lectures ne croissent pas de la zone " + zones +
+                    ", où la cible les veut croissantes");
+  }
+}
+
+void addZoneTable(std::vector<std::string>& lines, const Analysis& analysis) {
+  lines.push_back(
+      "Zones à la meilleure mise au point, contre la cible et sa tolérance (|Lb| <= p = " +
+      fixed(analysis.diffractionRadiusUm, 3) + " µm) :");
+  lines.emplace_back(
+      "  Zone   Hm (mm)   lue (mm)   attendue (mm)   tolérance (mm)   Lb (µm)   Lb f/p   "
+      "hauteur (nm)");
+  for (int i = 1; const ZoneFigures& zone : analysis.zones) {
+    std::array<char, 160> line{};
+    std::snprintf(line.data(), line.size(),
+                  "  %4d %9.2f %10.4f %15.4f %12s%.4f %9.3f %8.3f %14.3f   %s", i, zone.radiusMm,
+                  zone.readingMm, zone.expectedMm, "± ", zone.toleranceMm, zone.transverseUm,
+                  zone.transverseUm / analysis.diffractionRadiusUm, zone.heightNm,
+                  zone.withinTolerance ? "dans" : "hors");
+    lines.push_back(line.data());
+    ++i;
+  }
+}
+
+// A figure that is not a number (a single reading's deviation) as null.
+nlohmann::json numberJson(double value) {
+  return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
+}
+
+nlohmann::json intervalJson(const Interval& interval) {
+  return nlohmann::json::array({numberJson(interval.low), numberJson(interval.high)});
+}
+
+// `name`Interval68 and `name`Interval95 beside the figure.
+void addIntervalsJson(nlohmann::json& json,
+                      const std::string& name,
+                      const std::optional<FigureIntervals>& intervals) {
+  json[name + "Interval68"] = intervals ? intervalJson(intervals->within68) : nullptr;
+  json[name + "Interval95"] = intervals ? intervalJson(intervals->within95) : nullptr;
+}
+
+nlohmann::json wavefrontJson(const WavefrontFigures& figures,
+                             const WavefrontIntervals& intervals,
+                             double wavelengthNm) {
+  nlohmann::json json{{"innerRadiusMm", figures.innerRadiusMm},
+                      {"outerRadiusMm", figures.outerRadiusMm},
+                      {"pistonNm", figures.pistonNm},
+                      {"focusShiftMm", figures.focusShift},
+                      {"peakToValleyNm", figures.peakToValleyNm},
+                      {"peakToValleyLambdaRatio", wavelengthNm / figures.peakToValleyNm},
+                      {"rmsNm", figures.rmsNm},
+                      {"rmsLambdaRatio", wavelengthNm / figures.rmsNm},
+                      {"strehl", figures.strehl},
+                      {"strehlAtLeast08Probability", intervals.strehlAtLeast08Probability}};
+  addIntervalsJson(json, "peakToValleyNm", intervals.peakToValleyNm);
+  addIntervalsJson(json, "rmsNm", intervals.rmsNm);
+  addIntervalsJson(json, "strehl", intervals.strehl);
+  return json;
 }
 
 nlohmann::json precisionJson(const Precision& precision) {
   return {{"bestParabola", precision.bestParabola},
           {"lambdaRatio", shortestDecimal(precision.lambdaRatio)},
           {"largestDeviationNm", shortestDecimal(precision.largestDeviationNm)}};
-}
-
-// A figure that is not a number (a single reading's deviation) as null.
-nlohmann::json numberJson(double value) {
-  return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
 }
 
 nlohmann::json readingsJson(const std::vector<double>& series) {
@@ -204,13 +344,16 @@ nlohmann::json readingsJson(const std::vector<double>& series) {
 
 }  // namespace
 
-std::vector<std::string> analysisReport(const Analysis& analysis,
-                                        std::span<const TestHeading> tests,
-                                        const AnalysisOptions& options) {
+std::vector<std::string> analysisSummary(const Analysis& analysis,
+                                         const BootstrapIntervals& intervals,
+                                         std::span<const TestHeading> tests,
+                                         const AnalysisOptions& options) {
   std::vector<std::string> lines{heading(analysis, tests)};
   if (const std::string shape = shapeLine(analysis, options); !shape.empty()) {
     lines.push_back(shape);
   }
+  addWarnings(lines, analysis);
+  addOutliers(lines, analysis, options);
   if (analysis.bulletin) {
     const Precision& bulletin = analysis.bulletin->precision;
     lines.push_back("Quatre paraboles (bulletin) : P" + std::to_string(bulletin.bestParabola) +
@@ -231,19 +374,31 @@ std::vector<std::string> analysisReport(const Analysis& analysis,
     addWavefront(lines, *analysis.annulus, options.wavelengthNm);
   }
   lines.push_back(correctionLine(analysis));
+  addIntervals(lines, analysis, intervals);
   if (analysis.bulletin && analysis.bulletin->series) {
     const SeriesAlone& series = *analysis.bulletin->series;
     lines.push_back("Séries seules : série 1 " + precisionText(series.series[0].lambdaRatio) +
                     ", série 2 " + precisionText(series.series[1].lambdaRatio));
     lines.push_back("  plus grand écart entre séries " + fixed(series.largestDifferenceMm, 2) +
                     " mm (zone " + std::to_string(series.largestDifferenceZone) + ")");
-  } else {
-    addZoneReadings(lines, analysis, options);
   }
   return lines;
 }
 
+std::vector<std::string> analysisReport(const Analysis& analysis,
+                                        const BootstrapIntervals& intervals,
+                                        std::span<const TestHeading> tests,
+                                        const AnalysisOptions& options) {
+  std::vector<std::string> lines = analysisSummary(analysis, intervals, tests, options);
+  if (!(analysis.bulletin && analysis.bulletin->series)) {
+    addZoneReadings(lines, analysis, options);
+  }
+  addZoneTable(lines, analysis);
+  return lines;
+}
+
 nlohmann::json analysisJson(const Analysis& analysis,
+                            const BootstrapIntervals& intervals,
                             std::span<const TestHeading> tests,
                             std::span<const Measurement> inputs,
                             const AnalysisOptions& options) {
@@ -289,16 +444,24 @@ nlohmann::json analysisJson(const Analysis& analysis,
                     {"units", test.unit == LengthUnit::Inch ? "in" : "mm"},
                     {"source", sourceName(test.source)},
                     {"gauge", test.gauge == Gauge::Inward ? "inward" : "outward"},
-                    {"targetConic", test.targetConic}};
+                    {"targetConic", test.targetConic},
+                    {"diffractionRadiusUm", analysis.diffractionRadiusUm}};
   json["options"] = {{"wavelengthNm", options.wavelengthNm},
                      {"obstructionMm", analysis.obstructionMm},
                      {"source", sourceName(test.source)},
-                     {"median", options.median}};
+                     {"median", options.median},
+                     {"dropOutliers", options.dropOutliers}};
+  std::array<char, 24> seed{};
+  std::snprintf(seed.data(), seed.size(), "%016llx",
+                static_cast<unsigned long long>(intervals.seed));
+  json["bootstrap"] = {
+      {"resamples", intervals.resamples}, {"seed", seed.data()}, {"scatter", intervals.scatter}};
   json["bulletin"] =
       analysis.bulletin ? precisionJson(analysis.bulletin->precision) : nlohmann::json(nullptr);
-  json["wavefront"] = wavefrontJson(analysis.disc, options.wavelengthNm);
-  json["annulus"] = analysis.annulus ? wavefrontJson(*analysis.annulus, options.wavelengthNm)
-                                     : nlohmann::json(nullptr);
+  json["wavefront"] = wavefrontJson(analysis.disc, intervals.disc, options.wavelengthNm);
+  json["annulus"] = analysis.annulus && intervals.annulus
+                        ? wavefrontJson(*analysis.annulus, *intervals.annulus, options.wavelengthNm)
+                        : nlohmann::json(nullptr);
   const ConicFit& conic = analysis.conic;
   // Without a fit the figures are null, the keys stay.
   const auto given = [&](double value) {
@@ -312,6 +475,8 @@ nlohmann::json analysisJson(const Analysis& analysis,
       {"conicConstant", given(conic.conic)},
       {"standardError", given(conic.standardError)},
       {"targetConic", test.targetConic}};
+  addIntervalsJson(json["correction"], "percent", intervals.correctionPercent);
+  addIntervalsJson(json["correction"], "conicConstant", intervals.conic);
   json["seriesAlone"] = nullptr;
   if (analysis.bulletin && analysis.bulletin->series) {
     const SeriesAlone& series = *analysis.bulletin->series;
@@ -321,16 +486,45 @@ nlohmann::json analysisJson(const Analysis& analysis,
                            {"largestDifferenceZone", series.largestDifferenceZone}};
   }
   nlohmann::json& zones = json["zones"] = nlohmann::json::array();
-  for (const ZoneFigures& zone : analysis.zones) {
-    zones.push_back({{"radiusMm", zone.radiusMm},
-                     {"readings", zone.readings},
-                     {"meanMm", zone.meanMm},
-                     {"medianMm", zone.medianMm},
-                     {"standardDeviationMm", numberJson(zone.standardDeviationMm)},
-                     {"standardErrorMm", numberJson(zone.standardErrorMm)},
-                     {"expectedMm", zone.expectedMm},
-                     {"transverseAberrationUm", zone.transverseUm},
-                     {"heightNm", zone.heightNm}});
+  for (std::size_t z = 0; z < analysis.zones.size(); ++z) {
+    const ZoneFigures& zone = analysis.zones[z];
+    nlohmann::json entry{{"radiusMm", zone.radiusMm},
+                         {"readings", zone.readings},
+                         {"meanMm", zone.meanMm},
+                         {"medianMm", zone.medianMm},
+                         {"standardDeviationMm", numberJson(zone.standardDeviationMm)},
+                         {"standardErrorMm", numberJson(zone.standardErrorMm)},
+                         {"readingMm", zone.readingMm},
+                         {"expectedMm", zone.expectedMm},
+                         {"toleranceMm", zone.toleranceMm},
+                         {"withinTolerance", zone.withinTolerance},
+                         {"transverseAberrationUm", zone.transverseUm},
+                         {"heightNm", zone.heightNm}};
+    addIntervalsJson(entry, "transverseAberrationUm", intervals.zoneTransverseUm[z]);
+    addIntervalsJson(entry, "heightNm", intervals.zoneHeightNm[z]);
+    zones.push_back(std::move(entry));
+  }
+  nlohmann::json& outliers = json["outliers"] = nlohmann::json::array();
+  for (const Outlier& outlier : analysis.outliers) {
+    outliers.push_back({{"zone", outlier.zone + 1},
+                        {"series", outlier.series + 1},
+                        {"readingMm", outlier.readingMm},
+                        {"rule", outlier.rule == OutlierRule::Spread ? "spread" : "pair"},
+                        {"deviationMm", outlier.deviationMm},
+                        {"limitMm", outlier.limitMm},
+                        {"dropped", outlier.dropped}});
+  }
+  nlohmann::json& warnings = json["warnings"] = nlohmann::json::array();
+  for (const ReadingWarning& warning : analysis.warnings) {
+    nlohmann::json entry{{"kind", warning.kind == WarningKind::Zero ? "zero" : "notGrowing"},
+                         {"zone", warning.zone + 1},
+                         {"series", warning.series + 1},
+                         {"readingMm", warning.readingMm}};
+    if (warning.kind == WarningKind::NotGrowing) {
+      entry["previousZone"] = warning.previousZone + 1;
+      entry["previousReadingMm"] = warning.previousMm;
+    }
+    warnings.push_back(std::move(entry));
   }
   return json;
 }
@@ -346,16 +540,16 @@ std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options
   for (std::size_t z = 0; z < analysis.zones.size(); ++z) {
     const ZoneFigures& zone = analysis.zones[z];
     csv += shortest(zone.radiusMm);
+    // Each cell appended alone: a literal before a temporary string is what GCC's -O3 takes
+    // for overlapping copies.
     for (const std::vector<double>& readings : series) {
       csv += ',';
-      if (!std::isnan(readings[z])) {
-        csv += shortest(readings[z]);
-      }
+      csv += std::isnan(readings[z]) ? std::string() : shortest(readings[z]);
     }
-    for (const double value :
+    for (const double figure :
          {options.median ? zone.medianMm : zone.meanMm, zone.transverseUm, zone.heightNm}) {
       csv += ',';
-      csv += shortest(value);
+      csv += shortest(figure);
     }
     csv += '\n';
   }
@@ -365,24 +559,81 @@ std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options
 std::vector<FigurePoint> profilePoints(const Profile& profile) {
   std::vector<FigurePoint> points;
   // The pieces are quadratic: a few points each draw them smoothly.
-  constexpr int kSteps = 8;
-  for (const ProfilePiece& piece : profile) {
-    for (int k = points.empty() ? 0 : 1; k <= kSteps; ++k) {
-      const double r = piece.r0Mm + (piece.r1Mm - piece.r0Mm) * k / kSteps;
-      points.push_back({r, piece.heightAt(r)});
-    }
-  }
+  forEachProfilePoint(profile, [&](std::size_t piece, double r) {
+    points.push_back({r, profile[piece].heightAt(r)});
+  });
   return points;
 }
 
+namespace {
+
+Band bandOf(const FigureIntervals& intervals) {
+  return {intervals.within68.low, intervals.within68.high, intervals.within95.low,
+          intervals.within95.high};
+}
+
+// The target's expected readings and its band's edges over the radius, out to the mirror's edge
+// from a little off the centre, where the band has no end.
+void addToleranceBand(AnalysisFigure& figure, const Analysis& analysis) {
+  const Measurement& test = analysis.test;
+  constexpr int kSteps = 100;
+  const double edgeMm = test.diameterMm / 2;
+  const double startMm = edgeMm / kSteps;
+  for (int k = 0; k <= kSteps; ++k) {
+    const double h = startMm + (edgeMm - startMm) * k / kSteps;
+    const double expected = expectedReadingMm(h, test.radiusMm, test.targetConic, test.source);
+    const double tolerance =
+        zoneToleranceMm(h, test.radiusMm, analysis.diffractionRadiusUm, test.source);
+    figure.expected.push_back({h, expected});
+    figure.lowerEdge.push_back({h, expected - tolerance});
+    figure.upperEdge.push_back({h, expected + tolerance});
+  }
+  for (const ZoneFigures& zone : analysis.zones) {
+    figure.zoneReadings.push_back({zone.radiusMm, zone.readingMm, zone.withinTolerance, ""});
+  }
+  // Each reading as the zone's is counted, dropped outliers included.
+  const double sense = test.gauge == Gauge::Inward ? -1 : 1;
+  const auto mark = [&](int zone, int series, double readingMm) {
+    const auto outlier =
+        std::find_if(analysis.outliers.begin(), analysis.outliers.end(),
+                     [&](const Outlier& o) { return o.zone == zone && o.series == series; });
+    figure.seriesReadings.push_back(
+        {test.zoneRadiusMm(zone), sense * readingMm - analysis.disc.focusShift, false,
+         outlier == analysis.outliers.end()
+             ? std::string()
+             : "z" + std::to_string(zone + 1) + " s" + std::to_string(series + 1)});
+  };
+  for (std::size_t s = 0; s < test.readingsMm.size(); ++s) {
+    for (int z = 0; z < test.zoneCount(); ++z) {
+      const double reading = test.readingsMm[s][static_cast<std::size_t>(z)];
+      if (!std::isnan(reading)) {
+        mark(z, static_cast<int>(s), reading);
+      }
+    }
+  }
+  for (const Outlier& outlier : analysis.outliers) {
+    if (outlier.dropped) {
+      mark(outlier.zone, outlier.series, outlier.readingMm);
+    }
+  }
+}
+
+}  // namespace
+
 AnalysisFigure analysisFigure(const Analysis& analysis,
-                              std::vector<std::string> report,
-                              const AnalysisOptions& options) {
+                              const BootstrapIntervals& intervals,
+                              std::vector<std::string> summary) {
   const Measurement& test = analysis.test;
   AnalysisFigure figure;
-  figure.title = report.front();
-  figure.report.assign(report.begin() + 1, report.end());
+  figure.title = summary.front();
+  figure.report.assign(summary.begin() + 1, summary.end());
   figure.profile = profilePoints(analysis.residual);
+  if (intervals.scatter) {
+    for (std::size_t i = 0; i < intervals.profileRadiiMm.size(); ++i) {
+      figure.profileBand.push_back(
+          {intervals.profileRadiiMm[i], bandOf(intervals.profileHeightNm[i])});
+    }
+  }
   for (const ZoneFigures& zone : analysis.zones) {
     figure.points.push_back({zone.radiusMm, zone.heightNm});
   }
@@ -401,15 +652,18 @@ AnalysisFigure analysisFigure(const Analysis& analysis,
   const double doubling = test.source == Source::Moving ? 2 : 1;
   const int step = (test.zoneCount() + 11) / 12;
   for (int i = 0; i < test.zoneCount(); ++i) {
-    const ZoneFigures& zone = analysis.zones[static_cast<std::size_t>(i)];
+    const auto z = static_cast<std::size_t>(i);
+    const ZoneFigures& zone = analysis.zones[z];
     const double deviation =
         spread && std::isfinite(zone.standardDeviationMm) ? zone.standardDeviationMm : 0;
     figure.zones.push_back({test.zoneOuterMm(i), zone.radiusMm, zone.transverseUm,
                             1000 * doubling * deviation * zone.radiusMm / (2 * test.radiusMm),
+                            bandOf(intervals.zoneTransverseUm[z]),
                             (i + 1) % step == 0 || i + 1 == test.zoneCount()});
   }
-  figure.diffractionRadiusUm =
-      1.22 * options.wavelengthNm / 1000 * test.radiusMm / (2 * test.diameterMm);
+  figure.aberrationBands = intervals.scatter;
+  figure.diffractionRadiusUm = analysis.diffractionRadiusUm;
+  addToleranceBand(figure, analysis);
   return figure;
 }
 
@@ -421,6 +675,7 @@ struct AnalyseValues {
   bool json = false;
   bool csv = false;
   bool median = false;
+  bool dropOutliers = false;
   std::optional<std::string> wavelength;
   std::optional<std::string> obstruction;
   std::optional<std::string> source;
@@ -438,6 +693,7 @@ AnalysisOptions optionsOf(const AnalyseValues& values) {
     options.obstructionMm = decimalOption("--obstruction", *values.obstruction);
   }
   options.median = values.median;
+  options.dropOutliers = values.dropOutliers;
   if (values.json && values.csv) {
     throw std::invalid_argument("--json and --csv: give one of them");
   }
@@ -464,16 +720,24 @@ int runAnalyse(const AnalyseValues& values) {
       throw std::invalid_argument((tests.size() == 1 ? named(0) + ": " : std::string()) +
                                   error.what());
     }
-    const std::vector<std::string> report = analysisReport(analysis, headings, options);
-    const AnalysisFigure figure = analysisFigure(analysis, report, options);
+    const bool drawn = values.pdf || values.png || values.svg;
+    // The zones' figures for a spreadsheet have no interval to wait for.
+    if (values.csv && !drawn) {
+      std::cout << analysisCsv(analysis, options);
+      return 0;
+    }
+    const BootstrapIntervals intervals = bootstrapIntervals(analysis, options);
+    const std::vector<std::string> summary =
+        analysisSummary(analysis, intervals, headings, options);
+    const AnalysisFigure figure = analysisFigure(analysis, intervals, summary);
     writePages(values.pdf, values.png, values.svg,
                [&](DocumentKind kind) { return drawAnalysisFigure(figure, kind); });
     if (values.json) {
-      std::cout << analysisJson(analysis, headings, tests, options).dump(2) << "\n";
+      std::cout << analysisJson(analysis, intervals, headings, tests, options).dump(2) << "\n";
     } else if (values.csv) {
       std::cout << analysisCsv(analysis, options);
     } else {
-      for (const std::string& line : report) {
+      for (const std::string& line : analysisReport(analysis, intervals, headings, options)) {
         std::cout << line << "\n";
       }
     }
@@ -498,6 +762,8 @@ std::function<int()> defineAnalyse(CLI::App& command) {
   command.add_flag("--csv", values->csv, "the zones' figures as CSV, one row per zone");
   command.add_flag("--median", values->median,
                    "each zone's reading the median of its series, not their mean");
+  command.add_flag("--drop-outliers", values->dropOutliers,
+                   "the readings flagged as outliers left out of the figures");
   command.add_option("--wavelength", values->wavelength, "lambda for RMS, P-V and Strehl (560)")
       ->type_name("NM");
   command

@@ -24,13 +24,21 @@ struct TestHeading {
   std::string dateTime;  // ISO 8601; empty when the test file tells none
 };
 
-// The report in French, one line per item, as printed and as laid on the figure's page.
+// The report in French, one line per item, as printed: the summary, then the zones' tables.
 std::vector<std::string> analysisReport(const Analysis& analysis,
+                                        const BootstrapIntervals& intervals,
                                         std::span<const TestHeading> tests,
                                         const AnalysisOptions& options);
 
+// The report without the zones' tables, whose figures the page draws, as laid on the page.
+std::vector<std::string> analysisSummary(const Analysis& analysis,
+                                         const BootstrapIntervals& intervals,
+                                         std::span<const TestHeading> tests,
+                                         const AnalysisOptions& options);
+
 // The same figures under stable English keys, with the inputs.
 nlohmann::json analysisJson(const Analysis& analysis,
+                            const BootstrapIntervals& intervals,
                             std::span<const TestHeading> tests,
                             std::span<const Measurement> inputs,
                             const AnalysisOptions& options);
@@ -43,9 +51,10 @@ std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options
 // The profile as points to draw, from the centre outwards.
 std::vector<FigurePoint> profilePoints(const Profile& profile);
 
+// What the page draws, its text the summary.
 AnalysisFigure analysisFigure(const Analysis& analysis,
-                              std::vector<std::string> report,
-                              const AnalysisOptions& options);
+                              const BootstrapIntervals& intervals,
+                              std::vector<std::string> summary);
 
 // `couteau analyse`: its options, and what runs it.
 std::function<int()> defineAnalyse(CLI::App& command);

@@ -677,7 +677,9 @@ TestToSimulate testToSimulate(const SimulateValues& values, const AnalysisOption
   } catch (const AnalysisError& error) {
     throw std::invalid_argument(nameOf(heading) + ": " + error.what());
   }
-  return {measuredMirror(analysis), heading, analysisReport(analysis, headings, options).front()};
+  // The report's first line names the test; it needs no interval.
+  return {measuredMirror(analysis), heading,
+          analysisReport(analysis, BootstrapIntervals{}, headings, options).front()};
 }
 
 int runSimulate(const SimulateValues& values) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "measured.h"
 #include "measurement.h"
 #include "measurement_toml.h"
 #include "mirror_record.h"
@@ -18,14 +19,15 @@
 namespace couteau {
 namespace {
 
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-
-// --- The optics of the tests, traced here with vectors, apart from the program's own forms.
-
 using testing::fixedSourceReading;
+using testing::measured;
 using testing::movingSourceReading;
 using testing::readingOf;
 using testing::Surface;
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
+// --- The optics of the tests: traced_mirror.h, and the wavefront by a fine midpoint rule.
 
 // The RMS of the wavefront 2 (z - z_target) against its best a + b r² over [inner, outer],
 // area-weighted, by a fine midpoint rule.
@@ -52,20 +54,6 @@ double wavefrontRmsNm(const Surface& mirror, double targetConic, double innerMm,
 }
 
 // --- Tests as the program takes them.
-
-Measurement measured(double diameter,
-                     double radius,
-                     ZoneForm form,
-                     std::vector<double> zones,
-                     std::vector<std::vector<double>> readings) {
-  Measurement test;
-  test.diameterMm = diameter;
-  test.radiusMm = radius;
-  test.zoneForm = form;
-  test.zonesMm = std::move(zones);
-  test.readingsMm = std::move(readings);
-  return test;
-}
 
 Measurement workedExample(double shiftMm = 0) {
   std::vector<double> md1{10.15, 11.30, 12.75, 14.19};

@@ -3,9 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analyse.h"
@@ -29,11 +32,49 @@ Analysis analysed(const Measurement& test, const AnalysisOptions& options = {}) 
   return analyse(std::span(&test, 1), options);
 }
 
+// The report and the JSON with the intervals of the analysis's resamples, as the command gives
+// them.
+std::vector<std::string> reportOf(const Analysis& analysis,
+                                  std::span<const TestHeading> tests,
+                                  const AnalysisOptions& options) {
+  return analysisReport(analysis, bootstrapIntervals(analysis, options), tests, options);
+}
+
+nlohmann::json jsonOf(const Analysis& analysis,
+                      std::span<const TestHeading> tests,
+                      std::span<const Measurement> inputs,
+                      const AnalysisOptions& options) {
+  return analysisJson(analysis, bootstrapIntervals(analysis, options), tests, inputs, options);
+}
+
 bool has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// "RMS 1.34 nm, à 95 % entre 0.80 et 2.43 nm, à 68 % entre 0.97 et 2.00 nm".
+std::string intervalLine(const std::string& name,
+                         double value,
+                         const FigureIntervals& intervals,
+                         int decimals,
+                         const std::string& unit) {
+  const auto fixed = [&](double v) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.*f", decimals, v);
+    return std::string(text.data());
+  };
+  return "  " + name + " " + fixed(value) + unit + ", à 95 % entre " +
+         fixed(intervals.within95.low) + " et " + fixed(intervals.within95.high) + unit +
+         ", à 68 % entre " + fixed(intervals.within68.low) + " et " +
+         fixed(intervals.within68.high) + unit;
+}
+
+// The zones against the paraboloid's traced readings (91.5² / 2000 + 91.5⁴ / (2 × 2000³) =
+// 4.1905 mm for zone 4) and its tolerance band (2 R p / h = 0.1493 mm with p = 3.416 µm), the
+// transverse aberrations and heights of Analysis.WorkedExampleFigures, the reading the
+// expectation plus the aberration's 2 R / h.
 TEST(AnalyseReport, WorkedExample) {
+  const Analysis analysis = analysed(workedExample());
+  const BootstrapIntervals intervals = bootstrapIntervals(analysis, {});
   const std::vector<std::string> expected{
       "Test 12 du 2026-12-31 08:14 -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones",
       "Quatre paraboles (bulletin) : P4, Lambda/110.6, écart 5.06 nm",
@@ -42,11 +83,41 @@ TEST(AnalyseReport, WorkedExample) {
       "  RMS            1.34 nm   Lambda/417.4",
       "  Strehl         0.9998",
       "Correction 100.1 % (constante de conique -1.001 ± 0.004)",
+      "Intervalles, de 2000 tirages des lectures de chaque zone parmi ses séries :",
+      intervalLine("RMS", analysis.disc.rmsNm, intervals.disc.rmsNm, 2, " nm"),
+      intervalLine("crête à crête", analysis.disc.peakToValleyNm, intervals.disc.peakToValleyNm, 2,
+                   " nm"),
+      intervalLine("Strehl", analysis.disc.strehl, intervals.disc.strehl, 4, ""),
+      "  Strehl d'au moins 0.8 : probabilité 100.0 %",
+      intervalLine("constante de conique", analysis.conic.conic, *intervals.conic, 3, ""),
+      intervalLine("correction", *analysis.correctionPercent, *intervals.correctionPercent, 1,
+                   " %"),
       "Séries seules : série 1 Lambda/110.6, série 2 Lambda/110.6",
       "  plus grand écart entre séries 0.02 mm (zone 1)",
+      std::string("Zones à la meilleure mise au point, contre la cible et sa tolérance (|Lb| <= p "
+                  "= 3.416 µm) ") +
+          ":",
+      std::string(
+          "  Zone   Hm (mm)   lue (mm)   attendue (mm)   tolérance (mm)   Lb (µm)   Lb f/p   ") +
+          "hauteur (nm)",
+      std::string("     1     18.00     0.1610          0.1620          ± 0.7591    -0.005   "
+                  "-0.001          ") +
+          "1.130   dans",
+      std::string("     2     51.00     1.3110          1.3009          ± 0.2679     0.128    "
+                  "0.037         ") +
+          "-0.704   dans",
+      std::string("     3     74.50     2.7610          2.7771          ± 0.1834    -0.300   "
+                  "-0.088         ") +
+          "-0.075   dans",
+      std::string("     4     91.50     4.2010          4.1905          ± 0.1493     0.239    "
+                  "0.070          ") +
+          "0.440   dans",
   };
-  EXPECT_EQ(analysisReport(analysed(workedExample()), std::span(kHeadings.data(), 1), {}),
-            expected);
+  EXPECT_EQ(analysisReport(analysis, intervals, std::span(kHeadings.data(), 1), {}), expected);
+  // The page holds the report but the zones' tables, which it draws.
+  const std::vector<std::string> summary =
+      analysisSummary(analysis, intervals, std::span(kHeadings.data(), 1), {});
+  EXPECT_EQ(summary, std::vector<std::string>(expected.begin(), expected.begin() + 16));
 }
 
 // A sphere, every reading 7.5 mm: no correction at all, told as 0, never as -0.
@@ -56,14 +127,15 @@ TEST(AnalyseReport, Sphere) {
     std::fill(series.begin(), series.end(), 7.5);
   }
   const Analysis analysis = analysed(test);
-  const std::vector<std::string> report =
-      analysisReport(analysis, std::span(kHeadings.data(), 1), {});
+  const std::vector<std::string> report = reportOf(analysis, std::span(kHeadings.data(), 1), {});
   EXPECT_TRUE(has(report, "Correction 0.0 % (constante de conique 0.000 ± 0.000)"));
   const nlohmann::json json =
-      analysisJson(analysis, std::span(kHeadings.data(), 1), std::span(&test, 1), {});
+      jsonOf(analysis, std::span(kHeadings.data(), 1), std::span(&test, 1), {});
   EXPECT_EQ(json["correction"].dump(),
-            R"({"conicConstant":0.0,"given":true,"percent":0.0,"readings":8,"standardError":0.0,)"
-            R"("targetConic":-1.0})");
+            R"({"conicConstant":0.0,"conicConstantInterval68":[0.0,0.0],)"
+            R"("conicConstantInterval95":[0.0,0.0],"given":true,"percent":0.0,)"
+            R"("percentInterval68":[0.0,0.0],"percentInterval95":[0.0,0.0],"readings":8,)"
+            R"("standardError":0.0,"targetConic":-1.0})");
 }
 
 TEST(AnalyseReport, OptionsAndAverages) {
@@ -75,7 +147,7 @@ TEST(AnalyseReport, OptionsAndAverages) {
   options.obstructionMm = 50;
   options.wavelengthNm = 632.8;
   const Analysis analysis = analyse(tests, options);
-  const std::vector<std::string> report = analysisReport(analysis, kHeadings, options);
+  const std::vector<std::string> report = reportOf(analysis, kHeadings, options);
   EXPECT_EQ(report.front().substr(0, 33), "Moyenne des tests 12, 13 et 14 --");
   EXPECT_TRUE(has(report, "Lectures : source mobile"));
   EXPECT_TRUE(has(report, "Lambda = 632.8 nm (le bulletin compte en 560 nm)"));
@@ -105,7 +177,7 @@ TEST(AnalyseReport, TestFilesOfOtherShapes) {
   AnalysisOptions median;
   median.median = true;
   const std::vector<std::string> report =
-      analysisReport(analysed(pins, median), std::span(&file, 1), median);
+      reportOf(analysed(pins, median), std::span(&file, 1), median);
   EXPECT_EQ(report[0],
             "Fichier pins.toml du 2026-12-01 20:30 -- miroir D 200 mm, R 2000 mm, "
             "f/5.00, 4 zones");
@@ -121,22 +193,66 @@ TEST(AnalyseReport, TestFilesOfOtherShapes) {
   Measurement sphere = workedExample();
   sphere.readingsMm = {{3, 3, 3, 3}, {3, 3, 3, 3}};
   sphere.targetConic = 0;
-  const std::vector<std::string> aimed = analysisReport(analysed(sphere), std::span(&file, 1), {});
+  const std::vector<std::string> aimed = reportOf(analysed(sphere), std::span(&file, 1), {});
   EXPECT_TRUE(has(aimed, "Constante de conique 0.000 ± 0.000")) << aimed[6];
   EXPECT_TRUE(has(aimed, "  RMS            0.00 nm   Lambda/∞"));
   sphere.targetConic = -1;
-  EXPECT_TRUE(has(analysisReport(analysed(sphere), std::span(&file, 1), {}),
+  EXPECT_TRUE(has(reportOf(analysed(sphere), std::span(&file, 1), {}),
                   "Correction 0.0 % (constante de conique 0.000 ± 0.000)"));
 
   Measurement oneSeries = workedExample();
   oneSeries.readingsMm.resize(1);
-  EXPECT_TRUE(has(analysisReport(analysed(oneSeries), std::span(&file, 1), {}),
+  EXPECT_TRUE(has(reportOf(analysed(oneSeries), std::span(&file, 1), {}),
                   "     2     51.00        11.3000            -                      -"));
   Measurement twoReadings = oneSeries;
   twoReadings.zonesMm = {0, 50, 100};
   twoReadings.readingsMm = {{10, 12}};
-  EXPECT_TRUE(has(analysisReport(analysed(twoReadings), std::span(&file, 1), {}),
+  EXPECT_TRUE(has(reportOf(analysed(twoReadings), std::span(&file, 1), {}),
                   "Correction : non donnée (moins de trois lectures)"));
+}
+
+// Slips at the tester told before the figures: a 0, readings that do not grow, a reading a turn
+// of the micrometer off, and whether the figures keep it.
+TEST(AnalyseReport, OutliersAndWarnings) {
+  Measurement test = workedExample();
+  test.readingsMm[1][2] = 13.77;
+  test.readingsMm[0][1] = 0;
+  const TestHeading file{0, "slips.toml", ""};
+  const std::vector<std::string> kept = reportOf(analysed(test), std::span(&file, 1), {});
+  EXPECT_EQ(kept[1],
+            "Attention : zone 2, série 1 lue 0, souvent un Entrée tapé après « o » à la "
+            "validation");
+  EXPECT_EQ(kept[2],
+            "Lectures suspectes, gardées dans les figures (--median ou --drop-outliers les "
+            "écartent) :");
+  EXPECT_EQ(kept[3],
+            "  zone 2, série 1 : 0.000 mm, à 11.320 mm de l'autre lecture de la zone, au-delà de 4 "
+            "fois l'écart médian des autres zones (limite 0.080 mm)");
+  EXPECT_EQ(kept[4],
+            "  zone 3, série 2 : 13.770 mm, à 1.020 mm de l'autre lecture de la zone, au-delà de 4 "
+            "fois l'écart médian des autres zones (limite 0.080 mm)");
+  AnalysisOptions drop;
+  drop.dropOutliers = true;
+  const std::vector<std::string> dropped =
+      reportOf(analysed(test, drop), std::span(&file, 1), drop);
+  EXPECT_EQ(dropped[2], "Lectures suspectes, écartées des figures (--drop-outliers) :");
+  AnalysisOptions median;
+  median.median = true;
+  EXPECT_EQ(reportOf(analysed(test, median), std::span(&file, 1), median)[3],
+            "Lectures suspectes, les figures prenant la médiane de chaque zone :");
+
+  Measurement falling = workedExample();
+  falling.readingsMm[0][2] = 11.25;
+  falling.readingsMm[0][3] = 11.2;
+  EXPECT_TRUE(has(reportOf(analysed(falling), std::span(&file, 1), {}),
+                  "Attention : série 1, les lectures ne croissent pas de la zone 2 à 3 (11.300 "
+                  "puis 11.250 mm), 3 à 4 (11.250 puis 11.200 mm), où la cible les veut "
+                  "croissantes"));
+
+  Measurement oneSeries = workedExample();
+  oneSeries.readingsMm.resize(1);
+  EXPECT_TRUE(has(reportOf(analysed(oneSeries), std::span(&file, 1), {}),
+                  "Intervalles : de largeur nulle, aucune zone ne varie d'une série à l'autre"));
 }
 
 TEST(AnalyseJson, StableKeys) {
@@ -144,15 +260,14 @@ TEST(AnalyseJson, StableKeys) {
   AnalysisOptions options;
   options.obstructionMm = 50;
   const Analysis analysis = analyse(tests, options);
-  const nlohmann::json json =
-      analysisJson(analysis, std::span(kHeadings.data(), 2), tests, options);
+  const nlohmann::json json = jsonOf(analysis, std::span(kHeadings.data(), 2), tests, options);
   std::vector<std::string> keys;
   for (const auto& item : json.items()) {
     keys.push_back(item.key());
   }
-  EXPECT_EQ(keys,
-            (std::vector<std::string>{"annulus", "bulletin", "correction", "mirror", "options",
-                                      "seriesAlone", "tests", "wavefront", "zones"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"annulus", "bootstrap", "bulletin", "correction",
+                                            "mirror", "options", "outliers", "seriesAlone", "tests",
+                                            "warnings", "wavefront", "zones"}));
   EXPECT_EQ(json["tests"][1]["number"], 13);
   EXPECT_TRUE(json["tests"][1]["file"].is_null());
   EXPECT_EQ(json["tests"][0]["readings1Mm"][0], 10.15);
@@ -171,14 +286,65 @@ TEST(AnalyseJson, StableKeys) {
   EXPECT_NEAR(json["zones"][3]["expectedMm"].get<double>(),
               91.5 * 91.5 / 2000 + std::pow(91.5, 4) / (2 * std::pow(2000, 3)), 1e-12);
 
+  // The intervals beside each figure, low then high, the 95 % about the 68 %.
+  for (const auto& [where, name] :
+       std::vector<std::pair<std::string, std::string>>{{"wavefront", "rmsNm"},
+                                                        {"wavefront", "peakToValleyNm"},
+                                                        {"wavefront", "strehl"},
+                                                        {"annulus", "rmsNm"},
+                                                        {"correction", "conicConstant"},
+                                                        {"correction", "percent"}}) {
+    SCOPED_TRACE(where + "." + name);
+    const nlohmann::json& figure = json[where];
+    const double low95 = figure[name + "Interval95"][0];
+    const double high95 = figure[name + "Interval95"][1];
+    const double low68 = figure[name + "Interval68"][0];
+    const double high68 = figure[name + "Interval68"][1];
+    EXPECT_LT(low95, high95);
+    EXPECT_LE(low95, low68);
+    EXPECT_LE(high68, high95);
+    EXPECT_LT(low68, high68);
+  }
+  EXPECT_EQ(json["wavefront"]["strehlAtLeast08Probability"], 1.0);
+  EXPECT_EQ(json["bootstrap"]["resamples"], 2000);
+  EXPECT_EQ(json["bootstrap"]["seed"].get<std::string>().size(), 16u);
+  EXPECT_EQ(json["options"]["dropOutliers"], false);
+  EXPECT_NEAR(json["mirror"]["diffractionRadiusUm"].get<double>(), 3.416, 1e-12);
+  EXPECT_NEAR(json["zones"][3]["toleranceMm"].get<double>(), 2 * 2000 * 3.416e-3 / 91.5, 1e-12);
+  EXPECT_EQ(json["zones"][3]["withinTolerance"], true);
+  EXPECT_NEAR(
+      json["zones"][3]["readingMm"].get<double>() - json["zones"][3]["expectedMm"].get<double>(),
+      json["zones"][3]["transverseAberrationUm"].get<double>() * 2 * 2000 / 91.5 / 1000, 1e-12);
+  EXPECT_EQ(json["zones"][3]["heightNmInterval95"].size(), 2u);
+  EXPECT_TRUE(json["outliers"].empty());
+  EXPECT_TRUE(json["warnings"].empty());
+
+  Measurement slipped = workedExample();
+  slipped.readingsMm[1][2] = 13.77;
+  slipped.readingsMm[0][1] = 0;
+  const nlohmann::json slips =
+      jsonOf(analysed(slipped), std::span(kHeadings.data(), 1), std::span(&slipped, 1), {});
+  ASSERT_EQ(slips["outliers"].size(), 2u);
+  EXPECT_EQ(slips["outliers"][1]["zone"], 3);
+  EXPECT_EQ(slips["outliers"][1]["series"], 2);
+  EXPECT_EQ(slips["outliers"][1]["readingMm"], 13.77);
+  EXPECT_EQ(slips["outliers"][1]["rule"], "pair");
+  EXPECT_EQ(slips["outliers"][1]["dropped"], false);
+  ASSERT_EQ(slips["warnings"].size(), 1u);
+  EXPECT_EQ(slips["warnings"][0]["kind"], "zero");
+  EXPECT_EQ(slips["warnings"][0]["zone"], 2);
+  EXPECT_EQ(slips["warnings"][0]["series"], 1);
+
   Measurement one = workedExample();
   one.readingsMm.resize(1);
   const TestHeading file{0, "a.toml", ""};
-  const nlohmann::json single =
-      analysisJson(analysed(one), std::span(&file, 1), std::span(&one, 1), {});
+  const nlohmann::json single = jsonOf(analysed(one), std::span(&file, 1), std::span(&one, 1), {});
   EXPECT_EQ(single["tests"][0]["file"], "a.toml");
   EXPECT_TRUE(single["tests"][0]["dateTime"].is_null());
   EXPECT_TRUE(single["zones"][0]["standardDeviationMm"].is_null());
+  EXPECT_EQ(single["wavefront"]["rmsNmInterval95"][0], single["wavefront"]["rmsNm"]);
+  EXPECT_EQ(single["wavefront"]["rmsNmInterval95"][1], single["wavefront"]["rmsNm"]);
+  EXPECT_EQ(single["bootstrap"]["scatter"], false);
 }
 
 TEST(AnalyseCsv, OneRowPerZone) {
@@ -215,7 +381,9 @@ TEST(AnalyseCsv, OneRowPerZone) {
 TEST(AnalyseFigure, WhatThePageDraws) {
   const Analysis analysis = analysed(workedExample());
   const AnalysisFigure figure =
-      analysisFigure(analysis, analysisReport(analysis, std::span(kHeadings.data(), 1), {}), {});
+      analysisFigure(analysis, bootstrapIntervals(analysis, {}),
+                     analysisSummary(analysis, bootstrapIntervals(analysis, {}),
+                                     std::span(kHeadings.data(), 1), {}));
   EXPECT_EQ(figure.title.substr(0, 7), "Test 12");
   EXPECT_EQ(figure.profile.front().xMm, 0);
   EXPECT_EQ(figure.profile.back().xMm, 100);
@@ -226,6 +394,41 @@ TEST(AnalyseFigure, WhatThePageDraws) {
   EXPECT_EQ(figure.zones[3].labelMm, 100);
   EXPECT_EQ(figure.zones[3].radiusMm, 91.5);
   EXPECT_EQ(figure.zones[3].spreadUm, 0);
+  // The bands about the profile at its own radii, and about each zone's aberration.
+  ASSERT_EQ(figure.profileBand.size(), figure.profile.size());
+  for (std::size_t i = 0; i < figure.profile.size(); ++i) {
+    EXPECT_EQ(figure.profileBand[i].xMm, figure.profile[i].xMm);
+    EXPECT_LE(figure.profileBand[i].band.low95, figure.profileBand[i].band.low68);
+  }
+  EXPECT_TRUE(figure.aberrationBands);
+  EXPECT_LT(figure.zones[2].band.low95, figure.zones[2].band.high95);
+  // The target's readings and its band's edges out to the edge, every reading against them.
+  EXPECT_EQ(figure.expected.back().xMm, 100);
+  EXPECT_NEAR(figure.expected.back().y, 100.0 * 100 / 2000 + 1e8 / (2 * 8e9), 1e-12);
+  EXPECT_NEAR(figure.upperEdge.back().y - figure.expected.back().y, 2 * 2000 * 3.416e-3 / 100,
+              1e-12);
+  ASSERT_EQ(figure.zoneReadings.size(), 4u);
+  EXPECT_EQ(figure.zoneReadings[3].readingMm, analysis.zones[3].readingMm);
+  EXPECT_TRUE(figure.zoneReadings[3].inside);
+  ASSERT_EQ(figure.seriesReadings.size(), 8u);
+  EXPECT_NEAR(figure.seriesReadings[7].readingMm - figure.seriesReadings[3].readingMm, 0.02, 1e-12);
+
+  // An outlier dropped is still drawn, and labelled.
+  Measurement slipped = workedExample();
+  slipped.readingsMm[1][2] = 13.77;
+  AnalysisOptions drop;
+  drop.dropOutliers = true;
+  const Analysis without = analysed(slipped, drop);
+  const AnalysisFigure marked = analysisFigure(without, bootstrapIntervals(without, drop), {"t"});
+  ASSERT_EQ(marked.seriesReadings.size(), 8u);
+  EXPECT_EQ(marked.seriesReadings.back().label, "z3 s2");
+  // One series: nothing scatters, no band.
+  Measurement one = workedExample();
+  one.readingsMm.resize(1);
+  const Analysis alone = analysed(one);
+  const AnalysisFigure plain = analysisFigure(alone, bootstrapIntervals(alone, {}), {"t"});
+  EXPECT_TRUE(plain.profileBand.empty());
+  EXPECT_FALSE(plain.aberrationBands);
 
   Measurement pins;
   pins.diameterMm = 400;
@@ -238,7 +441,7 @@ TEST(AnalyseFigure, WhatThePageDraws) {
   }
   pins.readingsMm = {readings, readings, readings};
   const Analysis many = analysed(pins);
-  const AnalysisFigure crowded = analysisFigure(many, {"title"}, {});
+  const AnalysisFigure crowded = analysisFigure(many, bootstrapIntervals(many, {}), {"title"});
   EXPECT_TRUE(crowded.bulletin.empty());
   EXPECT_EQ(crowded.profile.back().xMm, 200);
   const auto labelled = std::count_if(crowded.zones.begin(), crowded.zones.end(),

@@ -155,9 +155,33 @@ Front d'onde à la meilleure mise au point :
   RMS            1.34 nm   Lambda/417.4
   Strehl         0.9998
 Correction 100.1 % (constante de conique -1.001 ± 0.004)
-Séries seules : série 1 Lambda/110.6, série 2 Lambda/110.6
+Intervalles, de 2000 tirages des lectures de chaque zone parmi ses séries :
+{intervals}Séries seules : série 1 Lambda/110.6, série 2 Lambda/110.6
   plus grand écart entre séries 0.02 mm (zone 1)
+Zones à la meilleure mise au point, contre la cible et sa tolérance (|Lb| <= p = 3.416 µm) :
+  Zone   Hm (mm)   lue (mm)   attendue (mm)   tolérance (mm)   Lb (µm)   Lb f/p   hauteur (nm)
+     1     18.00     0.1610          0.1620          ± 0.7591    -0.005   -0.001          1.130   dans
+     2     51.00     1.3110          1.3009          ± 0.2679     0.128    0.037         -0.704   dans
+     3     74.50     2.7610          2.7771          ± 0.1834    -0.300   -0.088         -0.075   dans
+     4     91.50     4.2010          4.1905          ± 0.1493     0.239    0.070          0.440   dans
 """
+
+
+def interval_lines(figures):
+    """The report's lines of the intervals, from those of --json."""
+    def line(name, value, key, decimals, unit, where):
+        low95, high95 = where[key + "Interval95"]
+        low68, high68 = where[key + "Interval68"]
+        f = lambda v: f"{v:.{decimals}f}"
+        return (f"  {name} {f(value)}{unit}, à 95 % entre {f(low95)} et {f(high95)}{unit}, "
+                f"à 68 % entre {f(low68)} et {f(high68)}{unit}\n")
+    w, c = figures["wavefront"], figures["correction"]
+    return (line("RMS", w["rmsNm"], "rmsNm", 2, " nm", w) +
+            line("crête à crête", w["peakToValleyNm"], "peakToValleyNm", 2, " nm", w) +
+            line("Strehl", w["strehl"], "strehl", 4, "", w) +
+            f"  Strehl d'au moins 0.8 : probabilité {100 * w['strehlAtLeast08Probability']:.1f} %\n" +
+            line("constante de conique", c["conicConstant"], "conicConstant", 3, "", c) +
+            line("correction", c["percent"], "percent", 1, " %", c))
 
 
 def journal_of_tests(program, folder):
@@ -189,7 +213,12 @@ def analyse(program):
         check(lines[0].startswith("Test 1 du ") and
               lines[0].endswith(" -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones\n"),
               f"heading: {lines[0]!r}")
-        check("".join(lines[1:]) == WORKED_EXAMPLE_REPORT, f"report:\n{out}")
+        _, figures_out, _ = run(program, base + ["1", "--json"])
+        intervals = interval_lines(json.loads(figures_out))
+        check("".join(lines[1:]) == WORKED_EXAMPLE_REPORT.format(intervals=intervals),
+              f"report:\n{out}")
+        _, again, _ = run(program, base + ["1"])
+        check(again == out, "the same test gives other intervals")
 
         status, out, _ = run(program, base)
         check(status == 0 and out.startswith("Test 4 du ") and "D 250 mm" in out,
@@ -206,7 +235,7 @@ def analyse(program):
         check(figures["bulletin"]["bestParabola"] == 4, "best parabola")
         check(figures["tests"][0]["readings1Mm"] == [10.15, 11.3, 12.75, 14.19], "inputs")
         check(figures["options"] == {"wavelengthNm": 632.8, "obstructionMm": 50.0,
-                                     "source": "fixed", "median": False},
+                                     "source": "fixed", "median": False, "dropOutliers": False},
               f"options: {figures['options']}")
 
         status, out, _ = run(program, base + ["1", "2", "3", "--source", "moving"])
@@ -225,7 +254,9 @@ def analyse(program):
                       "Front d'onde sur tout le diamètre", "meilleure mise au point",
                       "bulletin : profil moins sa parabole de référence",
                       "Aberrations transversales",
-                      "H1", "H4", "+p", "-p", "rayon (mm)", "écart type des lectures"]:
+                      "H1", "H4", "+p", "-p", "rayon (mm)", "écart type des lectures",
+                      "intervalle à 95 %", "Lectures contre la cible et sa bande de tolérance",
+                      "bords de la bande de tolérance"]:
             check(words in text, f"'{words}' not on the figure:\n{text}")
         check(dark_pixels(pdf, folder) > 2000, "the figure renders nearly blank")
         check_a4_images(png, svg)
@@ -257,6 +288,47 @@ def analyse(program):
         check_refused(program, ["analyse", "--journal", str(folder / "none.jsonl"), "--pdf",
                                 str(out_pdf)], folder, out_pdf)
         file_and_screens(program, folder, journal)
+        slips(program, folder)
+
+
+# The worked example typed with two slips in its second series: an Enter alone in zone 2, which
+# reads 0, and zone 3 a turn of the micrometer too far.
+SLIPPED_KEYS = "200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n\n13.77\n14.21\n"
+
+
+def slips(program, folder):
+    keys = folder / "slips.txt"
+    keys.write_text(SLIPPED_KEYS, encoding="utf-8")
+    journal = folder / "slips.jsonl"
+    status, _, err = run(program, ["--keys", str(keys), "--journal", str(journal)])
+    check(status == 0, f"the slips were not typed: {err}")
+    base = ["analyse", "--journal", str(journal)]
+    status, out, err = run(program, base)
+    check(status == 0, f"analyse of the slips: {err}")
+    for line in ["Attention : zone 2, série 2 lue 0, souvent un Entrée tapé après « o » à la "
+                 "validation",
+                 "Lectures suspectes, gardées dans les figures (--median ou --drop-outliers les "
+                 "écartent) :",
+                 "  zone 3, série 2 : 13.770 mm, à 1.020 mm de l'autre lecture de la zone, au-delà "
+                 "de 4 fois l'écart médian des autres zones (limite 0.080 mm)"]:
+        check(line + "\n" in out, f"'{line}' not in the report:\n{out}")
+    _, out, _ = run(program, base + ["--json"])
+    flagged = [(o["zone"], o["series"], o["readingMm"]) for o in json.loads(out)["outliers"]]
+    check(flagged == [(2, 2, 0.0), (3, 2, 13.77)], f"outliers: {flagged}")
+    # Left out, the figures are those of the readings that remain, worked out here.
+    _, out, _ = run(program, base + ["--json", "--drop-outliers"])
+    figures = json.loads(out)
+    nan = float("nan")
+    test = {"diameter": 200.0, "radius": 2000.0, "source": "fixed", "target": -1.0, "sense": 1,
+            "readings": [[10.15, 11.30, 12.75, 14.19], [10.17, nan, nan, 14.21]],
+            "form": "edges", "edges": [0.0, 36.0, 66.0, 83.0, 100.0],
+            "radii": [18.0, 51.0, 74.5, 91.5]}
+    k, _ = fitted_conic(test)
+    check(abs(figures["correction"]["conicConstant"] - k) < 1e-7,
+          f"dropped: conic {figures['correction']['conicConstant']} against {k}")
+    rms = wavefront_rms(test)
+    check(abs(figures["wavefront"]["rmsNm"] - rms) < 1e-3 * rms, f"dropped: RMS against {rms}")
+    check([o["dropped"] for o in figures["outliers"]] == [True, True], "not dropped")
 
 
 # The optics of a test file worked out here, apart from the program: the target's readings
@@ -388,6 +460,17 @@ def examples(program):
             annulus = wavefront_rms(test, inner)
             check(abs(figures["annulus"]["rmsNm"] - annulus) < 1e-3 * annulus,
                   f"{name}: annulus RMS {figures['annulus']['rmsNm']} against {annulus}")
+        # Each zone's band: the reading within which its aberration stays inside
+        # p = 1.22 lambda f/D, 2 R p / h, half of it for a moving source.
+        rho = 1.22 * 0.56 * test["radius"] / 2 / test["diameter"]
+        doubling = 2 if test["source"] == "moving" else 1
+        for zone, h in zip(figures["zones"], test["radii"]):
+            band = 2 * test["radius"] * rho / 1000 / (doubling * h)
+            check(abs(zone["toleranceMm"] - band) < 1e-12 * band, f"{name}: band at {h}")
+            check(abs(zone["expectedMm"] - traced(h, test["radius"], test["target"],
+                                                  test["source"])) < 1e-9, f"{name}: expected")
+            check(zone["withinTolerance"] == (abs(zone["readingMm"] - zone["expectedMm"]) <= band),
+                  f"{name}: inside the band at {h}")
         status, out, _ = run(program, ["analyse", str(path), "--csv"])
         rows = out.splitlines()
         check(status == 0 and len(rows) == len(test["radii"]) + 1 and

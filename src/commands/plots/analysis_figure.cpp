@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
 
 #include "cairo_document.h"
 #include "graph_frame.h"
@@ -15,6 +18,66 @@ constexpr double kPageHeightMm = 297;
 constexpr double kLeftMm = 25;
 constexpr double kRightMm = 15;
 
+// The 95 % band in a light grey, the 68 % one darker over it: they print in black and white.
+constexpr double kGrey95 = 0.86;
+constexpr double kGrey68 = 0.72;
+
+// The band's area between its low and high edges, in x order, mirrored across the centre when
+// `across`.
+void fillBand(cairo_t* cr,
+              const Frame& frame,
+              const std::vector<BandPoint>& band,
+              bool across,
+              double Band::*low,
+              double Band::*high,
+              double grey) {
+  cairo_new_path(cr);
+  const auto along = [&](double Band::*edge, bool outwards) {
+    const auto at = [&](const BandPoint& point, double side) {
+      cairo_line_to(cr, frame.x(side * point.xMm), frame.y(point.band.*edge));
+    };
+    if (outwards) {
+      if (across) {
+        std::for_each(band.rbegin(), band.rend(), [&](const BandPoint& p) { at(p, -1); });
+      }
+      std::for_each(band.begin(), band.end(), [&](const BandPoint& p) { at(p, 1); });
+    } else {
+      std::for_each(band.rbegin(), band.rend(), [&](const BandPoint& p) { at(p, 1); });
+      if (across) {
+        std::for_each(band.begin(), band.end(), [&](const BandPoint& p) { at(p, -1); });
+      }
+    }
+  };
+  along(high, true);
+  along(low, false);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, grey, grey, grey);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+}
+
+void fillBands(cairo_t* cr, const Frame& frame, const std::vector<BandPoint>& band, bool across) {
+  if (band.empty()) {
+    return;
+  }
+  fillBand(cr, frame, band, across, &Band::low95, &Band::high95, kGrey95);
+  fillBand(cr, frame, band, across, &Band::low68, &Band::high68, kGrey68);
+}
+
+// On the graph's title line, at its right.
+void drawBandLegend(cairo_t* cr, double y) {
+  double x = kPageWidthMm - kRightMm - 62;
+  for (const auto& [grey, text] :
+       {std::pair{kGrey95, "intervalle à 95 %"}, std::pair{kGrey68, "à 68 %"}}) {
+    cairo_rectangle(cr, x, y - 2.2, 6, 2.6);
+    cairo_set_source_rgb(cr, grey, grey, grey);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    drawText(cr, x + 8, y, kLabelMm, text, -1);
+    x += 36;
+  }
+}
+
 void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double height) {
   const double outer = figure.profile.back().xMm;
   double low = 0;
@@ -24,6 +87,10 @@ void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double h
       low = std::min(low, point.y);
       high = std::max(high, point.y);
     }
+  }
+  for (const BandPoint& point : figure.profileBand) {
+    low = std::min(low, point.band.low95);
+    high = std::max(high, point.band.high95);
   }
   widen(low, high);
   const Frame frame{kLeftMm, top, kPageWidthMm - kLeftMm - kRightMm, height, -outer, outer,
@@ -48,6 +115,7 @@ void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double h
   cairo_save(cr);
   cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
   cairo_clip(cr);
+  fillBands(cr, frame, figure.profileBand, true);
   // The best focus is the reference the residual is measured from.
   dashed(cr);
   cairo_move_to(cr, frame.left, frame.y(0));
@@ -75,19 +143,28 @@ void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double h
   if (figure.obstructionRadiusMm > 0) {
     drawText(cr, kLeftMm + 107, legendY + 4.5, kLabelMm, "hachures : ombre de l'obstruction", -1);
   }
+  if (!figure.profileBand.empty()) {
+    drawBandLegend(cr, top - 6);
+  }
 }
 
 void drawAberrations(cairo_t* cr, const AnalysisFigure& figure, double top, double height) {
   const double p = figure.diffractionRadiusUm;
   double largest = p;
+  std::vector<BandPoint> band;
   for (const ZoneAberration& zone : figure.zones) {
     largest = std::max(largest, std::fabs(zone.aberrationUm) + zone.spreadUm);
+    if (figure.aberrationBands) {
+      band.push_back({zone.radiusMm, zone.band});
+      largest = std::max({largest, std::fabs(zone.band.low95), std::fabs(zone.band.high95)});
+    }
   }
   largest *= 1.25;
   const double outer = std::max(figure.zones.back().labelMm, figure.profile.back().xMm);
   const Frame frame{kLeftMm,  top,    kPageWidthMm - kLeftMm - kRightMm, height, 0, outer,
                     -largest, largest};
   drawText(cr, kLeftMm, top - 6, 3.4, "Aberrations transversales des zones, entre +p et -p", -1);
+  fillBands(cr, frame, band, false);
   solid(cr, 0.2);
   cairo_move_to(cr, frame.left, frame.y(0));
   cairo_line_to(cr, frame.left + frame.width, frame.y(0));
@@ -138,6 +215,89 @@ void drawAberrations(cairo_t* cr, const AnalysisFigure& figure, double top, doub
     drawText(cr, kLeftMm, top + height + 12, kLabelMm,
              "barres : écart type des lectures de la zone, en aberration", -1);
   }
+  if (!band.empty()) {
+    drawBandLegend(cr, top - 6);
+  }
+}
+
+void drawCurve(cairo_t* cr, const Frame& frame, const std::vector<FigurePoint>& curve) {
+  cairo_new_path(cr);
+  for (const FigurePoint& point : curve) {
+    cairo_line_to(cr, frame.x(point.xMm), frame.y(point.y));
+  }
+  cairo_stroke(cr);
+}
+
+// The readings against the target's expectation and its tolerance band over the radius.
+void drawTolerance(cairo_t* cr, const AnalysisFigure& figure, double top, double height) {
+  double low = INFINITY;
+  double high = -INFINITY;
+  const auto take = [&](double y) {
+    low = std::min(low, y);
+    high = std::max(high, y);
+  };
+  for (const FigurePoint& point : figure.expected) {
+    take(point.y);
+  }
+  for (const std::vector<ReadingMark>* marks : {&figure.zoneReadings, &figure.seriesReadings}) {
+    for (const ReadingMark& mark : *marks) {
+      take(mark.readingMm);
+    }
+  }
+  // The band is narrowest at the edge: it shows there whatever the range.
+  take(figure.lowerEdge.back().y);
+  take(figure.upperEdge.back().y);
+  widen(low, high);
+  const Frame frame{kLeftMm, top, kPageWidthMm - kLeftMm - kRightMm,
+                    height,  0,   figure.expected.back().xMm,
+                    low,     high};
+  drawText(cr, kLeftMm, top - 6, 3.4,
+           "Lectures contre la cible et sa bande de tolérance (|Lb| <= p)", -1);
+  cairo_save(cr);
+  cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
+  cairo_clip(cr);
+  solid(cr, 0.3);
+  drawCurve(cr, frame, figure.expected);
+  dashed(cr);
+  drawCurve(cr, frame, figure.lowerEdge);
+  drawCurve(cr, frame, figure.upperEdge);
+  for (const ReadingMark& mark : figure.seriesReadings) {
+    const double x = frame.x(mark.radiusMm);
+    const double y = frame.y(mark.readingMm);
+    if (mark.label.empty()) {
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, x, y, 0.35, 0, 2 * std::numbers::pi);
+      cairo_fill(cr);
+      continue;
+    }
+    solid(cr, 0.3);
+    cairo_move_to(cr, x - 1.2, y - 1.2);
+    cairo_line_to(cr, x + 1.2, y + 1.2);
+    cairo_move_to(cr, x - 1.2, y + 1.2);
+    cairo_line_to(cr, x + 1.2, y - 1.2);
+    cairo_stroke(cr);
+    drawText(cr, x + 1.8, y + 1, kLabelMm, mark.label, -1);
+  }
+  solid(cr, 0.3);
+  for (const ReadingMark& mark : figure.zoneReadings) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, frame.x(mark.radiusMm), frame.y(mark.readingMm), 1, 0, 2 * std::numbers::pi);
+    if (mark.inside) {
+      cairo_fill(cr);
+    } else {
+      cairo_stroke(cr);
+    }
+  }
+  cairo_restore(cr);
+  drawAxes(cr, frame, "rayon (mm)", "mm");
+  const double legendY = top + height + 12;
+  drawLegend(
+      cr, kLeftMm, legendY, [](cairo_t* c) { solid(c, 0.3); }, "lecture attendue de la cible");
+  drawLegend(cr, kLeftMm + 70, legendY, dashed, "bords de la bande de tolérance");
+  drawText(cr, kLeftMm, legendY + 4.5, kLabelMm,
+           "zones : disque plein dans la bande, cercle vide hors ; points : lectures des séries, "
+           "x : suspectes",
+           -1);
 }
 
 }  // namespace
@@ -148,10 +308,15 @@ extern "C" void couteau_draw_analysis_figure(const AnalysisFigure& figure,
   CairoDocument document(kind, kPageWidthMm, kPageHeightMm, figure.title);
   cairo_t* cr = document.context();
   const GraphsRoom room = drawPageHead(cr, kLeftMm - 5, kPageHeightMm, figure.title, figure.report);
-  // The two graphs share what the report leaves, the profile taking the larger part.
-  const double profileHeight = room.heightMm * 0.55;
+  // The three graphs share what the report leaves, the profile taking the larger part.
+  constexpr double kGraphGapMm = 27;
+  const double graphs = room.heightMm - 2 * kGraphGapMm;
+  const double profileHeight = graphs * 0.4;
+  const double aberrationTop = room.topMm + profileHeight + kGraphGapMm;
+  const double aberrationHeight = graphs * 0.3;
   drawProfile(cr, figure, room.topMm, profileHeight);
-  drawAberrations(cr, figure, room.topMm + profileHeight + 30, room.heightMm * 0.45);
+  drawAberrations(cr, figure, aberrationTop, aberrationHeight);
+  drawTolerance(cr, figure, aberrationTop + aberrationHeight + kGraphGapMm, graphs * 0.3);
   bytes = document.finish();
 }
 

@@ -8,25 +8,56 @@
 
 namespace couteau {
 
+// A figure's 68 % and 95 % intervals.
+struct Band {
+  double low68;
+  double high68;
+  double low95;
+  double high95;
+};
+
+struct BandPoint {
+  double xMm;
+  Band band;
+};
+
 struct ZoneAberration {
   double labelMm;       // where the zone's label stands: its outer edge, or its radius
   double radiusMm;      // where its aberration is plotted
   double aberrationUm;  // transverse aberration
   double spreadUm;      // the readings' standard deviation as an aberration; 0 for none
+  Band band;            // of the aberration
   bool labelled;        // many zones are labelled one in a few
 };
 
-// One page: the report's lines, the wave profile across the whole diameter and the transverse
-// aberrations of the zones.
+// A reading against the target's expectation, in mm from where the best focus puts the paraxial
+// centre of curvature.
+struct ReadingMark {
+  double radiusMm;
+  double readingMm;
+  bool inside;        // of a zone: inside its tolerance band
+  std::string label;  // of an outlier: "z3 s2"; empty for the others
+};
+
+// One page: the report's lines, the wave profile across the whole diameter, the transverse
+// aberrations of the zones and their readings against the target's tolerance band.
 struct AnalysisFigure {
   std::string title;
   std::vector<std::string> report;
-  std::vector<FigurePoint> profile;   // the wavefront at the best focus, nm, centre outwards
-  std::vector<FigurePoint> points;    // the profile where the zones are read
-  std::vector<FigurePoint> bulletin;  // its profile less its parabola at the zone edges; or none
+  std::vector<FigurePoint> profile;    // the wavefront at the best focus, nm, centre outwards
+  std::vector<BandPoint> profileBand;  // its intervals at the same radii; none without scatter
+  std::vector<FigurePoint> points;     // the profile where the zones are read
+  std::vector<FigurePoint> bulletin;   // its profile less its parabola at the zone edges; or none
   double obstructionRadiusMm = 0;
   std::vector<ZoneAberration> zones;
+  bool aberrationBands = false;    // the zones' bands are drawn: the readings scatter
   double diffractionRadiusUm = 0;  // p
+  // The target's expected reading and the two edges of its tolerance band over the radius.
+  std::vector<FigurePoint> expected;
+  std::vector<FigurePoint> lowerEdge;
+  std::vector<FigurePoint> upperEdge;
+  std::vector<ReadingMark> zoneReadings;    // the zones' readings (mean or median)
+  std::vector<ReadingMark> seriesReadings;  // each reading of every series, outliers labelled
 };
 
 // The figure as an A4 PDF, SVG or PNG; throws std::runtime_error when cairo fails.

@@ -1,0 +1,224 @@
+#include <algorithm>
+#include <cmath>
+
+#include "analysis.h"
+#include "readings_model.h"
+
+namespace couteau {
+
+namespace {
+
+// 1.4826 MAD estimates the standard deviation of normal readings.
+constexpr double kMadScale = 1.4826;
+constexpr double kSpreadLimit = 3.5;
+constexpr double kPairLimit = 4;
+
+struct Read {
+  int series;
+  double valueMm;
+};
+
+std::vector<Read> readingsOfZone(const Measurement& test, int zone) {
+  std::vector<Read> read;
+  for (std::size_t s = 0; s < test.readingsMm.size(); ++s) {
+    const double value = test.readingsMm[s][static_cast<std::size_t>(zone)];
+    if (!std::isnan(value)) {
+      read.push_back({static_cast<int>(s), value});
+    }
+  }
+  return read;
+}
+
+bool isOutlier(const std::vector<Outlier>& outliers, int zone, int series) {
+  return std::any_of(outliers.begin(), outliers.end(), [&](const Outlier& outlier) {
+    return outlier.zone == zone && outlier.series == series;
+  });
+}
+
+// Of each zone read twice whose two readings differ by more than four times the median
+// difference of the other zones read twice, the reading further from the conic fitted through
+// every reading not flagged, or both where no conic can be fitted.
+void addPairOutliers(const Measurement& test, double stepMm, std::vector<Outlier>& outliers) {
+  struct Pair {
+    int zone;
+    double differenceMm;
+  };
+  std::vector<Pair> pairs;
+  for (int z = 0; z < test.zoneCount(); ++z) {
+    const std::vector<Read> read = readingsOfZone(test, z);
+    if (read.size() == 2) {
+      pairs.push_back({z, std::fabs(read[1].valueMm - read[0].valueMm)});
+    }
+  }
+  // A median of the others needs two of them.
+  if (pairs.size() < 3) {
+    return;
+  }
+  std::vector<Pair> flagged;
+  std::vector<double> limits;
+  for (const Pair& pair : pairs) {
+    std::vector<double> others;
+    for (const Pair& other : pairs) {
+      if (other.zone != pair.zone) {
+        others.push_back(other.differenceMm);
+      }
+    }
+    const double limit = kPairLimit * std::max(medianOf(others), stepMm);
+    if (pair.differenceMm > limit) {
+      flagged.push_back(pair);
+      limits.push_back(limit);
+    }
+  }
+  if (flagged.empty()) {
+    return;
+  }
+  const double sense = test.gauge == Gauge::Inward ? -1 : 1;
+  std::vector<ZoneSample> kept;
+  for (int z = 0; z < test.zoneCount(); ++z) {
+    if (std::any_of(flagged.begin(), flagged.end(), [&](const Pair& p) { return p.zone == z; })) {
+      continue;
+    }
+    std::vector<double> values;
+    for (const Read& read : readingsOfZone(test, z)) {
+      if (!isOutlier(outliers, z, read.series)) {
+        values.push_back(sense * read.valueMm);
+      }
+    }
+    if (values.empty()) {
+      continue;
+    }
+    double mean = 0;
+    for (const double value : values) {
+      mean += value / static_cast<double>(values.size());
+    }
+    double squares = 0;
+    for (const double value : values) {
+      squares += (value - mean) * (value - mean);
+    }
+    kept.push_back({test.zoneRadiusMm(z), values.size(), mean, squares});
+  }
+  const ConicFit fit = fitConic(kept, test.radiusMm, test.source);
+  for (std::size_t i = 0; i < flagged.size(); ++i) {
+    const int zone = flagged[i].zone;
+    const std::vector<Read> read = readingsOfZone(test, zone);
+    std::vector<Read> chosen = read;
+    if (fit.given) {
+      const double expected =
+          fit.offsetMm +
+          expectedReadingMm(test.zoneRadiusMm(zone), test.radiusMm, fit.conic, test.source);
+      const double miss0 = std::fabs(sense * read[0].valueMm - expected);
+      const double miss1 = std::fabs(sense * read[1].valueMm - expected);
+      if (miss0 != miss1) {
+        chosen = {miss0 > miss1 ? read[0] : read[1]};
+      }
+    }
+    for (const Read& reading : chosen) {
+      outliers.push_back({zone, reading.series, reading.valueMm, flagged[i].differenceMm, limits[i],
+                          OutlierRule::Pair, false});
+    }
+  }
+}
+
+}  // namespace
+
+double gaugeStepMm(const Measurement& test) {
+  const double unitMm = test.unit == LengthUnit::Inch ? kMmPerInch : 1;
+  for (double step = test.unit == LengthUnit::Inch ? 1e-3 : 1e-2; step > 0.5e-6; step /= 10) {
+    const bool whole = std::all_of(
+        test.readingsMm.begin(), test.readingsMm.end(), [&](const std::vector<double>& series) {
+          return std::all_of(series.begin(), series.end(), [&](double valueMm) {
+            const double steps = valueMm / unitMm / step;
+            return std::isnan(valueMm) || std::fabs(steps - std::round(steps)) <= 1e-6;
+          });
+        });
+    if (whole) {
+      return step * unitMm;
+    }
+  }
+  return 0;
+}
+
+std::vector<Outlier> findOutliers(const Measurement& test) {
+  const double stepMm = gaugeStepMm(test);
+  std::vector<Outlier> outliers;
+  for (int z = 0; z < test.zoneCount(); ++z) {
+    const std::vector<Read> read = readingsOfZone(test, z);
+    if (read.size() < 3) {
+      continue;
+    }
+    std::vector<double> values;
+    values.reserve(read.size());
+    for (const Read& reading : read) {
+      values.push_back(reading.valueMm);
+    }
+    const double median = medianOf(values);
+    std::vector<double> deviations;
+    deviations.reserve(values.size());
+    for (const double value : values) {
+      deviations.push_back(std::fabs(value - median));
+    }
+    const double limit = kSpreadLimit * std::max(kMadScale * medianOf(deviations), stepMm);
+    for (const Read& reading : read) {
+      const double deviation = std::fabs(reading.valueMm - median);
+      if (deviation > limit) {
+        outliers.push_back(
+            {z, reading.series, reading.valueMm, deviation, limit, OutlierRule::Spread, false});
+      }
+    }
+  }
+  addPairOutliers(test, stepMm, outliers);
+  std::sort(outliers.begin(), outliers.end(), [](const Outlier& a, const Outlier& b) {
+    return a.zone != b.zone ? a.zone < b.zone : a.series < b.series;
+  });
+  return outliers;
+}
+
+void dropOutliers(std::vector<Outlier>& outliers, Measurement& test) {
+  // A zone every reading of which is flagged keeps them all.
+  for (Outlier& outlier : outliers) {
+    const auto flagged = std::count_if(outliers.begin(), outliers.end(),
+                                       [&](const Outlier& o) { return o.zone == outlier.zone; });
+    outlier.dropped = static_cast<std::size_t>(flagged) < readingsOfZone(test, outlier.zone).size();
+  }
+  for (const Outlier& outlier : outliers) {
+    if (outlier.dropped) {
+      test.readingsMm[static_cast<std::size_t>(outlier.series)]
+                     [static_cast<std::size_t>(outlier.zone)] = std::nan("");
+    }
+  }
+}
+
+std::vector<ReadingWarning> readingWarnings(const Measurement& test) {
+  const double sense = test.gauge == Gauge::Inward ? -1 : 1;
+  std::vector<ReadingWarning> warnings;
+  for (std::size_t s = 0; s < test.readingsMm.size(); ++s) {
+    const std::vector<double>& series = test.readingsMm[s];
+    int previous = -1;
+    for (int z = 0; z < test.zoneCount(); ++z) {
+      const double value = series[static_cast<std::size_t>(z)];
+      if (std::isnan(value)) {
+        continue;
+      }
+      // A 0 is told as such, and taken for no reading when the next one is compared.
+      if (value == 0) {
+        warnings.push_back({WarningKind::Zero, z, static_cast<int>(s), value, -1, 0});
+        continue;
+      }
+      if (previous >= 0) {
+        const double before = series[static_cast<std::size_t>(previous)];
+        const auto expected = [&](int zone) {
+          return expectedReadingMm(test.zoneRadiusMm(zone), test.radiusMm, test.targetConic,
+                                   test.source);
+        };
+        if (expected(z) > expected(previous) && sense * value <= sense * before) {
+          warnings.push_back(
+              {WarningKind::NotGrowing, z, static_cast<int>(s), value, previous, before});
+        }
+      }
+      previous = z;
+    }
+  }
+  return warnings;
+}
+
+}  // namespace couteau
