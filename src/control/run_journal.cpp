@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "cp437.h"
 #include "journal_file.h"
 #include "replay_check.h"
 

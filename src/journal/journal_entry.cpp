@@ -21,8 +21,6 @@ using ReadJson = nlohmann::json;
 // Deeper than any entry (its record's columns are lists in an object in the entry): a line
 // nested further is refused before it is parsed, so that no reader recurses into it.
 constexpr int kDeepestNesting = 16;
-// What a message shows of a bad text.
-constexpr std::size_t kShownCharacters = 40;
 
 json textsJson(const std::vector<std::string>& texts) {
   json list = json::array();
@@ -200,32 +198,6 @@ ReadJson parseObject(std::string_view line) {
 }
 
 }  // namespace
-
-std::string shownText(std::string_view text) {
-  std::string shown = "\"";
-  for (std::size_t count = 0; !text.empty(); ++count) {
-    if (count == kShownCharacters) {
-      shown += "...";
-      break;
-    }
-    const Utf8Step step = decodeUtf8(text);
-    const char32_t c = step.character.value_or(U'?');
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-      std::array<char, 8> escaped{};
-      std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned>(c));
-      shown += escaped.data();
-    } else if (!step.character) {
-      shown += '?';
-    } else {
-      if (c == '"' || c == '\\') {
-        shown += '\\';
-      }
-      shown += text.substr(0, step.length);
-    }
-    text.remove_prefix(step.length);
-  }
-  return shown + "\"";
-}
 
 json testJson(const JournalTest& test) {
   json object = {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cp437.h"
+#include "measurement.h"
 #include "mirror_record.h"
 
 namespace couteau {
@@ -71,10 +73,6 @@ struct JournalLine {
 JournalLine parseJournalLine(std::string_view line);
 // The number of the test a line holds, or none for any other line, cut short or not.
 std::optional<int> testNumberOf(std::string_view line);
-
-// A text of a line (UTF-8) as a message shows it: quoted, its first 40 characters and its
-// control characters escaped, since the text may be as long as the line and hold anything.
-std::string shownText(std::string_view text);
 
 // The test being typed, as the draft keeps it.
 struct Draft {

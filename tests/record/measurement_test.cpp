@@ -360,7 +360,9 @@ TEST(MeasurementJson, RefusalsNameTheMember) {
   const Case cases[] = {
       {"/diameterMm", nlohmann::json::value_t::discarded, "diameterMm is missing"},
       {"/radiusMm", "64", "radiusMm: not a number"},
-      {"/units", "cm", "units: 'cm' is none of its names"},
+      {"/units", "cm", "units: \"cm\" is none of its names"},
+      // A journal's line may hold anything: a message never shows it whole, nor obeys it.
+      {"/units", std::string(100, 'x'), "units: \"" + std::string(40, 'x') + "...\" is none of its names"},
       {"/note", 3, "note: not a text"},
       {"/zonesMm", 3, "zonesMm: not a list"},
       {"/zonesMm/1", nullptr, "zonesMm: not a number"},
@@ -368,7 +370,8 @@ TEST(MeasurementJson, RefusalsNameTheMember) {
       {"/readingsMm", nlohmann::json::array(), "readings: 1 to 100 series, not 0"},
       {"/readingsMm/0/0", "1", "readingsMm: not a number"},
       {"/date", "2026-02-30", "date: not a date or date-time"},
-      {"/colour", "red", "colour: not a member of a measured test"},
+      {"/colour", "red", "\"colour\": not a member of a measured test"},
+      {"/\u001b[2J", "red", "\"\\u001b[2J\": not a member of a measured test"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
