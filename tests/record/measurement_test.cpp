@@ -124,7 +124,8 @@ TEST(MeasurementToml, DefaultsAndOtherShapes) {
       {"2026-12-01T20:30:00.250", "2026-12-01T20:30:00.25"},
       {"2026-12-01T20:30:00+01:00", "2026-12-01T20:30:00+01:00"},
       {"2026-12-01 20:30:00-05:30", "2026-12-01T20:30:00-05:30"},
-      {"2026-12-01T20:30:00Z", "2026-12-01T20:30:00Z"},
+      {"2026-12-01T20:30:00Z", "2026-12-01T20:30:00+00:00"},
+      {"2026-12-01T20:30:00+00:00", "2026-12-01T20:30:00+00:00"},
   };
   for (const auto& [written, iso] : dates) {
     const Measurement dated = measurementFromToml(
@@ -259,7 +260,8 @@ Measurement everyShape(ZoneForm form, LengthUnit unit) {
   test.obstructionMm = 1.3 * scale;
   test.date = "2026-12-01T20:30:00.5+01:00";
   test.reference = "séance \"2\"\\";
-  test.note = "ligne 1\nligne 2\t\x01\x7f";
+  // Controls, C1's among them, which a terminal shown the file would obey.
+  test.note = "ligne 1\nligne 2\t\x01\x7f\xc2\x9b";
   test.zoneForm = form;
   test.zonesMm = form == ZoneForm::Radii   ? std::vector<double>{0.7, 1.9, 3.05}
                  : form == ZoneForm::Edges ? std::vector<double>{0, 0.7, 1.9, 3.05}
@@ -289,7 +291,8 @@ TEST(MeasurementToml, WrittenAndReadBack) {
   const std::string text = measurementToml(everyShape(ZoneForm::Slits, LengthUnit::Millimetre));
   EXPECT_NE(text.find("slits = [[0.1, 0.7], [1.9, 2.2], [3.0, 4.05]]\n"), std::string::npos)
       << text;
-  EXPECT_NE(text.find("note = \"ligne 1\\nligne 2\\t\\u0001\\u007f\"\n"), std::string::npos)
+  EXPECT_NE(text.find("note = \"ligne 1\\nligne 2\\t\\u0001\\u007f\\u009b\"\n"),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find("reference = \"séance \\\"2\\\"\\\\\"\n"), std::string::npos) << text;
 
