@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cp437.h"
+#include "measurement_json.h"
 #include "record_json.h"
 
 namespace couteau {
@@ -207,8 +208,12 @@ json testJson(const JournalTest& test) {
   if (!test.draftId.empty()) {
     object["draft"] = test.draftId;
   }
-  object["typed"] = typedJson(test.typed);
-  object["record"] = json::parse(recordJson(test.record));
+  if (test.measured) {
+    object["measurement"] = json::parse(measurementJson(*test.measured).dump());
+  } else {
+    object["typed"] = typedJson(test.typed);
+    object["record"] = json::parse(recordJson(test.record));
+  }
   if (!test.clientRef.empty()) {
     object["clientRef"] = utf8(test.clientRef);
   }
@@ -220,7 +225,23 @@ std::string testLine(int number,
                      const TypedTexts& typed,
                      const MirrorTest& record,
                      const std::string& draftId) {
-  return testJson({number, 0, date, COUTEAU_VERSION, typed, record, "", draftId}).dump();
+  return testJson({number, 0, date, COUTEAU_VERSION, typed, record, "", draftId, std::nullopt})
+      .dump();
+}
+
+std::string measuredLine(int number, const std::string& date, const Measurement& test) {
+  return testJson({number, 0, date, COUTEAU_VERSION, {}, {}, "", "", test}).dump();
+}
+
+std::string referenceOf(const JournalTest& test) {
+  return test.measured && test.clientRef.empty() ? test.measured->reference : utf8(test.clientRef);
+}
+
+Measurement measurementOf(const JournalTest& test) {
+  Measurement measured = test.measured ? *test.measured : measurementOfScreens(test.record);
+  measured.date = test.date;
+  measured.reference = referenceOf(test);
+  return measured;
 }
 
 std::string clientRefLine(int number, const std::string& date, const std::string& clientRef) {
@@ -248,6 +269,20 @@ JournalLine parseJournalLine(std::string_view line) {
   read.test.version = text(object, "version");
   if (object.contains("draft")) {
     read.test.draftId = text(object, "draft");
+  }
+  if (const auto measured = object.find("measurement"); measured != object.end()) {
+    // A test of a test file has none of the screens' texts or record.
+    for (const char* name : {"typed", "record", "draft"}) {
+      if (object.contains(name)) {
+        throw EntryError(std::string("measurement beside ") + name + ": a test is of one kind");
+      }
+    }
+    try {
+      read.test.measured = measurementFromJson(*measured);
+    } catch (const MeasurementJsonError& error) {
+      throw EntryError(std::string("measurement: ") + error.what());
+    }
+    return read;
   }
   read.test.typed = typedFromJson(member(object, "typed"));
   try {

@@ -24,16 +24,21 @@ struct TypedTexts {
   bool operator==(const TypedTexts&) const = default;
 };
 
-// A reduced test of the journal.
+// A test of the journal: reduced at the screens, or added from a test file.
 struct JournalTest {
   int number = 0;        // stays the test's number whatever is appended after it
   std::size_t line = 0;  // its line in the journal, from 1
-  std::string date;      // local date and time, ISO 8601 with the offset
+  // ISO 8601: the local date and time with the offset of a test of the screens; a test file's
+  // own date, or when it was added.
+  std::string date;
   std::string version;   // of the program that reduced it
   TypedTexts typed;
   MirrorTest record;      // as the reduction left it, the client reference empty
   std::string clientRef;  // the last one typed for the test, code page 437; empty when none
   std::string draftId;    // the identity of the draft it was typed in; empty when none
+  // A test added from a test file: the test as it was measured, which has no typed texts, no
+  // record and no draft; none for a test of the screens.
+  std::optional<Measurement> measured;
 };
 
 // The journal's format version, which every line carries.
@@ -49,8 +54,16 @@ std::string testLine(int number,
                      const TypedTexts& typed,
                      const MirrorTest& record,
                      const std::string& draftId = "");
+// One line for a test added from a test file, dated (the file's date, or when it was added).
+std::string measuredLine(int number, const std::string& date, const Measurement& test);
 // A test as its line holds it, with the client reference typed for it when there is one.
 nlohmann::ordered_json testJson(const JournalTest& test);
+// The reference of a test, UTF-8: the last client reference typed for it at the screens, else
+// a test file's own.
+std::string referenceOf(const JournalTest& test);
+// The test as it was measured, with its date and its reference: a test file's own, a test of
+// the screens as measurementOfScreens gives it.
+Measurement measurementOf(const JournalTest& test);
 // One line for a client reference typed later for test `number`.
 std::string clientRefLine(int number, const std::string& date, const std::string& clientRef);
 

@@ -464,6 +464,8 @@ TEST(Measurement, WhatTheScreensCannotShow) {
       {[](Measurement& t) { t.readingsMm.push_back(t.readingsMm[0]); },
        "it has 3 series, the screens two"},
       {[](Measurement& t) { t.readingsMm[1][2] = kNan; }, "a zone is not read in both series"},
+      {[](Measurement& t) { t.readingsMm[1][2] = -0.5; },
+       "it has a negative reading, the screens none"},
       {[](Measurement& t) { t.unit = LengthUnit::Inch; },
        "it is in inches, the screens in millimetres"},
       {[](Measurement& t) { t.source = Source::Moving; },
