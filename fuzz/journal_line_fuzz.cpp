@@ -23,8 +23,8 @@ void checkTest(const JournalTest& test) {
           "the record written back differs");
   require(again.test.clientRef == test.clientRef, "the client reference written back differs");
   const JournalTest tests[] = {test};
-  require(!historyTable(tests).empty(), "no history");
-  require(nlohmann::json::parse(historyJson(tests)).is_array(), "the history's JSON");
+  require(!historyText(tests, HistoryFormat::Table).empty(), "no history");
+  require(nlohmann::json::parse(historyText(tests, HistoryFormat::Json)).is_array(), "the history's JSON");
   replayProblem(Draft{test.typed, true}, true);
 }
 

@@ -21,15 +21,17 @@ long daysFromCivil(long year, long month, long day) {
   return era * 146097 + dayOfEra - 719468;
 }
 
-// The local date and time of an ISO 8601 text as a day number, the time as its fraction; NaN
-// when it does not read.
+// The local date and time of an ISO 8601 text as a day number, the time as its fraction (a
+// date alone, of a test file, at its start); NaN when it does not read.
 double dayNumberOf(const std::string& iso) {
   int year = 0;
   int month = 0;
   int day = 0;
   int hour = 0;
   int minute = 0;
-  if (std::sscanf(iso.c_str(), "%4d-%2d-%2dT%2d:%2d", &year, &month, &day, &hour, &minute) != 5) {
+  const int fields =
+      std::sscanf(iso.c_str(), "%4d-%2d-%2dT%2d:%2d", &year, &month, &day, &hour, &minute);
+  if (fields != 5 && !(fields == 3 && iso.size() == 10)) {
     return NAN;
   }
   return static_cast<double>(daysFromCivil(year, month, day)) + (hour * 60 + minute) / 1440.0;
@@ -42,13 +44,14 @@ std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
   if (!std::isfinite(point.dayNumber)) {
     return std::nullopt;
   }
-  const Precision precision = precisionOf(test.record);
-  if (precision.lambdaRatio > 0 && std::isfinite(precision.lambdaRatio)) {
-    point.precisionRatio = precision.lambdaRatio;
-  }
+  // A test file has the bulletin's precision when it is of the screens' shape.
+  float precision = test.measured ? NAN : precisionOf(test.record).lambdaRatio;
   try {
-    const Measurement measured = measurementOfScreens(test.record);
+    const Measurement measured = measurementOf(test);
     const Analysis analysis = analyse(std::span(&measured, 1), {});
+    if (test.measured && analysis.bulletin) {
+      precision = analysis.bulletin->precision.lambdaRatio;
+    }
     point.rmsRatio = AnalysisOptions{}.wavelengthNm / analysis.disc.rmsNm;
     if (analysis.correctionPercent) {
       point.correctionPercent = *analysis.correctionPercent;
@@ -57,6 +60,9 @@ std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
     }
   } catch (const AnalysisError&) {
     // A test of one zone has a precision but no wavefront to analyse.
+  }
+  if (precision > 0 && std::isfinite(precision)) {
+    point.precisionRatio = precision;
   }
   return point;
 }
