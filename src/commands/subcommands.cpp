@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "add.h"
 #include "analyse.h"
+#include "export.h"
 #include "history.h"
 #include "mask.h"
 
@@ -10,9 +12,11 @@ namespace couteau {
 
 std::span<const Subcommand> subcommands() {
   static const std::vector<Subcommand> table{
+      {"add", "adds test files to the journal, each as a test of its own", defineAdd},
       {"analyse",
        "figures of merit of a test of the journal or a test file, or of several averaged",
        defineAnalyse},
+      {"export", "a test of the journal as a test file, or its zones as CSV", defineExport},
       {"history", "one line per test of the journal, newest last", defineHistory},
       {"mask", "a Couder mask for the mirror, as a PDF to print at 100 %", defineMask},
   };
