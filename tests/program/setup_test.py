@@ -72,7 +72,7 @@ def install(source, build, program, folder):
     # Each subcommand has a section of its own that answers what its --help does, and more.
     commands = re.findall(r"^Subcommands:\n((?:  \S.*\n)+)", usage, re.M)
     names = [line.split()[0] for line in commands[0].splitlines()] if commands else []
-    check(names == ["analyse", "history", "mask"], f"the subcommands: {names}")
+    check(names == ["add", "analyse", "export", "history", "mask"], f"the subcommands: {names}")
     for name in names:
         found = re.search(rf'^\.SH "COUTEAU {name.upper()}"\n(.*?)(?=^\.SH )', manual, re.M | re.S)
         check(found, f"the manual page has no section for couteau {name}")
