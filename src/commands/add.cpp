@@ -59,9 +59,8 @@ std::function<int()> defineAdd(CLI::App& command) {
     }
     for (std::size_t i = 0; i < tests.size(); ++i) {
       try {
-        const int number = appendToJournal(*path, [&](int next) {
-          return measuredLine(next, tests[i].date, tests[i]);
-        });
+        const int number = appendToJournal(
+            *path, [&](int next) { return measuredLine(next, tests[i].date, tests[i]); });
         // Told as each is added, so that a journal that fails later leaves them known.
         std::cout << number << std::endl;
       } catch (const std::exception& error) {

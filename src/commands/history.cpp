@@ -137,8 +137,7 @@ std::string tableDate(const std::string& iso) {
 std::string tableLine(const JournalTest& test) {
   const Listed shown = listed(test);
   std::string line = right(std::to_string(test.number), 4) + "  " + tableDate(test.date) +
-                     right(shown.diameterMm, 11) + right(shown.radiusMm, 9) +
-                     right(shown.zones, 7);
+                     right(shown.diameterMm, 11) + right(shown.radiusMm, 9) + right(shown.zones, 7);
   if (!shown.measured) {
     // A test of the screens is of their shape: its line ends with its reference.
     line += right(shown.bestParabola, 10) + "  " + left(shown.precision, 16) + shown.reference;
@@ -169,9 +168,9 @@ std::string csvRow(const JournalTest& test) {
   return std::to_string(test.number) + "," + (shown.measured ? "file" : "screens") + "," +
          csvField(test.date) + "," + shown.diameterMm + "," + shown.radiusMm + "," + shown.zones +
          "," + std::to_string(shown.series) + "," +
-         (shown.source == Source::Moving ? "moving" : "fixed") + "," +
-         shortest(shown.targetConic) + "," + shown.bestParabola + "," + shown.lambdaRatio + "," +
-         csvField(shown.reference) + "\n";
+         (shown.source == Source::Moving ? "moving" : "fixed") + "," + shortest(shown.targetConic) +
+         "," + shown.bestParabola + "," + shown.lambdaRatio + "," + csvField(shown.reference) +
+         "\n";
 }
 
 // JSON escapes the controls below 0x20 only: those of C1 and DEL, which a test file's texts may
@@ -217,11 +216,11 @@ std::optional<MirrorSize> parseMirrorSize(const std::string& text) {
   return MirrorSize{*diameter, *radius};
 }
 
-HistoryOutput::HistoryOutput(std::ostream& out, HistoryFormat format)
-    : out_(out), format_(format) {
+HistoryOutput::HistoryOutput(std::ostream& out, HistoryFormat format) : out_(out), format_(format) {
   if (format_ == HistoryFormat::Table) {
-    out_ << "  N°  Date et heure     Diamètre    Rayon  Zones  Parabole  Précision       Réf. client"
-            "         Séries  Source  Cible\n";
+    out_
+        << "  N°  Date et heure     Diamètre    Rayon  Zones  Parabole  Précision       Réf. client"
+           "         Séries  Source  Cible\n";
   } else if (format_ == HistoryFormat::Csv) {
     out_ << "test,kind,date,diameter_mm,radius_mm,zones,series,source,target,best_parabola,"
             "precision_lambda_ratio,reference\n";

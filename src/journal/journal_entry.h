@@ -31,7 +31,7 @@ struct JournalTest {
   // ISO 8601: the local date and time with the offset of a test of the screens; a test file's
   // own date, or when it was added.
   std::string date;
-  std::string version;   // of the program that reduced it
+  std::string version;  // of the program that reduced it
   TypedTexts typed;
   MirrorTest record;      // as the reduction left it, the client reference empty
   std::string clientRef;  // the last one typed for the test, code page 437; empty when none

@@ -98,7 +98,6 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-
 // What message and table show of a text: at most `characters` of it, quoted or not.
 std::string escapedText(std::string_view text, std::size_t characters, bool quoted) {
   std::string shown = quoted ? "\"" : "";

@@ -125,7 +125,8 @@ TEST(Add, EveryFileReadBeforeAny) {
   };
   const std::string test = "diameter = 200\nradius = 2000\nedges = [0, 50, 100]\n";
   const std::string undated = file("undated.toml", test + "readings = [[1, 2]]\n");
-  const std::string dated = file("dated.toml", "date = 2026-11-02\n" + test + "readings = [[1, 2]]\n");
+  const std::string dated =
+      file("dated.toml", "date = 2026-11-02\n" + test + "readings = [[1, 2]]\n");
   const std::string bad = file("bad.toml", test + "readings = [[1, 2], [3]]\n");
   // Tabs, one byte each in the file, take two in the journal's JSON.
   const std::string wordy =
@@ -144,7 +145,8 @@ TEST(Add, EveryFileReadBeforeAny) {
     std::string message;
   };
   const Case cases[] = {
-      {{undated, bad, dated}, bad + ":4: key readings: series 2 has 1 reading, not 2 (one per zone)"},
+      {{undated, bad, dated},
+       bad + ":4: key readings: series 2 has 1 reading, not 2 (one per zone)"},
       {{undated, folder.path().string() + "/none.toml"},
        folder.path().string() + "/none.toml: cannot be read"},
       {{wordy}, wordy + ": its texts make a journal entry longer than 1 MB, which no reader takes"},

@@ -38,7 +38,9 @@ JournalTest fileTest() {
   pins.targetConic = -1.1;
   pins.date = "2026-12-01";
   pins.reference = "séance 2\x1b[2J";
-  pins.note = "poix \xc2\x9b" "2J";
+  pins.note =
+      "poix \xc2\x9b"
+      "2J";
   pins.zoneForm = ZoneForm::Radii;
   pins.zonesMm = {1.2 * kMmPerInch, 2.5 * kMmPerInch, 3.6 * kMmPerInch};
   pins.readingsMm = {{0.3, 0.41, 0.6}, {0.31, 0.42, 0.61}, {0.29, 0.4, 0.59}};
@@ -113,7 +115,9 @@ TEST(History, TheJsonHoldsTheTestAsMeasured) {
   EXPECT_EQ(json[1]["test"], 2);
   EXPECT_EQ(json[1]["date"], "2026-12-01");
   EXPECT_EQ(json[1]["measurement"]["units"], "in");
-  EXPECT_EQ(json[1]["measurement"]["note"], "poix \xc2\x9b" "2J");
+  EXPECT_EQ(json[1]["measurement"]["note"],
+            "poix \xc2\x9b"
+            "2J");
   EXPECT_EQ(json[1]["measurement"]["readingsMm"][2][1], 0.4);
 }
 

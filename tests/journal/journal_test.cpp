@@ -1,8 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/file.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <bit>
 #include <fstream>
@@ -458,9 +458,9 @@ TEST_F(JournalFile, ATestFileIsKeptAsMeasuredBesideTheTestsOfTheScreens) {
 
   // Numbered from the end after tests of either kind, each with the reference typed for it.
   runWithJournal(kWorkedExample, journal_);
-  EXPECT_EQ(appendToJournal(journal_,
-                            [&](int number) { return measuredLine(number, pins.date, pins); }),
-            2);
+  EXPECT_EQ(
+      appendToJournal(journal_, [&](int number) { return measuredLine(number, pins.date, pins); }),
+      2);
   runWithJournal(kWorkedExample, journal_);
   write(journal_, clientRefLine(2, fixedNow(), "Réf. \"3\""_cp) + "\n");
   const JournalContents journal = readJournal(journal_);
@@ -541,15 +541,16 @@ TEST_F(JournalFile, ABadTestOfATestFileIsToldWithItsLine) {
 TEST(JournalReplay, ATestFileOfTheScreensShapeTypesAsItsTestWas) {
   const Measurement worked = measurementOfScreens(testing::workedExampleRecord());
   const TypedTexts typed = typedOfMeasurement(worked);
-  EXPECT_EQ(typed, (TypedTexts{"200",
-                               "2000",
-                               "o",
-                               "4",
-                               {"36", "66", "83", "100"},
-                               {"10.15", "11.3", "12.75", "14.19", "10.17", "11.32", "12.77",
-                                "14.21"}}));
-  const std::string keys = "200\n2000\no\n4\n36\n66\n83\n100\no"
-                           "10.15\n11.3\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\n";
+  EXPECT_EQ(typed,
+            (TypedTexts{"200",
+                        "2000",
+                        "o",
+                        "4",
+                        {"36", "66", "83", "100"},
+                        {"10.15", "11.3", "12.75", "14.19", "10.17", "11.32", "12.77", "14.21"}}));
+  const std::string keys =
+      "200\n2000\no\n4\n36\n66\n83\n100\no"
+      "10.15\n11.3\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\n";
   EXPECT_EQ(replayKeys(Draft{typed, true}), parseKeyFile(keys));
   // Typed as the file holds its readings, 11.3 rather than 11.30, with the default zones.
   HeadlessRun typedAtTheScreens;

@@ -63,7 +63,9 @@ TEST(Cp437, TextsShownHarmlessly) {
   const Case cases[] = {
       {"séance 2", "séance 2", "\"séance 2\""},
       {"\x1b[2J\t\n", "\\u001b[2J\\u0009\\u000a", "\"\\u001b[2J\\u0009\\u000a\""},
-      {"\x7f\xc2\x9b" "2J\xc2\xa0", "\\u007f\\u009b2J\xc2\xa0", "\"\\u007f\\u009b2J\xc2\xa0\""},
+      {"\x7f\xc2\x9b"
+       "2J\xc2\xa0",
+       "\\u007f\\u009b2J\xc2\xa0", "\"\\u007f\\u009b2J\xc2\xa0\""},
       {"a\xff\"\\", "a?\"\\", "\"a?\\\"\\\\\""},
       {std::string(50, 'x'), std::string(50, 'x'), "\"" + std::string(40, 'x') + "...\""},
   };

@@ -291,8 +291,7 @@ TEST(MeasurementToml, WrittenAndReadBack) {
   const std::string text = measurementToml(everyShape(ZoneForm::Slits, LengthUnit::Millimetre));
   EXPECT_NE(text.find("slits = [[0.1, 0.7], [1.9, 2.2], [3.0, 4.05]]\n"), std::string::npos)
       << text;
-  EXPECT_NE(text.find("note = \"ligne 1\\nligne 2\\t\\u0001\\u007f\\u009b\"\n"),
-            std::string::npos)
+  EXPECT_NE(text.find("note = \"ligne 1\\nligne 2\\t\\u0001\\u007f\\u009b\"\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("reference = \"séance \\\"2\\\"\\\\\"\n"), std::string::npos) << text;
 
@@ -365,7 +364,8 @@ TEST(MeasurementJson, RefusalsNameTheMember) {
       {"/radiusMm", "64", "radiusMm: not a number"},
       {"/units", "cm", "units: \"cm\" is none of its names"},
       // A journal's line may hold anything: a message never shows it whole, nor obeys it.
-      {"/units", std::string(100, 'x'), "units: \"" + std::string(40, 'x') + "...\" is none of its names"},
+      {"/units", std::string(100, 'x'),
+       "units: \"" + std::string(40, 'x') + "...\" is none of its names"},
       {"/note", 3, "note: not a text"},
       {"/zonesMm", 3, "zonesMm: not a list"},
       {"/zonesMm/1", nullptr, "zonesMm: not a number"},
