@@ -16,17 +16,17 @@
 #include "journal_file.h"
 #include "measurement_json.h"
 #include "measurement_toml.h"
+#include "pins_in_inches.h"
 #include "temp_folder.h"
-#include "worked_example_record.h"
+#include "worked_example_entry.h"
 
 namespace couteau {
 namespace {
 
+// Test 4, its reference typed with an accent.
 JournalTest screensTest() {
-  JournalTest test;
+  JournalTest test = testing::workedExampleEntry();
   test.number = 4;
-  test.date = "2026-12-31T10:15:42+01:00";
-  test.record = testing::workedExampleRecord();
   test.clientRef = "Réf. 12"_cp;
   return test;
 }
@@ -59,15 +59,8 @@ TEST(Export, ATestOfTheScreensAsATestFile) {
 }
 
 TEST(Export, ATestFileAsItWasMeasured) {
-  Measurement pins;
-  pins.diameterMm = 8 * kMmPerInch;
-  pins.radiusMm = 64 * kMmPerInch;
-  pins.unit = LengthUnit::Inch;
-  pins.source = Source::Moving;
-  pins.gauge = Gauge::Inward;
-  pins.targetConic = -1.1;
-  pins.note = "poix \xc2\x9b";
-  pins.reference = "séance 2";
+  // Slits, which only a test file has, beside what the fixture holds.
+  Measurement pins = testing::pinsInInches();
   pins.zoneForm = ZoneForm::Slits;
   pins.zonesMm = {0.5 * kMmPerInch, 1.5 * kMmPerInch, 2.5 * kMmPerInch, 3.6 * kMmPerInch};
   pins.readingsMm = {{-0.3, -0.41}, {-0.31, std::numeric_limits<double>::quiet_NaN()}};
@@ -78,7 +71,7 @@ TEST(Export, ATestFileAsItWasMeasured) {
   std::string text = exportedToml(test);
   EXPECT_NE(text.find("date = 2026-12-01T20:30:00+00:00\n"), std::string::npos) << text;
   EXPECT_NE(text.find("slits = [[0.5, 1.5], [2.5, 3.6]]\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("note = \"poix \\u009b\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("note = \"poix à 24 °C\\n\\u001b[2J\\u009b\"\n"), std::string::npos) << text;
   EXPECT_EQ(jsonOf(measurementFromToml(text, "9.toml")), jsonOf(measurementOf(test)));
   // A reference typed later at the screens is the test's.
   test.clientRef = "Réf. 3"_cp;

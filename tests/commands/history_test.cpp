@@ -11,43 +11,20 @@
 #include "history.h"
 #include "history_plot.h"
 #include "journal_entry.h"
+#include "pins_in_inches.h"
+#include "worked_example_entry.h"
 #include "worked_example_record.h"
 
 namespace couteau {
 namespace {
 
-// The worked example as the journal keeps it once reduced: its best parabola and precision.
-JournalTest screensTest() {
-  JournalTest test;
-  test.number = 1;
-  test.date = "2026-12-31T10:15:42+01:00";
-  test.record = testing::workedExampleRecord();
-  test.record.bestParabola = 4;
-  test.record.lambdaRatio[4] = 110.645744f;
-  test.clientRef = "Ref. 12";
-  return test;
-}
-
-// A pin test in inches with a moving source, dated by a day alone, its texts holding controls.
+// A test file of pins in inches, its reference holding a control too.
 JournalTest fileTest() {
-  Measurement pins;
-  pins.diameterMm = 8 * kMmPerInch;
-  pins.radiusMm = 64 * kMmPerInch;
-  pins.unit = LengthUnit::Inch;
-  pins.source = Source::Moving;
-  pins.targetConic = -1.1;
-  pins.date = "2026-12-01";
-  pins.reference = "séance 2\x1b[2J";
-  pins.note =
-      "poix \xc2\x9b"
-      "2J";
-  pins.zoneForm = ZoneForm::Radii;
-  pins.zonesMm = {1.2 * kMmPerInch, 2.5 * kMmPerInch, 3.6 * kMmPerInch};
-  pins.readingsMm = {{0.3, 0.41, 0.6}, {0.31, 0.42, 0.61}, {0.29, 0.4, 0.59}};
   JournalTest test;
   test.number = 2;
-  test.date = pins.date;
-  test.measured = pins;
+  test.measured = testing::pinsInInches();
+  test.measured->reference += "\x1b[2J";
+  test.date = test.measured->date;
   return test;
 }
 
@@ -64,7 +41,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 // A test of the screens keeps its line; a test file's fills the same columns, the bulletin's
 // left as "-", then its series, source and target after its reference.
 TEST(History, TheTableListsBothKinds) {
-  const std::vector<JournalTest> tests{screensTest(), fileTest()};
+  const std::vector<JournalTest> tests{testing::workedExampleEntry(), fileTest()};
   EXPECT_EQ(linesOf(historyText(tests, HistoryFormat::Table)),
             (std::vector<std::string>{
                 "  N°  Date et heure     Diamètre    Rayon  Zones  Parabole  Précision       "
@@ -88,8 +65,7 @@ TEST(History, TheSameFiguresAsCsv) {
   JournalTest quoted = fileTest();
   quoted.number = 3;
   quoted.measured->reference = "a, \"b\"";
-  quoted.measured->gauge = Gauge::Inward;
-  const std::vector<JournalTest> tests{screensTest(), fileTest(), quoted};
+  const std::vector<JournalTest> tests{testing::workedExampleEntry(), fileTest(), quoted};
   EXPECT_EQ(linesOf(historyText(tests, HistoryFormat::Csv)),
             (std::vector<std::string>{
                 "test,kind,date,diameter_mm,radius_mm,zones,series,source,target,best_parabola,"
@@ -101,7 +77,7 @@ TEST(History, TheSameFiguresAsCsv) {
 }
 
 TEST(History, TheJsonHoldsTheTestAsMeasured) {
-  const std::vector<JournalTest> tests{screensTest(), fileTest()};
+  const std::vector<JournalTest> tests{testing::workedExampleEntry(), fileTest()};
   const std::string text = historyText(tests, HistoryFormat::Json);
   // The controls of its texts are escaped, never written as the terminal would take them.
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
@@ -115,10 +91,8 @@ TEST(History, TheJsonHoldsTheTestAsMeasured) {
   EXPECT_EQ(json[1]["test"], 2);
   EXPECT_EQ(json[1]["date"], "2026-12-01");
   EXPECT_EQ(json[1]["measurement"]["units"], "in");
-  EXPECT_EQ(json[1]["measurement"]["note"],
-            "poix \xc2\x9b"
-            "2J");
-  EXPECT_EQ(json[1]["measurement"]["readingsMm"][2][1], 0.4);
+  EXPECT_EQ(json[1]["measurement"]["note"], "poix à 24 °C\n\x1b[2J\xc2\x9b");
+  EXPECT_EQ(json[1]["measurement"]["readingsMm"][2][1], -0.2);
 }
 
 // On the plot, a test file is drawn at its date, a day alone at its start; the bulletin's
@@ -136,7 +110,7 @@ TEST(History, PointsOfTestFiles) {
   worked.measured = measurementOfScreens(testing::workedExampleRecord());
   worked.date = "2026-12-01T12:00:00";
   const std::optional<HistoryPoint> shaped = historyPoint(worked);
-  const std::optional<HistoryPoint> typed = historyPoint(screensTest());
+  const std::optional<HistoryPoint> typed = historyPoint(testing::workedExampleEntry());
   ASSERT_TRUE(shaped && typed);
   EXPECT_EQ(shaped->dayNumber, 20788.5);
   EXPECT_NEAR(shaped->precisionRatio, 110.6, 0.05);

@@ -15,6 +15,7 @@
 #include "journal.h"
 #include "journal_file.h"
 #include "measurement_json.h"
+#include "pins_in_inches.h"
 #include "record_json.h"
 #include "replay.h"
 #include "temp_folder.h"
@@ -420,33 +421,12 @@ TEST_F(JournalFile, AJournalThatCannotBeWrittenNeverStopsTheTest) {
   }
 }
 
-// A pin test in inches with a moving source, three series, a zone not read in one, aimed at a
-// hyperboloid: nothing of the screens' shape.
-Measurement pinTest() {
-  Measurement test;
-  test.diameterMm = 8 * kMmPerInch;
-  test.radiusMm = 64 * kMmPerInch;
-  test.unit = LengthUnit::Inch;
-  test.source = Source::Moving;
-  test.gauge = Gauge::Inward;
-  test.targetConic = -1.1;
-  test.obstructionMm = 1.5 * kMmPerInch;
-  test.date = "2026-12-01T20:30:00";
-  test.reference = "séance 2";
-  test.note = "poix à 24 °C\n\x1b[2J";
-  test.zoneForm = ZoneForm::Radii;
-  test.zonesMm = {1.2 * kMmPerInch, 2.5 * kMmPerInch, 3.6 * kMmPerInch};
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  test.readingsMm = {{-0.3, -0.21, -0.1}, {-0.31, nan, -0.11}, {-0.29, -0.2, -0.09}};
-  return test;
-}
-
 std::string jsonOf(const Measurement& test) {
   return measurementJson(test).dump();
 }
 
 TEST_F(JournalFile, ATestFileIsKeptAsMeasuredBesideTheTestsOfTheScreens) {
-  const Measurement pins = pinTest();
+  const Measurement pins = testing::pinsInInches();
   const JournalLine read = parseJournalLine(measuredLine(7, "2026-12-01T20:30:00", pins));
   EXPECT_EQ(read.kind, JournalLine::Kind::Test);
   EXPECT_EQ(read.test.number, 7);
@@ -491,7 +471,7 @@ TEST_F(JournalFile, ATestFileIsKeptAsMeasuredBesideTheTestsOfTheScreens) {
 TEST_F(JournalFile, ABadTestOfATestFileIsToldWithItsLine) {
   runWithJournal(kWorkedExample, journal_);
   const std::string screens = contents(journal_);
-  const std::string line = measuredLine(2, "2026-12-01", pinTest());
+  const std::string line = measuredLine(2, "2026-12-01", testing::pinsInInches());
   const auto replaced = [&](const std::string& from, const std::string& to) {
     std::string changed = line;
     changed.replace(changed.find(from), from.size(), to);
@@ -529,7 +509,7 @@ TEST_F(JournalFile, ABadTestOfATestFileIsToldWithItsLine) {
   // An entry longer than any reader takes is never written.
   std::filesystem::remove(journal_);
   write(journal_, screens);
-  Measurement wordy = pinTest();
+  Measurement wordy = testing::pinsInInches();
   wordy.note = std::string(kLongestJournalLine, 'x');
   EXPECT_THROW(
       appendToJournal(journal_, [&](int number) { return measuredLine(number, "", wordy); }),
