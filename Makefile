@@ -5,8 +5,8 @@ WERROR ?= OFF
 
 PREFIX ?= /usr/local
 
-.PHONY: run test install clang release sanitize fuzz format-check tidy build deps test-deps configure \
-	clean
+.PHONY: run test install clang release sanitize fuzz format-check tidy catalogues build deps \
+	test-deps configure clean
 
 # The program has no exit of its own: Ctrl+C, SIGTERM or closing the terminal is how a run ends,
 # not a failure to report. ARGS are the program's options: make run ARGS="--window".
@@ -18,7 +18,8 @@ test: test-deps configure
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
 # The program and its manual page under PREFIX (bin/couteau, share/man/man1/couteau.1), the
-# modules it loads (the window, the PDF pages, the drawings) in lib/couteau.
+# modules it loads (the window, the PDF pages, the drawings) in lib/couteau, the catalogues of
+# its languages in share/locale.
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
@@ -40,6 +41,11 @@ release: test-deps
 # Every tracked source formatted as .clang-format says.
 format-check: test-deps
 	sh scripts/check-format.sh
+
+# The texts marked in the sources extracted into po/couteau.pot and merged into every
+# po/LANGUAGE.po.
+catalogues:
+	sh scripts/update-catalogues.sh
 
 # clang-tidy with the checks of .clang-tidy over every source of the build, from its
 # compile_commands.json.

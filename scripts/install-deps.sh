@@ -19,6 +19,7 @@ libx11-dev
 libcairo2-dev
 fonts-dejavu-core
 console-setup-linux
+gettext
 "
 
 test_packages="
@@ -37,6 +38,7 @@ imagemagick
 xterm
 poppler-utils
 strace
+python3-polib
 "
 
 case "${1:-test}" in

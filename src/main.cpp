@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "language.h"
 #include "program_run.h"
 #include "subcommands.h"
 
@@ -16,6 +17,7 @@ constexpr int kUsageError = 2;
 int main(int argc, char** argv) {
   // A printer whose reader has gone is a printer fault (EPIPE), not the program's end.
   std::signal(SIGPIPE, SIG_IGN);
+  const LanguageScope language(languageOfEnvironment());
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   Invocation invocation;
   try {

@@ -16,7 +16,7 @@
 
 #include "command_options.h"
 #include "journal_file.h"
-#include "measurement_toml.h"
+#include "named_tests.h"
 #include "whole_file.h"
 
 namespace couteau {
@@ -234,10 +234,6 @@ nlohmann::json readingsJson(const std::vector<double>& series) {
   return values;
 }
 
-const char* sourceName(Source source) {
-  return source == Source::Moving ? "moving" : "fixed";
-}
-
 }  // namespace
 
 std::vector<std::string> analysisReport(const Analysis& analysis,
@@ -383,10 +379,17 @@ std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options
     const ZoneFigures& zone = analysis.zones[z];
     csv += shortest(zone.radiusMm);
     for (const std::vector<double>& readings : series) {
-      csv += "," + (std::isnan(readings[z]) ? std::string() : shortest(readings[z]));
+      csv += ',';
+      if (!std::isnan(readings[z])) {
+        csv += shortest(readings[z]);
+      }
     }
-    csv += "," + shortest(options.median ? zone.medianMm : zone.meanMm) + "," +
-           shortest(zone.transverseUm) + "," + shortest(zone.heightNm) + "\n";
+    for (const double value :
+         {options.median ? zone.medianMm : zone.meanMm, zone.transverseUm, zone.heightNm}) {
+      csv += ',';
+      csv += shortest(value);
+    }
+    csv += '\n';
   }
   return csv;
 }
@@ -452,18 +455,6 @@ struct AnalyseValues {
   std::optional<std::string> svg;
 };
 
-// A journal's test number, or none for what is to be read as a test file.
-std::optional<int> testNumberOf(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  const std::optional<int> value = readWholeNumber(text);
-  if (!value || *value < 1) {
-    throw std::invalid_argument("'" + text + "' is not a test number");
-  }
-  return value;
-}
-
 AnalysisOptions optionsOf(const AnalyseValues& values) {
   AnalysisOptions options;
   if (values.wavelength) {
@@ -479,109 +470,12 @@ AnalysisOptions optionsOf(const AnalyseValues& values) {
   return options;
 }
 
-std::optional<Source> sourceOf(const AnalyseValues& values) {
-  if (!values.source) {
-    return std::nullopt;
-  }
-  if (*values.source != "fixed" && *values.source != "moving") {
-    throw std::invalid_argument("--source " + *values.source + ": fixed or moving");
-  }
-  return *values.source == "moving" ? Source::Moving : Source::Fixed;
-}
-
-std::filesystem::path journalOf(const AnalyseValues& values) {
-  const std::optional<std::filesystem::path> path = journalPathOf(values.journal);
-  if (!path) {
-    throw std::invalid_argument("no journal to read: neither XDG_DATA_HOME nor HOME is set");
-  }
-  return *path;
-}
-
-// The tests named, each a journal's test or a test file, in their order; the journal is read
-// only when one of its tests is named, or none at all, and only the tests named are kept.
-void readTests(const AnalyseValues& values,
-               std::vector<Measurement>& tests,
-               std::vector<TestHeading>& headings) {
-  const std::optional<Source> source = sourceOf(values);
-  std::vector<std::optional<int>> numbers;
-  for (std::size_t i = 0; i < values.tests.size(); ++i) {
-    const std::optional<int> number = testNumberOf(values.tests[i]);
-    for (std::size_t j = 0; j < i; ++j) {
-      // Averaged with itself, a test would weigh twice and narrow the spread it is judged by.
-      if (number ? numbers[j] == number : values.tests[j] == values.tests[i]) {
-        throw std::invalid_argument((number ? "test " + std::to_string(*number) : values.tests[i]) +
-                                    " is named twice: each test is averaged once");
-      }
-    }
-    numbers.push_back(number);
-  }
-  std::map<int, std::optional<JournalTest>> wanted;
-  for (const std::optional<int>& number : numbers) {
-    if (number) {
-      wanted[*number];
-    }
-  }
-  std::optional<JournalReader> journal;
-  std::filesystem::path path;
-  if (values.tests.empty() || !wanted.empty()) {
-    path = journalOf(values);
-    journal.emplace(path, [&](const JournalTest& test) {
-      if (const auto found = wanted.find(test.number); found != wanted.end()) {
-        found->second = test;
-      }
-    });
-    for (const std::string& warning : journal->warnings()) {
-      std::cerr << "couteau analyse: " << warning << "\n";
-    }
-  }
-  // A test file says its own source; a --source that contradicts it is refused.
-  const auto checkSource = [&](const Measurement& measured, const std::string& name) {
-    if (source && *source != measured.source) {
-      throw std::invalid_argument(name + ": the test file's source is " +
-                                  sourceName(measured.source) +
-                                  "; --source is for the tests typed at the screens");
-    }
-  };
-  const auto addJournalTest = [&](const JournalTest& test) {
-    Measurement measured = measurementOf(test);
-    if (test.measured) {
-      checkSource(measured, "test " + std::to_string(test.number));
-    } else {
-      // The screens take no source: a moving one is the option's to say.
-      measured.source = source.value_or(Source::Fixed);
-    }
-    tests.push_back(std::move(measured));
-    headings.push_back({test.number, "", test.date});
-  };
-  if (values.tests.empty()) {
-    if (!journal->lastTest()) {
-      throw std::invalid_argument("the journal " + path.string() + " holds no test");
-    }
-    addJournalTest(*journal->lastTest());
-  }
-  for (std::size_t i = 0; i < values.tests.size(); ++i) {
-    if (numbers[i]) {
-      const std::optional<JournalTest>& test = wanted[*numbers[i]];
-      if (!test) {
-        throw journal->noTest(*numbers[i]);
-      }
-      addJournalTest(*test);
-      continue;
-    }
-    const std::string& name = values.tests[i];
-    Measurement measured = readMeasurementFile(name);
-    checkSource(measured, name);
-    headings.push_back({0, name, measured.date});
-    tests.push_back(std::move(measured));
-  }
-}
-
 int runAnalyse(const AnalyseValues& values) {
   try {
     const AnalysisOptions options = optionsOf(values);
     std::vector<Measurement> tests;
     std::vector<TestHeading> headings;
-    readTests(values, tests, headings);
+    readNamedTests("analyse", values.tests, values.journal, values.source, tests, headings);
     const auto named = [&](std::size_t index) {
       const TestHeading& test = headings[index];
       return test.file.empty() ? "test " + std::to_string(test.number) : test.file;

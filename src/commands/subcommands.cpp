@@ -7,6 +7,7 @@
 #include "export.h"
 #include "history.h"
 #include "mask.h"
+#include "simulate.h"
 
 namespace couteau {
 
@@ -19,6 +20,9 @@ std::span<const Subcommand> subcommands() {
       {"export", "a test of the journal as a test file, or its zones as CSV", defineExport},
       {"history", "one line per test of the journal, newest last", defineHistory},
       {"mask", "a Couder mask for the mirror, as a PDF to print at 100 %", defineMask},
+      {"simulate",
+       "what the tester and the star show of a test's mirror, beside the perfect target",
+       defineSimulate},
   };
   return table;
 }

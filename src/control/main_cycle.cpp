@@ -3,6 +3,7 @@
 #include <string>
 
 #include "entry.h"
+#include "language.h"
 #include "mirror_record.h"
 #include "reduction.h"
 #include "report.h"
@@ -15,10 +16,6 @@ namespace {
 
 enum class Step { Parameters, Readings, ResultsStage };
 
-bool isKey(const std::string& key, const char* upper, const char* lower) {
-  return key == upper || key == lower;
-}
-
 void pollIntoInputText() {
   mirrorTest.inputText = keyboard().pollKey();
 }
@@ -26,19 +23,21 @@ void pollIntoInputText() {
 Step summaryMenu() {
   screen().locate(25, 1);
   screen().print(
-      " I>mprimer et visualiser       V>isualiser      R>entrer de nouvelles données"_cp);
+      screenText(" I>mprimer et visualiser       V>isualiser      R>entrer de nouvelles données"));
   mirrorTest.printRequested = 0;
   for (;;) {
     pollIntoInputText();
     const std::string& key = mirrorTest.inputText;
-    if (isKey(key, "I", "i")) {
+    // TRANSLATORS: the keys of the menu's three words, I>mprimer (print, then view),
+    // V>isualiser (view) and R>entrer (type new readings).
+    if (isAnswer(key, "summary menu", "i")) {
       mirrorTest.printRequested = 1;
       return Step::ResultsStage;
     }
-    if (isKey(key, "V", "v")) {
+    if (isAnswer(key, "summary menu", "v")) {
       return Step::ResultsStage;
     }
-    if (isKey(key, "R", "r")) {
+    if (isAnswer(key, "summary menu", "r")) {
       return Step::Readings;
     }
   }
@@ -58,7 +57,7 @@ void resultsStage() {
       screen().locate(25, 1);
       screen().print(std::string(79, ' '));
       screen().locate(25, 1);
-      mirrorTest.clientRef = keyboard().readLine("Ref Client:");
+      mirrorTest.clientRef = keyboard().readLine(fixedText("Ref Client:"));
       testLog().clientRefTyped();
     }
     tableScreen();  // opens the printing pass when one is asked
@@ -76,20 +75,22 @@ void resultsStage() {
 Step resultsMenu() {
   screen().clear();
   screen().printLine(
-      "Vous pouvez: R>entrer de nouvelles données (diamétre et rayon de courbure)"_cp);
-  screen().printLine("             I>mprimer le bulletin");
-  screen().printLine("             V>isualiser encore");
+      screenText("Vous pouvez: R>entrer de nouvelles données (diamétre et rayon de courbure)"));
+  screen().printLine(screenText("             I>mprimer le bulletin"));
+  screen().printLine(screenText("             V>isualiser encore"));
   for (;;) {
     pollIntoInputText();
     const std::string& key = mirrorTest.inputText;
-    if (isKey(key, "R", "r")) {
+    // TRANSLATORS: the keys of the menu's three words, R>entrer (a new mirror), I>mprimer
+    // (print again) and V>isualiser (view again).
+    if (isAnswer(key, "results menu", "r")) {
       return Step::Parameters;
     }
-    if (isKey(key, "I", "i")) {
+    if (isAnswer(key, "results menu", "i")) {
       mirrorTest.printRequested = 1;
       return Step::ResultsStage;
     }
-    if (isKey(key, "V", "v")) {
+    if (isAnswer(key, "results menu", "v")) {
       mirrorTest.printRequested = 0;
       return Step::ResultsStage;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "language.h"
 #include "mirror_record.h"
 #include "runtime.h"
 
@@ -29,13 +30,13 @@ void printTitles() {
   text.locate(3, 58);
   text.printLine("        -*-");
   text.locate(5, 58);
-  text.printLine("Demi Profil de l'onde");
+  text.printLine(screenText("Demi Profil de l'onde"));
   text.locate(7, 59);
-  text.printLine("hauteurs amplifiées "_cp);
+  text.printLine(screenText("hauteurs amplifiées "));
   text.locate(9, 59);
   text.printLine("       -*-");
   text.locate(19, 13);
-  text.printLine("-* Aberrations transversales réduites *-"_cp);
+  text.printLine(screenText("-* Aberrations transversales réduites *-"));
   text.locate(1, 8);
   text.print("0");
   text.locate(21, 5);
@@ -203,7 +204,7 @@ void printLambdaFraction(float lambdaRatio) {
   Graphics& draw = graphics();
   TextScreen& text = screen();
   text.locate(20, 59);
-  text.print("Miroir taillé à:"_cp);
+  text.print(screenText("Miroir taillé à:"));
   if (lambdaRatio > 1) {
     draw.line(520, 174, 560, 174);
     draw.line(536, 172, 540, 168);
@@ -235,7 +236,7 @@ void graphScreen() {
   drawZoneMarks(zones, scales);
   drawAberrations(zones, scales);
   screen().locate(15, 59);
-  screen().print("Plus grand écart:"_cp);
+  screen().print(screenText("Plus grand écart:"));
   screen().locate(17, 63);
   screen().printUsingLine("####.## nm", {mirrorTest.largestDeviation[best]});
   printLambdaFraction(mirrorTest.lambdaRatio[best]);

@@ -1,5 +1,6 @@
 #include "results_screens.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -25,12 +26,12 @@ void buildTableTexts(int zones) {
 
 // Rules on the odd rows, labels and empty cells on the even ones; no line end after row 23,
 // so the screen never scrolls.
-void printFrame() {
+void printFrame(const std::array<ZoneTableRow, 13>& rows) {
   TextScreen& text = screen();
-  for (const ZoneTableRow& row : kZoneTableRows) {
+  for (const ZoneTableRow& row : rows) {
     if (row.onScreen) {
       text.printLine(mirrorTest.tableRule);
-      text.printLine(cp437(row.label) + mirrorTest.tableCells);
+      text.printLine(row.label + mirrorTest.tableCells);
     }
   }
   text.print(mirrorTest.tableRule);
@@ -38,11 +39,11 @@ void printFrame() {
 
 // Zone by zone from the first, so that a value overflowing its cell is covered by the next
 // zone's value.
-void printValues(int zones) {
+void printValues(const std::array<ZoneTableRow, 13>& rows, int zones) {
   TextScreen& text = screen();
   for (int zone = 1; zone <= zones; ++zone) {
     int screenRow = 2;
-    for (const ZoneTableRow& row : kZoneTableRows) {
+    for (const ZoneTableRow& row : rows) {
       if (!row.onScreen) {
         continue;
       }
@@ -60,8 +61,9 @@ void tableScreen() {
   const int zones = indexOf(mirrorTest.zoneCount);
   screen().clear();
   buildTableTexts(zones);
-  printFrame();
-  printValues(zones);
+  const std::array<ZoneTableRow, 13> rows = zoneTableRows();
+  printFrame(rows);
+  printValues(rows, zones);
   if (mirrorTest.printRequested == 1) {
     printReport();  // the printing pass opens here; the main cycle ends it after the graph
   }

@@ -5,6 +5,7 @@
 
 #include "entry.h"
 #include "frame.h"
+#include "language.h"
 #include "mirror_record.h"
 #include "number_field.h"
 #include "runtime.h"
@@ -64,27 +65,38 @@ void titleAndFields() {
   screen().clear();
   drawFrame(4, 4, 635, 60);
   screen().locate(3, 12);
-  screen().printLine("-* Evaluation de la Précision d'un Miroir Parabolique *-"_cp);
+  screen().printLine(screenText("-* Evaluation de la Précision d'un Miroir Parabolique *-"));
   screen().locate(5, 17);
-  screen().printLine("par rapport à la longueur d'onde de la lumiére"_cp);
+  screen().printLine(screenText("par rapport à la longueur d'onde de la lumiére"));
   screen().locate(7, 23);
   screen().printLine("couteau - version " COUTEAU_VERSION);
   screen().locate(10, 4);
-  screen().printLine("Diamétre optique en mm..:"_cp);
+  screen().printLine(screenText("Diamétre optique en mm..:"));
   screen().locate(12, 4);
-  screen().printLine("Rayon de courbure en mm.:"_cp);
+  screen().printLine(screenText("Rayon de courbure en mm.:"));
   // Row 10 is blanked to column 80, row 12 to column 79.
   readPositiveField(10, 51, mirrorTest.diameter, TypedField::Diameter);
   readPositiveField(12, 50, mirrorTest.radius, TypedField::Radius);
 }
 
+bool answersYes(const std::string& answer) {
+  // TRANSLATORS: yes, as a letter and as a word, to the question whether the zones are typed;
+  // any other answer takes the default zones.
+  return isAnswer(answer, "zones question", "o") || isAnswer(answer, "zones question", "oui");
+}
+
 void chooseZones() {
   screen().locate(14, 4);
-  screen().print("Entrer vos Hx  Oui/Non ?: ");
+  screen().print(fixedText("Entrer vos Hx  Oui/Non ?: "));
   mirrorTest.inputText = keyboard().readLine("");
-  testLog().fieldAccepted(TypedField::ZonesAnswer, keyboard().lastLine());
   const std::string& answer = mirrorTest.inputText;
-  if (answer == "o" || answer == "O" || answer == "OUI" || answer == "oui") {
+  const bool frenchYes = answer == "o" || answer == "O" || answer == "OUI" || answer == "oui";
+  const bool yes = answersYes(answer);
+  // A yes of another language is kept as the French one, which every language takes, so that
+  // the test is typed again as it was meant whatever the language of the run that replays it.
+  testLog().fieldAccepted(TypedField::ZonesAnswer,
+                          yes && !frenchYes ? std::string("o") : keyboard().lastLine());
+  if (yes) {
     zoneEntry();
   } else {
     defaultZoneSet();
@@ -106,9 +118,9 @@ void computeMeanRadii() {
 void showZones() {
   const int zones = indexOf(mirrorTest.zoneCount);
   screen().locate(15, 21);
-  screen().print("-* Valeurs des Hx et Hm des");
+  screen().print(fixedText("-* Valeurs des Hx et Hm des"));
   screen().printNumber(mirrorTest.zoneCount);
-  screen().printLine("zones *-");
+  screen().printLine(screenText("zones *-"));
   drawFrame(152, 108, 472, 124);
   for (int zone = 1; zone <= zones; ++zone) {
     // The zones share the 80 columns evenly, each from the start of its share.
@@ -123,14 +135,15 @@ void showZones() {
 
 bool validated() {
   screen().locate(24, 32);
-  screen().print("VALIDATION o/n ?");
+  screen().print(fixedText("VALIDATION o/n ?"));
   for (;;) {
     mirrorTest.inputText = keyboard().pollKey();
     const std::string& key = mirrorTest.inputText;
-    if (key == "o" || key == "O") {
+    // TRANSLATORS: the keys of yes and no to the validation of the zones.
+    if (isAnswer(key, "validation", "o")) {
       return true;
     }
-    if (key == "n" || key == "N") {
+    if (isAnswer(key, "validation", "n")) {
       return false;
     }
   }
@@ -154,7 +167,8 @@ void zoneEntry() {
   // The later stages need at least one zone.
   for (;;) {
     screen().locate(14, 1);
-    mirrorTest.zoneCount = std::floor(keyboard().readNumber("   Nombre de zones (1-6)   : "));
+    mirrorTest.zoneCount =
+        std::floor(keyboard().readNumber(fixedText("   Nombre de zones (1-6)   : ")));
     if (mirrorTest.zoneCount >= 1) {
       testLog().fieldAccepted(TypedField::ZoneCount, keyboard().lastLine());
       break;

@@ -1,5 +1,8 @@
+#include <string>
+
 #include "entry.h"
 #include "frame.h"
+#include "language.h"
 #include "mirror_record.h"
 #include "number_field.h"
 #include "runtime.h"
@@ -27,18 +30,19 @@ void readingsScreen() {
   testLog().readingsStarted();
   screen().clear();
   screen().locate(2, 20);
-  screen().printLine("-* Valeur des relevés au foucaultage *-"_cp);
+  screen().printLine(screenText("-* Valeur des relevés au foucaultage *-"));
   drawFrame(148, 4, 472, 20);
+  const std::string zoneLabel = screenText("Zone #:");
   screen().locate(5, 3);
-  screen().printLine("Diamétre 1:"_cp);
+  screen().printLine(screenText("Diamétre 1:"));
   screen().locate(12, 3);
-  screen().printLine("Diamétre 2:"_cp);
+  screen().printLine(screenText("Diamétre 2:"));
   for (int i = 1; i <= zones; ++i) {
     const auto zone = static_cast<float>(i);
     screen().locate(4 + i, 17);
-    screen().printUsingLine("Zone #:", {zone});
+    screen().printUsingLine(zoneLabel, {zone});
     screen().locate(11 + i, 17);
-    screen().printUsingLine("Zone #:", {zone});
+    screen().printUsingLine(zoneLabel, {zone});
   }
   readSeries(5, mirrorTest.zoneTable.md1, zones);
   readSeries(12, mirrorTest.zoneTable.md2, zones);

@@ -79,6 +79,8 @@ constexpr std::array<std::pair<char32_t, std::string_view>, 18> kTypographic = {
     {0x202F, " "},    // narrow no-break space
 }};
 
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t c) {
   const auto put = [&](char32_t bits) { out += static_cast<char>(bits); };
   if (c < 0x80) {
@@ -97,6 +99,8 @@ void appendUtf8(std::string& out, char32_t c) {
     put(0x80 | (c & 0x3F));
   }
 }
+
+namespace {
 
 // What message and table show of a text: at most `characters` of it, quoted or not.
 std::string escapedText(std::string_view text, std::size_t characters, bool quoted) {

@@ -32,6 +32,9 @@ std::string typedCp437(char32_t character);
 // The Unicode character a code page 437 byte stands for (0x00 to 0x1F as their graphic forms).
 char32_t unicodeOf(std::uint8_t code);
 
+// One Unicode character appended to a text as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
 // Code page 437 bytes as UTF-8.
 std::string utf8(std::string_view cp437Text);
 

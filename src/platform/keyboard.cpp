@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "cp437.h"
+#include "language.h"
 #include "nearest_float.h"
 
 namespace couteau {
@@ -114,7 +114,7 @@ std::string Keyboard::readLine(std::string_view prompt) {
     if (line.find(',') == std::string::npos) {
       return std::string(trimmed(line));
     }
-    screen_.printLine("Recommencer depuis le début"_cp);
+    screen_.printLine(lineText("Recommencer depuis le début"));
   }
 }
 
@@ -131,7 +131,7 @@ float Keyboard::readNumber(std::string_view prompt) {
         return number;
       }
     }
-    screen_.printLine("Recommencer depuis le début"_cp);
+    screen_.printLine(lineText("Recommencer depuis le début"));
   }
 }
 

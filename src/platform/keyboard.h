@@ -80,7 +80,8 @@ class Keyboard {
 
   // Prints the prompt, echoes what is typed at the cursor (Backspace erases), and on Enter
   // moves to the next row. Leading and trailing blanks are dropped. A line holding a comma is
-  // refused: "Recommencer depuis le début" on a new line, then the prompt again.
+  // refused: "Recommencer depuis le début" (in the texts' language) on a new line, then the
+  // prompt again.
   std::string readLine(std::string_view prompt);
 
   // As readLine, but the line must read as a number that fits a float (sign, digits, point,

@@ -15,19 +15,11 @@
 #include <system_error>
 #include <vector>
 
+#include "installed_folder.h"
+
 namespace couteau {
 
 namespace {
-
-std::filesystem::path moduleFolder(std::string& error) {
-  std::error_code code;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", code);
-  if (code) {
-    error = "cannot find the program's own file: " + code.message();
-    return {};
-  }
-  return (program.parent_path() / COUTEAU_MODULE_DIR).lexically_normal();
-}
 
 // Exactly count bytes at offset, or false.
 bool readAt(int fd, void* into, std::size_t count, std::uint64_t offset) {
@@ -105,7 +97,7 @@ std::string moduleFileProblem(const std::string& path) {
 }
 
 void* moduleEntry(const std::string& name, const char* symbol, std::string& error) {
-  const std::filesystem::path folder = moduleFolder(error);
+  const std::filesystem::path folder = installedFolder(COUTEAU_MODULE_DIR, error);
   if (folder.empty()) {
     return nullptr;
   }

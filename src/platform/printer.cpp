@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string>
 
-#include "cp437.h"
+#include "language.h"
 #include "number_template.h"
 
 namespace couteau {
@@ -16,28 +16,22 @@ constexpr std::uint8_t kCarriageReturn = 13;
 
 }  // namespace
 
-std::string_view faultMessage(PrinterFault fault) {
-  static const std::string notAvailable = "Périphérique non disponible"_cp;
-  static const std::string outOfPaper = "Attente papier"_cp;
-  static const std::string timedOut = "Délai d'attente du périphérique écoulé"_cp;
-  static const std::string writeFault = "Défaillance du périphérique"_cp;
-  static const std::string accessDenied = "Accès refusé"_cp;
-  static const std::string otherFault = "Erreur d'entrée/sortie sur périphérique"_cp;
+std::string faultMessage(PrinterFault fault) {
   switch (fault) {
     case PrinterFault::NotAvailable:
-      return notAvailable;
+      return lineText("Périphérique non disponible");
     case PrinterFault::OutOfPaper:
-      return outOfPaper;
+      return lineText("Attente papier");
     case PrinterFault::TimedOut:
-      return timedOut;
+      return lineText("Délai d'attente du périphérique écoulé");
     case PrinterFault::WriteFault:
-      return writeFault;
+      return lineText("Défaillance du périphérique");
     case PrinterFault::AccessDenied:
-      return accessDenied;
+      return lineText("Accès refusé");
     case PrinterFault::OtherFault:
       break;
   }
-  return otherFault;
+  return lineText("Erreur d'entrée/sortie sur périphérique");
 }
 
 PrinterFault faultFromErrno(int error) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace couteau {
@@ -16,8 +17,8 @@ enum class PrinterFault {
   OtherFault,    // "Erreur d'entrée/sortie sur périphérique"
 };
 
-// The fault's message, in code page 437.
-std::string_view faultMessage(PrinterFault fault);
+// The fault's message in the texts' language, in code page 437.
+std::string faultMessage(PrinterFault fault);
 
 // errno to fault:
 //   ENOENT, ENXIO, ENODEV,    NotAvailable

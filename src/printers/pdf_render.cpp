@@ -5,6 +5,7 @@
 
 #include "cairo_support.h"
 #include "cp437.h"
+#include "language.h"
 #include "pdf_pages.h"
 
 namespace couteau {
@@ -55,7 +56,8 @@ void drawPage(cairo_t* cr, const PaperPage& page, double columnPitchPt, double a
 extern "C" bool couteau_render_pdf(const std::vector<PaperPage>& pages, std::string& pdf) {
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(appendToString, &pdf, kPageWidthPt, kPageHeightPt);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "BULLETIN DE CONTROLE");
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
+                                 translated("BULLETIN DE CONTROLE").c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "couteau");
   cairo_t* cr = cairo_create(surface);
   cairo_set_font_face(cr, monospaceFace());

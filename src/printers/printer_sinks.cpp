@@ -2,7 +2,37 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace couteau {
+
+namespace {
+
+// The destination none was named for, found when the first byte is printed and kept for the
+// run: a run that never prints starts no other program to ask for the default queue.
+class DefaultSink : public PrinterSink {
+ public:
+  explicit DefaultSink(std::string port) : port_(std::move(port)) {}
+
+  void open() override {
+    if (!sink_) {
+      sink_ = makePrinterSink(defaultDestination(port_));
+    }
+    sink_->open();
+  }
+  void send(std::uint8_t byte) override { sink_->send(byte); }
+  void passEnds() override {
+    if (sink_) {
+      sink_->passEnds();
+    }
+  }
+
+ private:
+  std::string port_;
+  std::unique_ptr<PrinterSink> sink_;
+};
+
+}  // namespace
 
 PrinterDestination defaultDestination(const std::string& port) {
   if (::access(port.c_str(), F_OK) != 0) {
@@ -16,7 +46,7 @@ PrinterDestination defaultDestination(const std::string& port) {
 std::unique_ptr<PrinterSink> makePrinterSink(const PrinterDestination& destination) {
   switch (destination.kind) {
     case PrinterDestination::Kind::Default:
-      return makePrinterSink(defaultDestination(destination.target));
+      return std::make_unique<DefaultSink>(destination.target);
     case PrinterDestination::Kind::Device:
       return makeDeviceSink(destination.target);
     case PrinterDestination::Kind::Text:

@@ -14,7 +14,7 @@ namespace couteau {
 // Where the printer's bytes go, as the user names it.
 struct PrinterDestination {
   enum class Kind {
-    Default,  // none named: defaultDestination()
+    Default,  // none named: defaultDestination() at the first printing
     Device,   // a path: the code page 437 bytes as sent
     Text,     // txt:PATH, the paper as UTF-8 text
     Pdf,      // pdf:PATH
@@ -31,10 +31,12 @@ struct PrinterDestination {
 PrinterDestination defaultDestination(const std::string& port = "/dev/lp0");
 
 // The system's default print queue, as `lpstat -d` names it; empty when it names none, or
-// lpstat is missing, fails or does not answer within 5 seconds.
+// lpstat is missing, fails or does not answer within 5 seconds. A stop while it waits for
+// lpstat ends lpstat and throws OutsideStop.
 std::string defaultQueue();
 
-// The sink for the destination.
+// The sink for the destination; for the default one, the destination is found at the sink's
+// first opening (the first byte printed) and kept.
 std::unique_ptr<PrinterSink> makePrinterSink(const PrinterDestination& destination);
 
 // A device or a regular file, given the code page 437 bytes as sent (the default is the first

@@ -117,6 +117,41 @@ std::string queueNamed(std::string_view answer) {
   return std::string(name);
 }
 
+// lpstat's answer, read until it closes its output; false when it takes more than 5 seconds
+// or says more than 4 KB. A stop ends the wait at once.
+bool readInTime(int fd, std::string& answer) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    throwIfStopped();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 0)));
+    if (polled < 0 && errno == EINTR) {
+      continue;
+    }
+    if (polled <= 0 || answer.size() > 4096) {
+      return false;
+    }
+    char buffer[512];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      return true;
+    }
+    answer.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+// A program that is no longer waited for is ended, and not left as a zombie.
+void endAndReap(pid_t child) {
+  ::kill(child, SIGKILL);
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
 // Each completed pass becomes a one-page job; the file lp reads is removed once lp has it.
 class QueueSink : public PrinterSink {
  public:
@@ -204,39 +239,23 @@ std::string defaultQueue() {
     return {};
   }
   std::string answer;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  bool inTime = true;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd ready{out[0], POLLIN, 0};
-    const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 0)));
-    if (polled < 0 && errno == EINTR) {
-      continue;
-    }
-    if (polled <= 0 || answer.size() > 4096) {
-      inTime = false;
-      break;
-    }
-    char buffer[512];
-    const ssize_t count = ::read(out[0], buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      break;
-    }
-    answer.append(buffer, static_cast<std::size_t>(count));
+  bool inTime = false;
+  try {
+    inTime = readInTime(out[0], answer);
+  } catch (const OutsideStop&) {
+    ::close(out[0]);
+    endAndReap(child);
+    throw;
   }
   ::close(out[0]);
   if (!inTime) {
-    ::kill(child, SIGKILL);
+    endAndReap(child);
+    return {};
   }
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return inTime && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? queueNamed(answer)
-                                                                 : std::string();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? queueNamed(answer) : std::string();
 }
 
 }  // namespace couteau

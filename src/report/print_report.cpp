@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "language.h"
 #include "mirror_record.h"
 #include "report.h"
 #include "runtime.h"
@@ -30,7 +31,7 @@ void backspaces(int count) {
 void printTableRow(const ZoneTableRow& row) {
   Printer& p = printer();
   const bool zoneNumbers = row.column == nullptr;
-  p.print(cp437(row.label));
+  p.print(row.label);
   p.print(mirrorTest.tableCells);
   backspaces(zoneNumbers ? 6 : 10);
   const std::string tmpl = rowTemplate(row);
@@ -59,23 +60,26 @@ void printReport() {
   Printer& p = printer();
   const MirrorTest& t = mirrorTest;
   emptyLines(7);
-  p.printLine("                           -* BULLETIN DE CONTROLE *-");
+  p.print(std::string(27, ' '));
+  p.printLine(screenText("-* BULLETIN DE CONTROLE *-"));
   emptyLines(4);
-  p.print("Référence: "_cp);
+  p.print(fixedText("Référence: "));
   p.print(t.clientRef);
   p.tab(53);
-  p.print("Date....:  ");
+  p.print(fixedText("Date....:  "));
   p.print(systemDate());
   p.endLine();
   emptyLines(1);
-  p.printUsingLine("Diamétre.: #####          focale..: #####           V.......: ###.###"_cp,
-                   {t.diameter, t.focal, t.vOffset});
+  p.printUsingLine(
+      fixedText("Diamétre.: #####          focale..: #####           V.......: ###.###"),
+      {t.diameter, t.focal, t.vOffset});
   emptyLines(1);
-  p.printUsingLine("Ray Cour.: #####          f/D.....: ##.##           p.......: ###.######",
-                   {t.radius, t.focalRatio, t.airyRadius});
+  p.printUsingLine(
+      fixedText("Ray Cour.: #####          f/D.....: ##.##           p.......: ###.######"),
+      {t.radius, t.focalRatio, t.airyRadius});
   emptyLines(6);
   p.printLine(t.tableRule);
-  for (const ZoneTableRow& row : kZoneTableRows) {
+  for (const ZoneTableRow& row : zoneTableRows()) {
     printTableRow(row);
   }
   emptyLines(11);

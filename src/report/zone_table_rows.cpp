@@ -1,22 +1,26 @@
 #include "zone_table_rows.h"
 
+#include "language.h"
+
 namespace couteau {
 
-const std::array<ZoneTableRow, 13> kZoneTableRows = {{
-    {"│   Zones  │", nullptr, "#", true},
-    {"│    Hx    │", &ZoneTable::hx, "", true},
-    {"│    Hm    │", &ZoneTable::hm, "####.###", true},
-    {"│  Hm^2/R  │", &ZoneTable::hm2R, "##.#####", true},
-    {"│   Hm/4f  │", &ZoneTable::hm4f, "##.#####", true},
-    {"│   M D1   │", &ZoneTable::md1, "####.###", false},
-    {"│   M D2   │", &ZoneTable::md2, "####.###", false},
-    {"│  M D1 D2 │", &ZoneTable::md1d2, "####.###", true},
-    {"│    M-V   │", &ZoneTable::mv, "####.###", true},
-    {"│  Delta c │", &ZoneTable::deltaC, "####.###", true},
-    {"│Lb*f*10^3µ│", &ZoneTable::lbf, "####.###", true},
-    {"│  Lb f/p  │", &ZoneTable::lbfp, "####.###", true},
-    {"│   û*10^6 │", &ZoneTable::u6, "####.###", true},
-}};
+std::array<ZoneTableRow, 13> zoneTableRows() {
+  return {{
+      {fixedText("│   Zones  │"), nullptr, "#", true},
+      {fixedText("│    Hx    │"), &ZoneTable::hx, "", true},
+      {fixedText("│    Hm    │"), &ZoneTable::hm, "####.###", true},
+      {fixedText("│  Hm^2/R  │"), &ZoneTable::hm2R, "##.#####", true},
+      {fixedText("│   Hm/4f  │"), &ZoneTable::hm4f, "##.#####", true},
+      {fixedText("│   M D1   │"), &ZoneTable::md1, "####.###", false},
+      {fixedText("│   M D2   │"), &ZoneTable::md2, "####.###", false},
+      {fixedText("│  M D1 D2 │"), &ZoneTable::md1d2, "####.###", true},
+      {fixedText("│    M-V   │"), &ZoneTable::mv, "####.###", true},
+      {fixedText("│  Delta c │"), &ZoneTable::deltaC, "####.###", true},
+      {fixedText("│Lb*f*10^3µ│"), &ZoneTable::lbf, "####.###", true},
+      {fixedText("│  Lb f/p  │"), &ZoneTable::lbfp, "####.###", true},
+      {fixedText("│   û*10^6 │"), &ZoneTable::u6, "####.###", true},
+  }};
+}
 
 std::string rowTemplate(const ZoneTableRow& row) {
   return row.tmpl.empty() ? mirrorTest.valueTemplate : std::string(row.tmpl);

@@ -10,13 +10,14 @@ namespace couteau {
 
 // The rows of the zone table, in the order the results table and the report both lay them out.
 struct ZoneTableRow {
-  std::string_view label;         // 12 columns with its two bars, UTF-8
+  std::string label;              // 12 columns with its two bars, in code page 437
   ZoneColumn ZoneTable::*column;  // none for the zone numbers
   std::string_view tmpl;          // empty for the record's valueTemplate
   bool onScreen;                  // the two single readings are on paper only
 };
 
-extern const std::array<ZoneTableRow, 13> kZoneTableRows;
+// The rows, their labels in the texts' language.
+std::array<ZoneTableRow, 13> zoneTableRows();
 
 // The template the row's values are laid out with.
 std::string rowTemplate(const ZoneTableRow& row);

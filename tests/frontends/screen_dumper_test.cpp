@@ -41,6 +41,19 @@ std::vector<Chunk> chunksOf(const std::string& png) {
   return chunks;
 }
 
+// The rows of an image data chunk, expected to be size bytes; empty when they do not unpack.
+std::string inflated(const std::string& data, std::size_t size) {
+  std::string raw(size, '\0');
+  uLongf rawSize = static_cast<uLongf>(raw.size());
+  if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawSize,
+                 reinterpret_cast<const Bytef*>(data.data()),
+                 static_cast<uLong>(data.size())) != Z_OK) {
+    return {};
+  }
+  raw.resize(rawSize);
+  return raw;
+}
+
 Display drawnDisplay() {
   Display display;
   display.setCursor(1, 1);
@@ -68,13 +81,8 @@ TEST(Png, DecodesToThePicture) {
   EXPECT_EQ(bigEndian(header, 4), 200u);
   EXPECT_EQ(header.substr(8), std::string("\x01\x00\x00\x00\x00", 5));  // 1-bit grey
 
-  std::string raw(200 * 81, '\0');
-  uLongf rawSize = static_cast<uLongf>(raw.size());
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawSize,
-                       reinterpret_cast<const Bytef*>(chunks[1].data.data()),
-                       static_cast<uLong>(chunks[1].data.size())),
-            Z_OK);
-  ASSERT_EQ(rawSize, raw.size());
+  const std::string raw = inflated(chunks[1].data, 200 * 81);
+  ASSERT_EQ(raw.size(), 200u * 81u);
   int mismatches = 0;
   for (int y = 0; y < 200; ++y) {
     EXPECT_EQ(raw[static_cast<std::size_t>(y * 81)], '\0') << "filter of row " << y;
@@ -86,6 +94,40 @@ TEST(Png, DecodesToThePicture) {
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+// Grey levels of every value, flat runs and steps, read back through zlib and the filter of
+// each row, the difference from the pixel on its left.
+TEST(Png, GreyPictureDecodesToItsLevels) {
+  const int width = 300;
+  const int height = 7;
+  std::vector<std::uint8_t> levels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      levels.push_back(static_cast<std::uint8_t>(y == 3 ? 0 : (x * 7 + y * 31) % 256));
+    }
+  }
+  const auto chunks = chunksOf(encodeGreyPng(width, height, levels));
+  ASSERT_EQ(chunks.size(), 3u);
+  const std::string& header = chunks[0].data;
+  EXPECT_EQ(bigEndian(header, 0), 300u);
+  EXPECT_EQ(bigEndian(header, 4), 7u);
+  EXPECT_EQ(header.substr(8), std::string("\x08\x00\x00\x00\x00", 5));  // 8-bit grey
+
+  const std::string raw = inflated(chunks[1].data, static_cast<std::size_t>(height * (width + 1)));
+  ASSERT_EQ(raw.size(), static_cast<std::size_t>(height * (width + 1)));
+  std::vector<std::uint8_t> decoded;
+  for (int y = 0; y < height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y * (width + 1));
+    ASSERT_EQ(raw[row], '\x01') << "filter of row " << y;
+    std::uint8_t left = 0;
+    for (int x = 0; x < width; ++x) {
+      left = static_cast<std::uint8_t>(
+          left + static_cast<std::uint8_t>(raw[row + 1 + static_cast<std::size_t>(x)]));
+      decoded.push_back(left);
+    }
+  }
+  EXPECT_EQ(decoded, levels);
 }
 
 std::string readFile(const std::filesystem::path& path) {

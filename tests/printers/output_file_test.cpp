@@ -23,6 +23,7 @@
 #include "output_file.h"
 #include "printer.h"
 #include "stop_signals.h"
+#include "temp_folder.h"
 
 namespace couteau {
 namespace {
@@ -181,9 +182,8 @@ TEST_F(OutputFileCalls, AStopEndsAWriteThatWaitsOnThePrinter) {
 
 // Through the system's own calls: a FIFO whose reader has not come blocks the opening.
 TEST_F(OutputFileCalls, AStopEndsAnOpeningThatWaitsOnThePrinter) {
-  char folder[] = "/tmp/couteau-fifo-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/printer";
+  const testing::TempFolder folder;
+  const std::string path = (folder.path() / "printer").string();
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   const pthread_t program = pthread_self();
   std::mutex lock;
@@ -193,7 +193,7 @@ TEST_F(OutputFileCalls, AStopEndsAnOpeningThatWaitsOnThePrinter) {
     pthread_kill(program, SIGHUP);
     // Only a failing test waits this long: a reader then lets the opening end.
     std::unique_lock<std::mutex> held(lock);
-    if (!endedChanged.wait_for(held, std::chrono::seconds(10), [&] { return ended; })) {
+    if (!endedChanged.wait_for(held, std::chrono::seconds(60), [&] { return ended; })) {
       close(::open(path.c_str(), O_RDONLY | O_NONBLOCK));
     }
   });
@@ -210,7 +210,6 @@ TEST_F(OutputFileCalls, AStopEndsAnOpeningThatWaitsOnThePrinter) {
   }
   endedChanged.notify_one();
   user.join();
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

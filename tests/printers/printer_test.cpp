@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,12 @@
 
 #include "cp437.h"
 #include "date_source.h"
+#include "keyboard.h"
 #include "ordinary_user.h"
 #include "printer.h"
 #include "printer_sinks.h"
+#include "stop_signals.h"
+#include "temp_folder.h"
 
 namespace couteau {
 namespace {
@@ -193,13 +198,6 @@ TEST(Printer, SinkOpensAtTheFirstByteAndAgainAfterAFailedOpen) {
 
 class PrinterFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/couteau-printer-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   static std::string contents(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -217,7 +215,8 @@ class PrinterFiles : public ::testing::Test {
     return std::nullopt;
   }
 
-  std::filesystem::path dir_;
+  testing::TempFolder folder_;
+  const std::filesystem::path dir_ = folder_.path();
 };
 
 TEST_F(PrinterFiles, DeviceSinkEmptiesAFileAndWritesTheBytesAsSent) {
@@ -326,15 +325,11 @@ TEST_F(PrinterFiles, TextSinkPutsAFileInPlaceWholeAtTheEndOfEachPass) {
 class FakeLp : public PrinterFiles {
  protected:
   void SetUp() override {
-    PrinterFiles::SetUp();
     const char* path = std::getenv("PATH");
     savedPath_ = path != nullptr ? path : "";
     setenv("PATH", (dir_.string() + ":" + savedPath_).c_str(), 1);
   }
-  void TearDown() override {
-    setenv("PATH", savedPath_.c_str(), 1);
-    PrinterFiles::TearDown();
-  }
+  void TearDown() override { setenv("PATH", savedPath_.c_str(), 1); }
 
   void install(int exitStatus) {
     const std::filesystem::path lp = dir_ / "lp";
@@ -344,6 +339,19 @@ class FakeLp : public PrinterFiles {
                       << "cp \"$last\" '" << (dir_ / "job.pdf").string() << "'\n"
                       << "exit " << exitStatus << "\n";
     std::filesystem::permissions(lp, std::filesystem::perms::owner_all);
+  }
+
+  // A stand-in for lpstat beside it: each call adds "LC_ALL ARGUMENTS" to a line of
+  // lpstat-calls, runs the commands it is given, answers and exits with the status.
+  void installLpstat(const std::string& answer, int exitStatus, const std::string& first = "") {
+    std::filesystem::remove(dir_ / "lpstat-calls");
+    const std::filesystem::path lpstat = dir_ / "lpstat";
+    std::ofstream(lpstat) << "#!/bin/sh\n"
+                          << "echo \"$LC_ALL $*\" >> '" << (dir_ / "lpstat-calls").string() << "'\n"
+                          << first << "\n"
+                          << "printf '" << answer << "'\n"
+                          << "exit " << exitStatus << "\n";
+    std::filesystem::permissions(lpstat, std::filesystem::perms::owner_all);
   }
 
   // One pass through the queue sink; the fault it gave, if any.
@@ -379,14 +387,6 @@ TEST_F(FakeLp, EachPassIsAJobWithTheQueueAsOneArgument) {
 // otherwise, whose absence is told at print time.
 TEST_F(FakeLp, WithoutAPortTheDefaultQueue) {
   const std::string port = (dir_ / "lp0").string();
-  const auto installLpstat = [&](const std::string& answer, int exitStatus) {
-    const std::filesystem::path lpstat = dir_ / "lpstat";
-    std::ofstream(lpstat) << "#!/bin/sh\n"
-                          << "echo \"$LC_ALL $*\" > '" << (dir_ / "lpstat-args").string() << "'\n"
-                          << "printf '" << answer << "'\n"
-                          << "exit " << exitStatus << "\n";
-    std::filesystem::permissions(lpstat, std::filesystem::perms::owner_all);
-  };
   using Kind = PrinterDestination::Kind;
   const PrinterDestination onPort{Kind::Device, port};
   struct Case {
@@ -406,17 +406,57 @@ TEST_F(FakeLp, WithoutAPortTheDefaultQueue) {
     SCOPED_TRACE(c.answer);
     installLpstat(c.answer, c.exitStatus);
     EXPECT_EQ(defaultDestination(port), c.destination);
-    EXPECT_EQ(contents(dir_ / "lpstat-args"), "C -d\n");
+    EXPECT_EQ(contents(dir_ / "lpstat-calls"), "C -d\n");
   }
   // A port that is there is taken without asking the queue.
-  std::filesystem::remove(dir_ / "lpstat-args");
+  std::filesystem::remove(dir_ / "lpstat-calls");
   std::ofstream(port) << "";
   EXPECT_EQ(defaultDestination(port), onPort);
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "lpstat-args"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "lpstat-calls"));
   // No lpstat at all.
   std::filesystem::remove(port);
   setenv("PATH", (dir_ / "empty").c_str(), 1);
   EXPECT_EQ(defaultDestination(port), onPort);
+}
+
+// The default destination is found when the first byte is printed, not when the sink is made,
+// and kept for the passes after it.
+TEST_F(FakeLp, TheDefaultQueueIsAskedOnceAtTheFirstPrinting) {
+  install(0);
+  installLpstat("system default destination: salle_2\\n", 0);
+  const std::unique_ptr<PrinterSink> sink =
+      makePrinterSink({PrinterDestination::Kind::Default, (dir_ / "lp0").string()});
+  Printer printer(*sink);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "lpstat-calls"));
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    std::filesystem::remove(dir_ / "job.pdf");
+    printer.printLine("\xB3 BULLETIN \xB3");
+    printer.endPass();
+    const std::string args = contents(dir_ / "args");
+    EXPECT_NE(args.find("\n-d\nsalle_2\n"), std::string::npos) << args;
+    EXPECT_TRUE(contents(dir_ / "job.pdf").starts_with("%PDF-"));
+  }
+  EXPECT_EQ(contents(dir_ / "lpstat-calls"), "C -d\n");
+}
+
+// A stop while lpstat keeps its answer ends the wait at once, and lpstat.
+TEST_F(FakeLp, AStopEndsTheWaitForTheDefaultQueue) {
+  installLpstat(
+      "system default destination: salle_2\\n", 0,
+      "echo $$ > '" + (dir_ / "lpstat.pid").string() + "'\nkill -HUP $PPID\nexec sleep 600");
+  std::optional<StopSignals> stops{std::in_place};
+  try {
+    defaultDestination((dir_ / "lp0").string());
+    ADD_FAILURE() << "the wait for lpstat went on after the stop";
+  } catch (const OutsideStop& stop) {
+    EXPECT_EQ(stop.exitStatus, 128 + SIGHUP);
+  }
+  const pid_t lpstat = std::stoi(contents(dir_ / "lpstat.pid"));
+  EXPECT_EQ(kill(lpstat, 0), -1) << "lpstat was left running";
+  EXPECT_EQ(errno, ESRCH);
+  // A stop stays until the next StopSignals: the tests after this one start without it.
+  stops.emplace();
 }
 
 TEST_F(FakeLp, RefusedOrMissingLp) {

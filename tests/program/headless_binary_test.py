@@ -26,10 +26,12 @@ NUMBERS = ["diameter", "radius", "zoneCount", "focal", "focalRatio", "airyRadius
 ARRAYS = {"readingExcess": 7, "profileHeight": 7, "parabolaA": 5, "parabolaB": 5,
           "largestDeviation": 5, "lambdaRatio": 5, "deviation": 7, "sortBuffer": 7}
 TEXTS = ["clientRef", "inputText", "tableRule", "tableCells", "valueTemplate"]
+# Only a run that went wrong is waited for this long.
+TIMEOUT = 60
 
 
 def run(program, args, stdin=None):
-    result = subprocess.run([program] + args, input=stdin, capture_output=True, timeout=60)
+    result = subprocess.run([program] + args, input=stdin, capture_output=True, timeout=TIMEOUT)
     return result.returncode, result.stderr.decode("utf-8", "replace")
 
 
@@ -79,7 +81,7 @@ def whole_run(program, folder):
 
     # A record to a device or a pipe is written straight into it.
     result = subprocess.run([program, "--keys", str(keys), "--record", "/dev/stdout"],
-                            capture_output=True, timeout=60)
+                            capture_output=True, timeout=TIMEOUT)
     check(result.returncode == 0 and json.loads(result.stdout)["clientRef"] == "ref",
           f"record to standard output: {result.returncode} {result.stderr!r}")
 
@@ -149,8 +151,8 @@ def outputs_checked(program, folder):
           f"printer on a folder: no message on row 25: {shown}")
 
 
-def wait_for(condition, message, seconds=30):
-    deadline = time.monotonic() + seconds
+def wait_for(condition, message):
+    deadline = time.monotonic() + TIMEOUT
     while not condition():
         check(time.monotonic() < deadline, message)
         time.sleep(0.01)
@@ -216,7 +218,7 @@ def outputs_kept(program, folder):
         wait_for(lambda: output.read_bytes() != earlier and printings(output) >= 3,
                  f"{name}: three printings never came")
         stop(child)
-        child.wait(timeout=30)
+        child.wait(timeout=TIMEOUT)
         check(child.returncode != 0, f"{name}: the run ended before it was stopped")
         check(printings(output) >= 3, f"the stopped run's {name} lost its printings")
         if stop is subprocess.Popen.kill:
@@ -249,7 +251,7 @@ def outputs_kept(program, folder):
         check(json.loads(record.read_text(encoding="utf-8")) == {"earlier": True},
               "the earlier record was lost while the run went on")
         child.kill()
-        child.wait(timeout=30)
+        child.wait(timeout=TIMEOUT)
     check(json.loads(record.read_text(encoding="utf-8")) == {"earlier": True},
           "the earlier record was lost to a killed run")
     for dump in screens.iterdir():
@@ -271,25 +273,46 @@ def outputs_kept(program, folder):
     check((screens / "001.txt").read_text(encoding="utf-8") != earlier_screen, "screen not replaced")
 
 
+def programs_started(program, args, env, trace):
+    """The programs the run starts, as strace sees their execve calls (a search of the path
+    tries each folder: each try counts), its own start left out. A sanitized build's leak
+    checker cannot work under strace."""
+    result = subprocess.run(["strace", "-f", "-qq", "-e", "trace=execve", "-o", str(trace),
+                             program] + args, env=dict(env, ASAN_OPTIONS="detect_leaks=0"),
+                            capture_output=True, timeout=TIMEOUT)
+    check(result.returncode == 0, f"{args} under strace: {result.stderr!r}")
+    calls = [line for line in trace.read_text(encoding="utf-8").splitlines() if "execve(" in line]
+    return calls[1:]
+
+
 def default_printer(program, folder):
-    """Without --printer and without a parallel port, the system's default queue."""
+    """Without --printer and without a parallel port, the system's default queue, asked once
+    at the first printing: a run that never prints starts no other program."""
     if os.path.exists("/dev/lp0"):
         print("skipped: this machine has a parallel port")
         return
     keys = folder / "keys.txt"
-    keys.write_text(KEYS, encoding="utf-8")
+    keys.write_text(KEYS + "Iab", encoding="utf-8")
+    viewed = folder / "viewed.txt"
+    viewed.write_text(KEYS.replace("Iref\nab", "Vab"), encoding="utf-8")
     (folder / "lp").write_text(f"#!/bin/sh\nprintf '%s\\n' \"$@\" > '{folder}/lp-args'\n"
                                f"for last; do :; done\ncp \"$last\" '{folder}/job.pdf'\n")
     (folder / "lp").chmod(0o755)
     env = dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}")
+    asked = folder / "lpstat-calls"
     for answer, queue in (("system default destination: salle", "salle"),
                           ("no system default destination", None)):
-        (folder / "lpstat").write_text(f"#!/bin/sh\necho '{answer}'\n")
+        (folder / "lpstat").write_text(f"#!/bin/sh\necho asked >> '{asked}'\necho '{answer}'\n")
         (folder / "lpstat").chmod(0o755)
+        asked.unlink(missing_ok=True)
+        started = programs_started(program, ["--keys", str(viewed)], env, folder / "execve.txt")
+        check(not started and not asked.exists(), f"a run that never prints started {started}")
         screens = folder / f"screens-{queue}"
         result = subprocess.run([program, "--keys", str(keys), "--screens", str(screens)],
-                                env=env, capture_output=True, timeout=60)
+                                env=env, capture_output=True, timeout=TIMEOUT)
         check(result.returncode == 0, f"{answer}: exit status {result.returncode}")
+        check(asked.read_text(encoding="utf-8") == "asked\n",
+              f"{answer}: two printings asked lpstat {asked.read_text(encoding='utf-8')!r}")
         rows = [dump.read_text(encoding="utf-8").split("\n")[24]
                 for dump in sorted(screens.glob("*.txt"))]
         unavailable = any(row.startswith("Périphérique non disponible") for row in rows)
@@ -327,7 +350,7 @@ def long_run(program, folder):
 
 def loaded_libraries(program, args):
     """The shared objects the dynamic loader maps for a run, as it reports them."""
-    result = subprocess.run([program] + args, capture_output=True, timeout=60,
+    result = subprocess.run([program] + args, capture_output=True, timeout=TIMEOUT,
                             env=dict(os.environ, LD_DEBUG="files"))
     check(result.returncode == 0, f"{args}: exit status {result.returncode}")
     log = result.stderr.decode("utf-8", "replace")

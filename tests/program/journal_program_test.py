@@ -30,7 +30,8 @@ import terminal_test  # noqa: E402
 from checks import check, fail  # noqa: E402
 from terminal_test import READINGS, SUMMARY, failed_check  # noqa: E402
 
-TIMEOUT = 20
+# Only a run that went wrong is waited for this long.
+TIMEOUT = 60
 DATE = "12-31-2026"
 WORKED = "200\n2000\n\no" + "".join(reading + "\n" for reading in READINGS)
 PRINTING = "IRef. 12\nab"
@@ -73,7 +74,9 @@ class Terminal(terminal_test.Terminal):
         self.child = pexpect.spawn(binary, ["--date", DATE] + args, dimensions=(25, 80), env=env)
 
     def wait_for(self, checks, what):
-        self.wait_until(lambda: failed_check(self, checks) is None,
+        """Until the checks pass on the screen the run waits at, all it wrote read: by then
+        the journal holds what it keeps of the keys typed."""
+        self.wait_quiet(lambda: failed_check(self, checks) is None,
                         lambda: f"{what}: {failed_check(self, checks)!r}")
 
     def killed(self):
@@ -174,7 +177,8 @@ def check_two_runs_at_once(binary, work):
         runs.append(subprocess.Popen([binary, "--keys", str(keys), "--journal", str(journal)],
                                      stderr=subprocess.PIPE, text=True))
     for program in runs:
-        check(program.wait(timeout=60) == 0, "a run appending at once: " + program.stderr.read())
+        check(program.wait(timeout=TIMEOUT) == 0,
+              "a run appending at once: " + program.stderr.read())
     numbers = [line["test"] for line in entries(journal)]
     check(numbers == list(range(1, 31)), f"two runs at once numbered their tests {numbers}")
 

@@ -13,9 +13,9 @@ import tempfile
 from checks import check
 
 RUN_TOOLS = {"cmake", "g++", "libx11-dev", "libcairo2-dev", "libtomlplusplus-dev",
-             "fonts-dejavu-core"}
+             "fonts-dejavu-core", "gettext"}
 TEST_TOOLS = {"libgtest-dev", "libbenchmark-dev", "clang-14", "xvfb", "xdotool", "imagemagick",
-              "python3-pexpect", "poppler-utils", "strace"}
+              "python3-pexpect", "poppler-utils", "strace", "python3-polib"}
 # The worked example, then a printing.
 WORKED_EXAMPLE_KEYS = "200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\nIref\nab"
 
@@ -72,7 +72,8 @@ def install(source, build, program, folder):
     # Each subcommand has a section of its own that answers what its --help does, and more.
     commands = re.findall(r"^Subcommands:\n((?:  \S.*\n)+)", usage, re.M)
     names = [line.split()[0] for line in commands[0].splitlines()] if commands else []
-    check(names == ["add", "analyse", "export", "history", "mask"], f"the subcommands: {names}")
+    check(names == ["add", "analyse", "export", "history", "mask", "simulate"],
+          f"the subcommands: {names}")
     for name in names:
         found = re.search(rf'^\.SH "COUTEAU {name.upper()}"\n(.*?)(?=^\.SH )', manual, re.M | re.S)
         check(found, f"the manual page has no section for couteau {name}")
@@ -91,6 +92,20 @@ def install(source, build, program, folder):
                             capture_output=True, text=True, timeout=60)
     check(result.returncode == 0 and pdf.read_bytes().startswith(b"%PDF-"),
           f"the installed program writes no PDF: {result.stderr}")
+    # And its catalogues: English when asked, on a machine that need not have the locale.
+    for language in ("en", "fr"):
+        catalogue = prefix / "share" / "locale" / language / "LC_MESSAGES" / "couteau.mo"
+        check(catalogue.is_file(), f"no {catalogue.relative_to(prefix)}")
+    screens = folder / "screens"
+    english = {name: value for name, value in os.environ.items()
+               if name not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES")}
+    result = subprocess.run([str(installed), "--keys", str(keys), "--screens", str(screens),
+                             f"--printer=pdf:{pdf}"],
+                            env=dict(english, LANG="en_US.UTF-8"),
+                            capture_output=True, text=True, timeout=60)
+    first = (screens / "001.txt").read_text(encoding="utf-8") if screens.is_dir() else ""
+    check(result.returncode == 0 and "Optical diameter in mm..:" in first,
+          f"the installed program is not in English: {result.stderr}{first}")
     if shutil.which("groff"):
         rendered = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z", str(page)],
                                   capture_output=True, text=True)

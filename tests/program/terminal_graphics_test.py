@@ -16,7 +16,8 @@ import pexpect
 
 from terminal_test import Screen, Stream
 
-TIMEOUT = 10
+# Only a run that went wrong is waited for this long.
+TIMEOUT = 60
 QUESTION = b"\x1b[c"
 SIXEL_IMAGE = b"\x1bPq"
 CASES = [
@@ -56,11 +57,11 @@ def run(binary, options, answer, sixel, notice=None):
             # Not asked at all: the keys go straight to the first field.
             child.send(b"200\r")
         else:
+            # Typed before the answer, a key's escape sequence among them: Backspace. The answer
+            # goes with them, before the question comes: the program waits for it no longer
+            # than a terminal takes, which a busy machine may not keep to.
+            child.send(b"29\x7f00\r" + (answer or b""))
             expect(QUESTION)
-            # Typed before the answer, a key's escape sequence among them: Backspace.
-            child.send(b"29\x7f00\r")
-            if answer is not None:
-                child.send(answer)
         child.send(b"2000\r")
         expect(b"Oui/Non ?:")
         screen = Screen(80, 26)

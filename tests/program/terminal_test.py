@@ -24,7 +24,10 @@ import time
 import pexpect
 import pyte
 
-TIMEOUT = 10
+from checks import polls_without_limit, sleeps_in
+
+# Only a run that went wrong is waited for this long.
+TIMEOUT = 60
 BRAILLE = range(0x2800, 0x2900)
 
 F3, UP, LEFT, ESC = "\x1bOR", "\x1b[A", "\x1b[D", "\x1b"
@@ -145,13 +148,64 @@ class Terminal:
             return False
         return True
 
+    def drain(self):
+        """Reads all the run has written so far: the number of bytes, None once it has ended."""
+        taken = 0
+        try:
+            while True:
+                chunk = self.child.read_nonblocking(65536, timeout=0)
+                taken += len(chunk)
+                self.stream.feed(chunk)
+        except pexpect.TIMEOUT:
+            return taken
+        except pexpect.EOF:
+            return None
+
+    def took_all_typed(self):
+        """Whether the run has read every byte typed: its terminal holds none to be read (the
+        poll also hands it what is still on its way)."""
+        try:
+            terminal = os.open("/proc/%d/fd/0" % self.child.pid,
+                               os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        except OSError:
+            return False
+        try:
+            return not select.select([terminal], [], [], 0)[0]
+        finally:
+            os.close(terminal)
+
+    def waits_for_key(self):
+        """Whether the run has taken every key typed and sleeps in its wait for the next. It
+        waits with a time limit for the rest of an escape sequence or the terminal's answers."""
+        return self.took_all_typed() and polls_without_limit(self.child.pid)
+
     def wait_until(self, condition, what):
+        """Until the condition holds, reading what the run writes meanwhile: for the state of
+        a process or a file; a screen is waited for with wait_quiet."""
         deadline = time.monotonic() + TIMEOUT
         while not condition():
             if time.monotonic() > deadline:
                 self.fail("timed out waiting for", what)
             if not self.pump(0.1) and not condition():
                 self.fail("the run ended while waiting for", what)
+
+    def wait_quiet(self, condition, what, asleep=None):
+        """Until the run sleeps where it waits (for a key, unless asleep says otherwise), all
+        it wrote before is read, and what the terminal then shows passes the condition."""
+        asleep = asleep or self.waits_for_key
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            quiet = asleep()
+            # A byte read after the run was seen asleep may belong to a later screen.
+            taken = self.drain()
+            if quiet and taken == 0 and condition():
+                return
+            if taken is None:
+                self.fail("the run ended while waiting for", what)
+            if time.monotonic() > deadline:
+                self.fail("timed out waiting for", what)
+            if taken == 0:
+                self.pump(0.05)
 
     def fail(self, why, what):
         cursor = self.screen.cursor
@@ -160,7 +214,7 @@ class Terminal:
               cursor.y + 1, cursor.x + 1, "\n".join(self.rows())))
 
     def wait_for_row(self, row, text):
-        self.wait_until(lambda: text in self.rows()[row - 1], repr(text) + " on row " + str(row))
+        self.wait_quiet(lambda: text in self.rows()[row - 1], repr(text) + " on row " + str(row))
 
     def resize(self, lines, columns):
         self.screen.resize(lines, columns)
@@ -180,21 +234,6 @@ class Terminal:
         if self.child.signalstatus is not None:
             return -self.child.signalstatus, modes
         return self.child.exitstatus, modes
-
-    def blocked_in(self, call):
-        """Whether the run sleeps in that kernel function; once it does, all it wrote to the
-        terminal is read."""
-        try:
-            with open("/proc/%d/wchan" % self.child.pid, encoding="ascii") as wchan:
-                if not wchan.read().endswith(call):
-                    return False
-        except FileNotFoundError:
-            return False
-        try:
-            while True:
-                self.stream.feed(self.child.read_nonblocking(65536, timeout=0))
-        except pexpect.TIMEOUT:
-            return True
 
 
 def as_a_shell():
@@ -263,7 +302,7 @@ def check_worked_example(binary, work):
         terminal.send(typed)
         keys += key_text
         grid = headless_grid(binary, work, keys)
-        terminal.wait_until(
+        terminal.wait_quiet(
             lambda: shows(terminal.rows(), grid) and failed_check(terminal, checks) is None,
             lambda: "step %d %r: %r, and the display model holds:\n%s" %
             (step, typed, failed_check(terminal, checks), "\n".join(grid)))
@@ -297,7 +336,7 @@ def check_stops(binary, first_screen):
     for how, stop, status in (("Ctrl+C", "\x03", 130), ("SIGINT", signal.SIGINT, 130),
                               ("SIGHUP", signal.SIGHUP, 129)):
         terminal = Terminal(binary)
-        terminal.wait_until(lambda: shows(terminal.rows(), first_screen), "the first screen")
+        terminal.wait_quiet(lambda: shows(terminal.rows(), first_screen), "the first screen")
         if how == "Ctrl+C":
             terminal.send(stop)
         else:
@@ -314,7 +353,7 @@ def check_deadly_signals(binary, first_screen):
                            (signal.SIGQUIT, -signal.SIGQUIT), (signal.SIGXCPU, -signal.SIGXCPU),
                            (signal.SIGSYS, -signal.SIGSYS)):
         terminal = Terminal(binary)
-        terminal.wait_until(lambda: shows(terminal.rows(), first_screen), "the first screen")
+        terminal.wait_quiet(lambda: shows(terminal.rows(), first_screen), "the first screen")
         terminal.child.kill(number)
         check_given_back(terminal, status, signal.Signals(number).name)
 
@@ -355,13 +394,14 @@ def check_blocked_printer(binary, work):
         reader, held = full_fifo(printer)
         terminal = Terminal(binary, printer=printer)
         terminal.send(WORKED_EXAMPLE + PRINT)
-        terminal.wait_until(lambda: terminal.blocked_in("pipe_write"), "a blocked printer write")
+        terminal.wait_quiet(lambda: True, "a blocked printer write",
+                            asleep=lambda: sleeps_in(terminal.child.pid, "pipe_write"))
         if how == "Ctrl+C":
             terminal.send(stop)
         else:
             terminal.child.kill(stop)
         # The terminal sends SIGINT for Ctrl+C in its own time.
-        terminal.wait_until(lambda: not terminal.blocked_in("pipe_write"),
+        terminal.wait_until(lambda: not sleeps_in(terminal.child.pid, "pipe_write"),
                             "the printer write to be given up")
         # Only once the front end is given back: a write the stop broke may still take the byte
         # it was blocked on when the printer drains before the kernel returns from it.
@@ -387,21 +427,17 @@ def check_hanging_queue(binary, work):
     os.chmod(os.path.join(bin_dir, "lp"), 0o755)
     terminal = Terminal(binary, printer="lp", PATH=bin_dir + ":" + os.environ["PATH"])
     terminal.send(WORKED_EXAMPLE + PRINT + "ab")
-    terminal.wait_until(lambda: os.path.exists(started), "the print queue's program")
+    # Everything shown before the run waits for lp is read before the stop.
+    terminal.wait_quiet(
+        lambda: True, "the print queue's program",
+        asleep=lambda: os.path.exists(started) and sleeps_in(terminal.child.pid, "do_wait"))
     with open(started, encoding="ascii") as file:
-        lp = int(file.read())
-    # The screen it stops on is all drawn once it waits for that program.
-    terminal.wait_until(lambda: terminal.blocked_in("do_wait"), "the wait for the print queue")
+        lp = os.pidfd_open(int(file.read()))
     terminal.child.kill(signal.SIGTERM)
     check_given_back(terminal, 143, "SIGTERM while the print queue hangs")
-
-    def gone():
-        try:
-            with open("/proc/%d/stat" % lp, encoding="ascii") as stat:
-                return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
-        except FileNotFoundError:
-            return True
-    terminal.wait_until(gone, "the end of the print queue's program")
+    if not select.select([lp], [], [], TIMEOUT)[0]:
+        fail("the print queue's program went on after the run was stopped")
+    os.close(lp)
 
 
 def check_printer_gone(binary, work):
@@ -411,15 +447,15 @@ def check_printer_gone(binary, work):
     reader = os.open(printer, os.O_RDONLY | os.O_NONBLOCK)
     terminal = Terminal(binary, printer=printer)
     terminal.send(WORKED_EXAMPLE + PRINT + "ab")
-    terminal.wait_until(lambda: failed_check(terminal, RESULTS_MENU) is None, "the results menu")
+    terminal.wait_quiet(lambda: failed_check(terminal, RESULTS_MENU) is None, "the results menu")
     os.close(reader)
     terminal.send("I")
     terminal.wait_for_row(25, "Périphérique non disponible")
     terminal.send(" ")
-    terminal.wait_until(lambda: failed_check(terminal, RESULTS_MENU) is None,
+    terminal.wait_quiet(lambda: failed_check(terminal, RESULTS_MENU) is None,
                         "the results menu after the fault")
     terminal.send("V")
-    terminal.wait_until(lambda: failed_check(terminal, TABLE) is None, "the table, kept")
+    terminal.wait_quiet(lambda: failed_check(terminal, TABLE) is None, "the table, kept")
     terminal.child.kill(signal.SIGTERM)
     check_given_back(terminal, 143, "SIGTERM after the printer went")
 
@@ -452,7 +488,7 @@ def check_closed(binary, first_screen):
     """A terminal closed under the run ends it at once, as a hang-up or as the end of its input,
     whichever the program learns of first."""
     terminal = Terminal(binary)
-    terminal.wait_until(lambda: shows(terminal.rows(), first_screen), "the first screen")
+    terminal.wait_quiet(lambda: shows(terminal.rows(), first_screen), "the first screen")
     ended = os.pidfd_open(terminal.child.pid)
     terminal.child.ptyproc.fileobj.close()
     if not select.select([ended], [], [], TIMEOUT)[0]:
@@ -474,13 +510,13 @@ def check_small_terminal(binary, work):
     terminal.resize(25, 80)
     grid = headless_grid(binary, work, "20")
     terminal.send("20")
-    terminal.wait_until(lambda: shows(terminal.rows(), grid), "the display, grown, with 20")
+    terminal.wait_quiet(lambda: shows(terminal.rows(), grid), "the display, grown, with 20")
     terminal.resize(25, 79)
     terminal.wait_for_row(1, notice)
     terminal.send("0")
     terminal.resize(30, 100)
     grid = headless_grid(binary, work, "200")
-    terminal.wait_until(
+    terminal.wait_quiet(
         lambda: shows(terminal.rows(), grid) and failed_check(terminal, [("cursor", 10, 33)]) is None,
         "the display, grown again, with 200 and the cursor after it")
     terminal.child.kill(signal.SIGTERM)

@@ -13,6 +13,7 @@ a display, or with one that no server answers, --window must say so in one line 
 status 2, whatever SDL_VIDEODRIVER names.
 """
 
+import atexit
 import ctypes
 import os
 import re
@@ -23,9 +24,12 @@ import sys
 import tempfile
 import time
 
+from checks import polls_without_limit
+
 WIDTH, HEIGHT = 640, 200
 START_WIDTH, START_HEIGHT = 1280, 800
-TIMEOUT = 30
+# Only a run that went wrong is waited for this long.
+TIMEOUT = 60
 
 # What the window may take while it waits at a screen.
 MAX_RESIDENT_KB = 40 * 1024
@@ -205,11 +209,21 @@ def close_window(display_name, window):
     xlib.XCloseDisplay(display)
 
 
+def stop_server(server):
+    if server.poll() is None:
+        server.terminate()
+        server.wait()
+
+
 def start_server():
     read_end, write_end = os.pipe()
+    # Without -noreset the server starts over whenever its last client leaves, and drops a
+    # client that connects meanwhile: the program, just after an xdotool.
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "1400x900x24", "-nolisten", "tcp"],
+                               "1400x900x24", "-nolisten", "tcp", "-noreset"],
                               pass_fds=[write_end], stderr=subprocess.DEVNULL)
+    # A failed check ends the test at once: the server, which holds its output, goes with it.
+    atexit.register(stop_server, server)
     os.close(write_end)
     with os.fdopen(read_end) as pipe:
         number = pipe.readline().strip()
@@ -218,24 +232,37 @@ def start_server():
     return server, ":" + number
 
 
-def stale_display():
-    """A display that no server of this machine holds, as DISPLAY is left after an ssh session
-    ends."""
+def stale_displays():
+    """The displays that no server of this machine holds, as DISPLAY is left after an ssh
+    session ends."""
     for number in range(1000, 2000):
         if not any(os.path.exists(path % number)
                    for path in ("/tmp/.X%d-lock", "/tmp/.X11-unix/X%d")):
-            return ":%d" % number
+            yield ":%d" % number
+
+
+def silent_server():
+    """A display whose socket takes the connection and never answers, and its number: one that
+    another run of the tests, doing the same at once, has not taken."""
+    for display in stale_displays():
+        silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            silent.bind("\0/tmp/.X11-unix/X" + display[1:])
+        except OSError:
+            silent.close()
+            continue
+        silent.listen()
+        return silent, display
     sys.exit("no display number is free")
 
 
 def check_stale_display(binary):
     """No server, with or without an SDL driver that draws where no one sees; then a server that
     takes the connection and never answers."""
-    display = stale_display()
     base = {k: v for k, v in os.environ.items()
             if k not in ("WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
 
-    def refused(what, **environment):
+    def refused(what, display, **environment):
         try:
             result = subprocess.run([binary, "--window", "--no-journal"],
                                     env=dict(base, DISPLAY=display, **environment),
@@ -248,13 +275,13 @@ def check_stale_display(binary):
             sys.exit(f"DISPLAY={display}, {what}: status {result.returncode}, "
                      f"stderr {result.stderr!r}")
 
-    refused("no server")
+    display = next(stale_displays())
+    refused("no server", display)
     for driver in ("offscreen", "dummy"):
-        refused("SDL_VIDEODRIVER=" + driver, SDL_VIDEODRIVER=driver)
-    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as silent:
-        silent.bind("\0/tmp/.X11-unix/X" + display[1:])
-        silent.listen()
-        refused("a server that never answers")
+        refused("SDL_VIDEODRIVER=" + driver, display, SDL_VIDEODRIVER=driver)
+    silent, display = silent_server()
+    with silent:
+        refused("a server that never answers", display)
 
 
 def xdotool(environment, *args):
@@ -262,21 +289,32 @@ def xdotool(environment, *args):
                           text=True, timeout=TIMEOUT).stdout
 
 
-def start_window(binary, environment, work):
-    """The program in a window, and its window once shown."""
+def start_window(binary, environment, paper):
+    """The program in a window, and its window once shown on the screen."""
     program = subprocess.Popen([binary, "--window", "--date", "12-31-2026", "--no-journal",
-                                "--printer", "txt:" + os.path.join(work, "stops.txt")],
+                                "--printer", "txt:" + paper],
                                env=environment, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                text=True)
-    # Once mapped: the window is named before it is shown, and only a shown one takes the focus.
-    window = xdotool(environment, "search", "--sync", "--onlyvisible", "--pid",
-                     str(program.pid)).split()[0]
-    return program, window
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        # Found only once mapped: a window can be given the focus then, not before.
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
+                               env=environment, capture_output=True, text=True,
+                               timeout=TIMEOUT).stdout.split()
+        if found:
+            return program, found[0]
+        if program.poll() is not None:
+            sys.exit(f"the run ended before its window showed: status {program.returncode}, "
+                     f"stderr {program.stderr.read()!r}")
+        if time.monotonic() > deadline:
+            program.kill()
+            sys.exit("the window never showed")
+        time.sleep(0.05)
 
 
 def check_stops(binary, environment, work):
     for how, status in (("SIGTERM", 143), ("SIGINT", 130), ("SIGHUP", 129), ("Ctrl+C", 130)):
-        program, window = start_window(binary, environment, work)
+        program, window = start_window(binary, environment, os.path.join(work, "stops.txt"))
         if how == "Ctrl+C":
             xdotool(environment, "windowfocus", "--sync", window)
             xdotool(environment, "key", "ctrl+c")
@@ -292,20 +330,31 @@ def check_stops(binary, environment, work):
 
 
 def check_display_lost(binary, work):
-    server, display = start_server()
-    environment = dict(os.environ, DISPLAY=display)
-    environment.pop("WAYLAND_DISPLAY", None)
-    program, _ = start_window(binary, environment, work)
-    server.terminate()
-    server.wait()
-    try:
-        status = program.wait(timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        program.kill()
-        sys.exit("the run went on after its display went")
-    lines = program.stderr.read().strip().splitlines()
-    if status != 3 or len(lines) != 1 or not lines[0].startswith("couteau: ") or display not in lines[0]:
-        sys.exit(f"a display that went: status {status}, stderr {lines!r}")
+    """The display goes as soon as the window is there, the run still opening it or not, and
+    once the run waits for a key in it."""
+    for when in ("as the window opens", "while the run waits"):
+        server, display = start_server()
+        environment = dict(os.environ, DISPLAY=display)
+        environment.pop("WAYLAND_DISPLAY", None)
+        program, _ = start_window(binary, environment, os.path.join(work, "lost.txt"))
+        if when == "while the run waits":
+            deadline = time.monotonic() + TIMEOUT
+            while not polls_without_limit(program.pid):
+                if time.monotonic() > deadline:
+                    program.kill()
+                    sys.exit("the run in the window never waited for a key")
+                time.sleep(0.01)
+        server.terminate()
+        server.wait()
+        try:
+            status = program.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            sys.exit(f"the run went on after its display went {when}")
+        lines = program.stderr.read().strip().splitlines()
+        if (status != 3 or len(lines) != 1 or not lines[0].startswith("couteau: ")
+                or display not in lines[0]):
+            sys.exit(f"a display that went {when}: status {status}, stderr {lines!r}")
 
 
 def check_without_display(binary):
@@ -330,17 +379,14 @@ def main():
         server, display = start_server()
         environment = dict(os.environ, DISPLAY=display)
         environment.pop("WAYLAND_DISPLAY", None)
-        program = subprocess.Popen([binary, "--window", "--date", "12-31-2026", "--no-journal",
-                                    "--printer", "txt:" + os.path.join(work, "window.txt")],
-                                   env=environment, stdin=subprocess.DEVNULL)
+        program, window = start_window(binary, environment, os.path.join(work, "window.txt"))
         try:
             def xdotool(*args):
                 return subprocess.run(["xdotool", *args], env=environment, check=True,
                                       capture_output=True, text=True,
                                       timeout=TIMEOUT).stdout
 
-            window = int(xdotool("search", "--sync", "--onlyvisible", "--name",
-                                 "^couteau$").split()[0])
+            window = int(window)
             xdotool("windowfocus", "--sync", str(window))
             for args, _ in STEPS:
                 xdotool(*args[:1], "--window", str(window), *args[1:])

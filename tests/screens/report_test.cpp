@@ -12,6 +12,7 @@
 
 #include "headless_run.h"
 #include "report.h"
+#include "temp_folder.h"
 
 namespace couteau {
 namespace {
@@ -245,9 +246,9 @@ std::vector<std::string> filesIn(const std::filesystem::path& dir) {
 }
 
 TEST(ReportPdf, OnePagePerPassTheFileCompleteAfterEachPass) {
-  char dir[] = "/tmp/couteau-pdf-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::filesystem::path path = std::filesystem::path(dir) / "bulletin.pdf";
+  const testing::TempFolder folder;
+  const std::filesystem::path& dir = folder.path();
+  const std::filesystem::path path = dir / "bulletin.pdf";
   mirrorTest = workedExample();
   Display display;
   ScriptedKeys keys{{Key::character('x'), Key::character('y')}};
@@ -267,7 +268,6 @@ TEST(ReportPdf, OnePagePerPassTheFileCompleteAfterEachPass) {
     }
   }
   EXPECT_EQ(pdfPageCount(path), 2);
-  std::filesystem::remove_all(dir);
 }
 
 // What a PDF reader makes of the document: its page count and its text.
@@ -304,9 +304,9 @@ ReadPdf readPdf(const std::filesystem::path& path) {
 // A long key file: each printing is rendered once, whatever the number before it, and the
 // document holds every one of them.
 TEST(ReportPdf, EachPrintingRendersOnlyItsOwnPage) {
-  char dir[] = "/tmp/couteau-pdf-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::filesystem::path path = std::filesystem::path(dir) / "bulletin.pdf";
+  const testing::TempFolder folder;
+  const std::filesystem::path& dir = folder.path();
+  const std::filesystem::path path = dir / "bulletin.pdf";
   constexpr int kPrintings = 40;
   std::string keys = std::string(testing::kWorkedExample) + "Iref\nab";
   for (int printing = 2; printing <= kPrintings; ++printing) {
@@ -331,7 +331,6 @@ TEST(ReportPdf, EachPrintingRendersOnlyItsOwnPage) {
   EXPECT_NE(read.text.find("Lb*f*10^3µ"), std::string::npos);
   EXPECT_EQ(read.text.find("Syntax"), std::string::npos);
   EXPECT_EQ(filesIn(dir), std::vector<std::string>{"bulletin.pdf"});
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "history_figure.h"
 #include "mask_drawing.h"
 #include "module.h"
+#include "simulation_figure.h"
 
 namespace couteau {
 
@@ -42,6 +43,20 @@ std::string drawHistoryFigure(const HistoryFigure& figure, DocumentKind kind) {
   plotsEntry<decltype(couteau_draw_history_figure)>("couteau_draw_history_figure")(figure, kind,
                                                                                    bytes);
   return bytes;
+}
+
+std::string drawSimulationFigure(const SimulationFigure& figure, DocumentKind kind) {
+  std::string bytes;
+  plotsEntry<decltype(couteau_draw_simulation_figure)>("couteau_draw_simulation_figure")(
+      figure, kind, bytes);
+  return bytes;
+}
+
+GreyRaster rasterOfSimulationFigure(const SimulationFigure& figure) {
+  GreyRaster raster;
+  plotsEntry<decltype(couteau_raster_simulation_figure)>("couteau_raster_simulation_figure")(
+      figure, raster);
+  return raster;
 }
 
 }  // namespace couteau

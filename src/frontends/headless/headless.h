@@ -75,6 +75,9 @@ class ScreenDumper {
 // The picture as a PNG file (foreground white on black).
 std::string encodePng(const Display& display);
 
+// A picture of 8-bit greys, row by row from the top, as a PNG image.
+std::string encodeGreyPng(int width, int height, std::span<const std::uint8_t> levels);
+
 // The headless front end: keys from a script; when they run out the run ends as an outside
 // stop, status 0. Presenting calls the hook, when given, with the wait's kind and the number of
 // keys taken before it: the program dumps the display there, tests keep it, fuzz targets

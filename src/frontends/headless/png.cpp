@@ -1,6 +1,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "headless.h"
@@ -30,6 +31,30 @@ void appendChunk(std::string& png, const char* type, const std::string& data) {
   appendBigEndian(png, crc32Of(png, typeAt));
 }
 
+// The image's header and its rows, each led by its filter byte, packed at the given level.
+std::string pngOf(const std::string& rows, int width, int height, char bitDepth, int level) {
+  uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+  std::string packed(packedSize, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+            reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()), level);
+  packed.resize(packedSize);
+
+  std::string header;
+  appendBigEndian(header, static_cast<std::uint32_t>(width));
+  appendBigEndian(header, static_cast<std::uint32_t>(height));
+  header += bitDepth;
+  header += '\x00';  // greyscale
+  header += '\x00';  // deflate
+  header += '\x00';  // adaptive filters
+  header += '\x00';  // not interlaced
+
+  std::string png = "\x89PNG\r\n\x1A\n";
+  appendChunk(png, "IHDR", header);
+  appendChunk(png, "IDAT", packed);
+  appendChunk(png, "IEND", {});
+  return png;
+}
+
 }  // namespace
 
 // A one-bit greyscale image: each row is a filter byte (0, none) and 80 bytes of pixels, the
@@ -48,27 +73,25 @@ std::string encodePng(const Display& display) {
       raw += static_cast<char>(bits);
     }
   }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packedSize, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-            reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-            Z_BEST_COMPRESSION);
-  packed.resize(packedSize);
+  return pngOf(raw, Display::kWidth, Display::kHeight, '\x01', Z_BEST_COMPRESSION);
+}
 
-  std::string header;
-  appendBigEndian(header, Display::kWidth);
-  appendBigEndian(header, Display::kHeight);
-  header += '\x01';  // bit depth
-  header += '\x00';  // greyscale
-  header += '\x00';  // deflate
-  header += '\x00';  // adaptive filters
-  header += '\x00';  // not interlaced
-
-  std::string png = "\x89PNG\r\n\x1A\n";
-  appendChunk(png, "IHDR", header);
-  appendChunk(png, "IDAT", packed);
-  appendChunk(png, "IEND", {});
-  return png;
+// Each row filtered by the difference from the pixel on its left (filter 1), which packs
+// smooth greys and flat black alike, and packed at the fastest level: writing a picture costs
+// less than working it out.
+std::string encodeGreyPng(int width, int height, std::span<const std::uint8_t> levels) {
+  const auto across = static_cast<std::size_t>(width);
+  std::string raw(static_cast<std::size_t>(height) * (across + 1), '\x01');
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+    const std::uint8_t* row = levels.data() + y * across;
+    char* out = raw.data() + y * (across + 1) + 1;
+    std::uint8_t left = 0;
+    for (std::size_t x = 0; x < across; ++x) {
+      out[x] = static_cast<char>(static_cast<std::uint8_t>(row[x] - left));
+      left = row[x];
+    }
+  }
+  return pngOf(raw, width, height, '\x08', Z_BEST_SPEED);
 }
 
 }  // namespace couteau

@@ -1,5 +1,12 @@
 #include "terminal_answers.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -11,6 +18,16 @@ namespace {
 constexpr int kSixelAttribute = 4;
 constexpr int kCellSizeReport = 6;
 constexpr int kAreaSizeReport = 4;
+// The cell and text area sizes, the foreground and background colours, and the primary device
+// attributes asked last: a terminal answers in order, so once they come what it knows of the
+// others has come before.
+constexpr std::string_view kQuestions = "\x1b[16t\x1b[14t\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c";
+// The cell of the terminals whose size is not told.
+constexpr int kDefaultCellWidth = 10;
+constexpr int kDefaultCellHeight = 20;
+// No screen holds 25 rows of larger cells: a terminal that tells one keeps the braille rather
+// than have images made of a size without end.
+constexpr int kLargestCell = 512;
 
 // The numbers of a control sequence's parameters, from start up to its final byte; false
 // when a byte that is neither a digit nor ';' comes first.
@@ -146,6 +163,78 @@ void takeAnswers(std::string& bytes, TerminalAnswers& answers) {
     }
     bytes.erase(at, end - at);
   }
+}
+
+void askTerminal() {
+  writeAll(kQuestions);
+}
+
+std::string readAnswers(TerminalAnswers& answers, std::chrono::steady_clock::time_point deadline) {
+  std::string typed;
+  while (!answers.attributes) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    // Past the deadline, what has come is still read: the answers may have come while the
+    // caller worked.
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, static_cast<int>(std::max<long long>(0, left.count())));
+    if (ready == 0) {
+      break;
+    }
+    std::array<char, 256> bytes{};
+    const ssize_t count = ready > 0 ? read(STDIN_FILENO, bytes.data(), bytes.size()) : -1;
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      break;  // what ended the input is found again by the first read for a key
+    }
+    typed.append(bytes.data(), static_cast<std::size_t>(count));
+    takeAnswers(typed, answers);
+  }
+  return typed;
+}
+
+void writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;  // the terminal went away: the next read says so
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+bool cellSize(const TerminalAnswers& answers,
+              int columnCount,
+              int rowCount,
+              int& width,
+              int& height) {
+  winsize size{};
+  if (answers.cellWidth > 0 && answers.cellHeight > 0) {
+    width = answers.cellWidth;
+    height = answers.cellHeight;
+  } else if (answers.areaWidth > 0 && answers.areaHeight > 0 && columnCount > 0 && rowCount > 0) {
+    width = answers.areaWidth / columnCount;
+    height = answers.areaHeight / rowCount;
+  } else if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 &&
+             size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
+    width = size.ws_xpixel / size.ws_col;
+    height = size.ws_ypixel / size.ws_row;
+  }
+  if (width <= 0 || height <= 0) {
+    width = kDefaultCellWidth;
+    height = kDefaultCellHeight;
+  }
+  if (width > kLargestCell || height > kLargestCell) {
+    width = 0;
+    height = 0;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace couteau

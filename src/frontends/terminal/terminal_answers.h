@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace couteau {
 
@@ -27,5 +29,29 @@ struct TerminalAnswers {
 // Takes every complete answer out of the bytes read from the terminal, into answers; what was
 // typed meanwhile stays, in its order, and so does an answer not yet complete.
 void takeAnswers(std::string& bytes, TerminalAnswers& answers);
+
+// How long the terminal has to answer the questions.
+constexpr std::chrono::milliseconds kAnswerDelay{200};
+
+// Asks the terminal of standard output for its cell and text area sizes, its colours and its
+// device attributes; the answers come on standard input, which must not echo them.
+void askTerminal();
+
+// Reads the answers from standard input until the device attributes come or the deadline
+// passes; gives what was typed meanwhile.
+std::string readAnswers(TerminalAnswers& answers, std::chrono::steady_clock::time_point deadline);
+
+// Every byte to standard output, whatever signal comes meanwhile: an image is never left half
+// sent.
+void writeAll(std::string_view bytes);
+
+// The cell size in pixels of a terminal of columnCount by rowCount cells: as it told it, else
+// from the size of its text area, else from the kernel's, else 10x20; false, with no size, when
+// it is too large for images.
+bool cellSize(const TerminalAnswers& answers,
+              int columnCount,
+              int rowCount,
+              int& width,
+              int& height);
 
 }  // namespace couteau

@@ -10,16 +10,6 @@ namespace couteau {
 
 namespace {
 
-// Braille dot bits by dot row and column: dots 1, 2, 3, 7 down the left, 4, 5, 6, 8 down the
-// right.
-constexpr std::array<std::array<char32_t, 2>, 4> kDotBits{{
-    {0x01, 0x08},
-    {0x02, 0x10},
-    {0x04, 0x20},
-    {0x40, 0x80},
-}};
-constexpr char32_t kBrailleBlank = 0x2800;
-
 // Three kinds of lit pixel, told apart by their neighbours: a pixel of a line is one of three
 // or more that touch; a dot of a dotted line (every other pixel, the parabola's dots) has
 // another a few pixels aside; a dot of the fill (one in 8 across, 3 down) has none but above
@@ -82,6 +72,17 @@ bool lights(const Display& display, int x, int y) {
 
 }  // namespace
 
+char32_t brailleDot(int row, int column) {
+  // Dots 1, 2, 3, 7 down the left, 4, 5, 6, 8 down the right.
+  constexpr std::array<std::array<char32_t, 2>, 4> kDotBits{{
+      {0x01, 0x08},
+      {0x02, 0x10},
+      {0x04, 0x20},
+      {0x40, 0x80},
+  }};
+  return kDotBits[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
 char32_t shownCharacter(const Display& display, int row, int column) {
   const std::uint8_t code = display.cell(row, column);
   if (code != ' ' && code != 0) {
@@ -93,7 +94,7 @@ char32_t shownCharacter(const Display& display, int row, int column) {
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
       if (display.pixel(left + x, top + y) && lights(display, left + x, top + y)) {
-        dots |= kDotBits[static_cast<std::size_t>(y / 2)][static_cast<std::size_t>(x / 4)];
+        dots |= brailleDot(y / 2, x / 4);
       }
     }
   }

@@ -37,18 +37,6 @@ namespace {
 // Esc alone feels immediate.
 constexpr int kEscapeDelayMs = 50;
 
-// How long the terminal has to answer the questions asked at start.
-constexpr std::chrono::milliseconds kAnswerDelay{200};
-// The cell and text area sizes, the foreground and background colours, and the primary device
-// attributes asked last: a terminal answers in order, so once they come what it knows of the
-// others has come before.
-constexpr std::string_view kQuestions = "\x1b[16t\x1b[14t\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c";
-// The cell of the terminals whose size is not told.
-constexpr int kDefaultCellWidth = 10;
-constexpr int kDefaultCellHeight = 20;
-// No screen holds 25 rows of larger cells: a terminal that tells one keeps the braille rather
-// than have images made of a size without end.
-constexpr int kLargestCell = 512;
 // The most pixels in one image: a row of large cells goes as several images, so that memory
 // stays small and a stop is seen between them.
 constexpr int kLargestImage = 1 << 20;
@@ -172,49 +160,8 @@ std::optional<bool> placesCursor() {
   return places;
 }
 
-// Every byte, whatever signal comes meanwhile: an image is never left half sent.
-void writeAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;  // the terminal went away: the next read says so
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 std::string cursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
-
-// The cell size in pixels: as the terminal told it, else from the size of its text area; false,
-// with no size, when it is too large for images.
-bool cellSize(const TerminalAnswers& answers, int& width, int& height) {
-  winsize size{};
-  if (answers.cellWidth > 0 && answers.cellHeight > 0) {
-    width = answers.cellWidth;
-    height = answers.cellHeight;
-  } else if (answers.areaWidth > 0 && answers.areaHeight > 0) {
-    width = answers.areaWidth / COLS;
-    height = answers.areaHeight / LINES;
-  } else if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 &&
-             size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
-    width = size.ws_xpixel / size.ws_col;
-    height = size.ws_ypixel / size.ws_row;
-  }
-  if (width <= 0 || height <= 0) {
-    width = kDefaultCellWidth;
-    height = kDefaultCellHeight;
-  }
-  if (width > kLargestCell || height > kLargestCell) {
-    width = 0;
-    height = 0;
-    return false;
-  }
-  return true;
 }
 
 // How the images are drawn: at the terminal's cell size, in its colours.
@@ -223,33 +170,6 @@ struct ImageSetting {
   int cellHeight = 0;
   SixelColours colours;
 };
-
-// Asks the terminal what it shows and waits for the answer; gives what was typed meanwhile.
-std::string askTerminal(TerminalAnswers& answers) {
-  writeAll(kQuestions);
-  std::string typed;
-  const auto deadline = std::chrono::steady_clock::now() + kAnswerDelay;
-  while (!answers.attributes) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = left.count() > 0 ? poll(&input, 1, static_cast<int>(left.count())) : 0;
-    if (ready == 0) {
-      break;
-    }
-    std::array<char, 256> bytes{};
-    const ssize_t count = ready > 0 ? read(STDIN_FILENO, bytes.data(), bytes.size()) : -1;
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      break;  // what ended the input is found again by the first read for a key
-    }
-    typed.append(bytes.data(), static_cast<std::size_t>(count));
-    takeAnswers(typed, answers);
-  }
-  return typed;
-}
 
 class CursesTerminal final : public TerminalFrontend {
  public:
@@ -510,7 +430,7 @@ void CursesTerminal::resize() {
   stale_ = true;
   if (sixel_) {
     TerminalAnswers none;
-    cellSize(none, cellWidth_, cellHeight_);
+    cellSize(none, COLS, LINES, cellWidth_, cellHeight_);
     forgetImages();
   }
   show();
@@ -574,7 +494,8 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display,
   TerminalAnswers answers;
   std::string typed;
   if (graphics != TerminalGraphics::Braille) {
-    typed = askTerminal(answers);
+    askTerminal();
+    typed = readAnswers(answers, std::chrono::steady_clock::now() + kAnswerDelay);
   }
   // Chosen for the terminal, the images give way to the braille without their module, which is
   // told once the terminal is given back.
@@ -587,7 +508,7 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display,
   std::optional<ImageSetting> images;
   ImageSetting setting;
   if ((graphics == TerminalGraphics::Sixel || (sixelChosen && notice.empty())) &&
-      cellSize(answers, setting.cellWidth, setting.cellHeight)) {
+      cellSize(answers, COLS, LINES, setting.cellWidth, setting.cellHeight)) {
     // The images in the terminal's own colours, so that they are drawn as its characters are.
     if (answers.foreground && answers.background) {
       setting.colours = {*answers.foreground, *answers.background};

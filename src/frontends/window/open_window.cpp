@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "module.h"
+#include "picture_window.h"
 
 namespace couteau {
 
@@ -10,9 +11,13 @@ namespace couteau {
 namespace {
 
 // An empty DISPLAY, as some session scripts leave it, names no display either.
-bool isSet(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
+bool displayNamed(std::string& error) {
+  const char* value = std::getenv("DISPLAY");
+  if (value == nullptr || *value == '\0') {
+    error = "--window needs an X display (Xwayland's on a Wayland desktop), and DISPLAY is not set";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -24,8 +29,7 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const Display& display, std
   error = "the window front end is not built in (Xlib was missing at build)";
   return nullptr;
 #else
-  if (!isSet("DISPLAY")) {
-    error = "--window needs an X display (Xwayland's on a Wayland desktop), and DISPLAY is not set";
+  if (!displayNamed(error)) {
     return nullptr;
   }
   auto* openWindow =
@@ -35,6 +39,33 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const Display& display, std
     return nullptr;
   }
   return std::unique_ptr<WindowFrontend>(openWindow(display, error));
+#endif
+}
+
+int showPictureWindow(const std::vector<std::uint8_t>& levels,
+                      int widthPx,
+                      int heightPx,
+                      const std::string& title,
+                      std::string& error) {
+  constexpr int kUsageStatus = 2;
+#ifndef COUTEAU_WINDOW_MODULE
+  (void)levels;
+  (void)widthPx;
+  (void)heightPx;
+  (void)title;
+  error = "the window front end is not built in (Xlib was missing at build)";
+  return kUsageStatus;
+#else
+  if (!displayNamed(error)) {
+    return kUsageStatus;
+  }
+  auto* show = moduleFunction<decltype(couteau_show_picture_window)>(
+      "window", "couteau_show_picture_window", error);
+  if (show == nullptr) {
+    error = "--window cannot load the window front end: " + error;
+    return kUsageStatus;
+  }
+  return show(levels, widthPx, heightPx, title, error);
 #endif
 }
 

@@ -9,23 +9,20 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <clocale>
-#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "cp437.h"
 #include "stop_signals.h"
+#include "x_display.h"
 
 namespace couteau {
 
@@ -34,24 +31,6 @@ namespace {
 // Twice across and four times down: the proportions of the original 640x200 display.
 constexpr int kStartWidth = Display::kWidth * 2;
 constexpr int kStartHeight = Display::kHeight * 4;
-
-constexpr int kInterruptStatus = 128 + SIGINT;
-// The run ends with this status when the window's display goes away under it (its X server
-// ends).
-constexpr int kDisplayLostStatus = 3;
-
-std::string shownOn;  // the display the window is on, as the message of its loss names it
-
-[[noreturn]] void displayLost() {
-  const std::string line = "couteau: " + shownOn + " has gone; the run ends\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
-  _exit(kDisplayLostStatus);
-}
-
-// Xlib calls it when the connection breaks; it must not return.
-int onXConnectionLost(::Display*) {
-  displayLost();
-}
 
 struct NamedKey {
   KeySym symbol;
@@ -192,23 +171,12 @@ class XWindow final : public WindowFrontend {
         stops_(std::move(stops)),
         connection_(connection),
         image_(connection),
-        protocols_(XInternAtom(connection, "WM_PROTOCOLS", False)),
-        deleteWindow_(XInternAtom(connection, "WM_DELETE_WINDOW", False)) {
+        protocols_(XInternAtom(connection, "WM_PROTOCOLS", False)) {
     const int screen = DefaultScreen(connection_);
     window_ = XCreateSimpleWindow(connection_, RootWindow(connection_, screen), 0, 0, kStartWidth,
                                   kStartHeight, 0, WhitePixel(connection_, screen),
                                   BlackPixel(connection_, screen));
-    std::string name = "couteau";
-    XClassHint classHint{name.data(), name.data()};
-    Xutf8SetWMProperties(connection_, window_, name.c_str(), name.c_str(), nullptr, 0, nullptr,
-                         nullptr, &classHint);
-    // Window managers and tools find the window's program by it.
-    const long pid = getpid();
-    XChangeProperty(connection_, window_, XInternAtom(connection_, "_NET_WM_PID", False),
-                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid),
-                    1);
-    Atom deleteWindow = deleteWindow_;
-    XSetWMProtocols(connection_, window_, &deleteWindow, 1);
+    deleteWindow_ = nameWindow(connection_, window_, "couteau");
 
     long inputEvents = 0;
     inputMethod_ = openInputMethod(connection_);
@@ -262,7 +230,7 @@ class XWindow final : public WindowFrontend {
       throwIfStopped();
       // XPending sends what was drawn, then says whether events have come.
       if (XPending(connection_) == 0) {
-        waitForEvents();
+        waitForEvents(connection_, *stops_);
       }
       // Every event come so far, so that a resize and its exposures are drawn once.
       while (XPending(connection_) > 0) {
@@ -274,20 +242,6 @@ class XWindow final : public WindowFrontend {
   }
 
  private:
-  // Until the display sends something or a stop arrives.
-  void waitForEvents() const {
-    std::array<pollfd, 2> watched{
-        {{ConnectionNumber(connection_), POLLIN, 0}, {stops_->wakeFd(), POLLIN, 0}}};
-    if (poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) {
-      throw OutsideStop{0};
-    }
-    if (watched[1].revents != 0) {
-      std::array<char, 64> wakes{};
-      while (read(stops_->wakeFd(), wakes.data(), wakes.size()) > 0) {
-      }
-    }
-  }
-
   void handle(XEvent& event) {
     if (XFilterEvent(&event, None) != 0) {
       return;  // a key the input method keeps, as the dead key of an accent
@@ -336,7 +290,7 @@ class XWindow final : public WindowFrontend {
       length = XLookupString(&press, text.data(), static_cast<int>(text.size()), &symbol, nullptr);
     }
     if ((symbol == XK_c || symbol == XK_C) && (press.state & ControlMask) != 0) {
-      throw OutsideStop{kInterruptStatus};
+      throw OutsideStop{kWindowInterruptStatus};
     }
     // A special key is taken by its name, never by the control character it also gives.
     if (const auto special = specialKey(symbol)) {
@@ -389,7 +343,7 @@ class XWindow final : public WindowFrontend {
   ::Display* connection_;
   ScaledImage image_;
   Atom protocols_;
-  Atom deleteWindow_;
+  Atom deleteWindow_ = 0;
   Window window_ = 0;
   GC gc_ = nullptr;
   XIM inputMethod_ = nullptr;
@@ -402,46 +356,6 @@ class XWindow final : public WindowFrontend {
   bool exposed_ = true;
 };
 
-// A display that takes the connection and never answers (a server that hangs, a host gone from
-// the network) would keep the run waiting for ever: past this bound it ends with the usual
-// one line and status.
-constexpr auto kOpeningBound = std::chrono::seconds(5);
-constexpr int kUsageStatus = 2;
-
-class OpeningBound {
- public:
-  explicit OpeningBound(const std::string& display)
-      : line_("couteau: --window cannot open " + display + " (no answer in 5 s)\n"),
-        watcher_([this] { watch(); }) {}
-
-  ~OpeningBound() {
-    {
-      const std::lock_guard<std::mutex> held(lock_);
-      over_ = true;
-    }
-    overChanged_.notify_one();
-    watcher_.join();
-  }
-
-  OpeningBound(const OpeningBound&) = delete;
-  OpeningBound& operator=(const OpeningBound&) = delete;
-
- private:
-  void watch() {
-    std::unique_lock<std::mutex> held(lock_);
-    if (!overChanged_.wait_for(held, kOpeningBound, [this] { return over_; })) {
-      [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line_.data(), line_.size());
-      _exit(kUsageStatus);
-    }
-  }
-
-  const std::string line_;
-  std::mutex lock_;
-  std::condition_variable overChanged_;
-  bool over_ = false;
-  std::thread watcher_;
-};
-
 }  // namespace
 
 extern "C" WindowFrontend* couteau_open_window(const Display& display, std::string& error) {
@@ -452,18 +366,11 @@ extern "C" WindowFrontend* couteau_open_window(const Display& display, std::stri
     error = failure.what();
     return nullptr;
   }
-  // The loader opens the module only when DISPLAY names a display.
-  const std::string name = std::getenv("DISPLAY");
-  const std::string shown = "the X display " + name;
-  // The window is made within the bound too: its first requests wait for the server's answer.
-  const OpeningBound bound(shown);
-  ::Display* connection = XOpenDisplay(name.c_str());
+  const OpeningBound bound;
+  ::Display* connection = bound.open(error);
   if (connection == nullptr) {
-    error = "--window cannot open " + shown + " (no X server answers there)";
     return nullptr;
   }
-  shownOn = shown;
-  XSetIOErrorHandler(onXConnectionLost);
   return new XWindow(display, std::move(stops), connection);
 }
 

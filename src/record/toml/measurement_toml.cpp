@@ -115,7 +115,7 @@ std::string escaped(std::string_view text, bool quotes) {
 
 // A TOML basic string of the text: how a value is written, and how a message shows one.
 std::string quoted(const std::string& text) {
-  return "\"" + escaped(text, true) + "\"";
+  return std::string("\"").append(escaped(text, true)).append("\"");
 }
 
 // A key as a message names it: bare when it can be written bare, else quoted.

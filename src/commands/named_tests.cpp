@@ -1,0 +1,132 @@
+#include "named_tests.h"
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+
+#include "command_options.h"
+#include "journal_file.h"
+#include "measurement_toml.h"
+
+namespace couteau {
+
+namespace {
+
+// A journal's test number, or none for what is to be read as a test file.
+std::optional<int> testNumberOf(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const std::optional<int> value = readWholeNumber(text);
+  if (!value || *value < 1) {
+    throw std::invalid_argument("'" + text + "' is not a test number");
+  }
+  return value;
+}
+
+std::optional<Source> sourceOf(const std::optional<std::string>& source) {
+  if (!source) {
+    return std::nullopt;
+  }
+  if (*source != "fixed" && *source != "moving") {
+    throw std::invalid_argument("--source " + *source + ": fixed or moving");
+  }
+  return *source == "moving" ? Source::Moving : Source::Fixed;
+}
+
+std::filesystem::path journalOf(const std::optional<std::string>& journal) {
+  const std::optional<std::filesystem::path> path = journalPathOf(journal);
+  if (!path) {
+    throw std::invalid_argument("no journal to read: neither XDG_DATA_HOME nor HOME is set");
+  }
+  return *path;
+}
+
+}  // namespace
+
+const char* sourceName(Source source) {
+  return source == Source::Moving ? "moving" : "fixed";
+}
+
+void readNamedTests(const std::string& command,
+                    std::span<const std::string> names,
+                    const std::optional<std::string>& journalName,
+                    const std::optional<std::string>& sourceText,
+                    std::vector<Measurement>& tests,
+                    std::vector<TestHeading>& headings) {
+  const std::optional<Source> source = sourceOf(sourceText);
+  std::vector<std::optional<int>> numbers;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::optional<int> number = testNumberOf(names[i]);
+    for (std::size_t j = 0; j < i; ++j) {
+      // Averaged with itself, a test would weigh twice and narrow the spread it is judged by.
+      if (number ? numbers[j] == number : names[j] == names[i]) {
+        throw std::invalid_argument((number ? "test " + std::to_string(*number) : names[i]) +
+                                    " is named twice: each test is averaged once");
+      }
+    }
+    numbers.push_back(number);
+  }
+  std::map<int, std::optional<JournalTest>> wanted;
+  for (const std::optional<int>& number : numbers) {
+    if (number) {
+      wanted[*number];
+    }
+  }
+  std::optional<JournalReader> journal;
+  std::filesystem::path path;
+  if (names.empty() || !wanted.empty()) {
+    path = journalOf(journalName);
+    journal.emplace(path, [&](const JournalTest& test) {
+      if (const auto found = wanted.find(test.number); found != wanted.end()) {
+        found->second = test;
+      }
+    });
+    for (const std::string& warning : journal->warnings()) {
+      std::cerr << "couteau " << command << ": " << warning << "\n";
+    }
+  }
+  // A test file says its own source; a --source that contradicts it is refused.
+  const auto checkSource = [&](const Measurement& measured, const std::string& name) {
+    if (source && *source != measured.source) {
+      throw std::invalid_argument(name + ": the test file's source is " +
+                                  sourceName(measured.source) +
+                                  "; --source is for the tests typed at the screens");
+    }
+  };
+  const auto addJournalTest = [&](const JournalTest& test) {
+    Measurement measured = measurementOf(test);
+    if (test.measured) {
+      checkSource(measured, "test " + std::to_string(test.number));
+    } else {
+      // The screens take no source: a moving one is the option's to say.
+      measured.source = source.value_or(Source::Fixed);
+    }
+    tests.push_back(std::move(measured));
+    headings.push_back({test.number, "", test.date});
+  };
+  if (names.empty()) {
+    if (!journal->lastTest()) {
+      throw std::invalid_argument("the journal " + path.string() + " holds no test");
+    }
+    addJournalTest(*journal->lastTest());
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (numbers[i]) {
+      const std::optional<JournalTest>& test = wanted[*numbers[i]];
+      if (!test) {
+        throw journal->noTest(*numbers[i]);
+      }
+      addJournalTest(*test);
+      continue;
+    }
+    const std::string& name = names[i];
+    Measurement measured = readMeasurementFile(name);
+    checkSource(measured, name);
+    headings.push_back({0, name, measured.date});
+    tests.push_back(std::move(measured));
+  }
+}
+
+}  // namespace couteau

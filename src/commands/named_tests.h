@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "analyse.h"
+#include "measurement.h"
+
+namespace couteau {
+
+// "fixed" or "moving", as the command line and the figures name a source.
+const char* sourceName(Source source);
+
+// The tests named on a command's line, each a journal's test number or a test file, in their
+// order, with their headings; with none, the journal's last test. The journal (`--journal`, or
+// the user's) is read only when one of its tests is named or none is, and only the tests named
+// are kept; its warnings go to standard error under the command's name. A journal's test
+// added from a test file is taken as it was measured. `--source` gives the tests typed at the
+// screens their source, which the screens do not take, and must agree with a test file's own,
+// in the journal or not. Throws std::invalid_argument, or the journal's and test files' own errors.
+void readNamedTests(const std::string& command,
+                    std::span<const std::string> names,
+                    const std::optional<std::string>& journal,
+                    const std::optional<std::string>& source,
+                    std::vector<Measurement>& tests,
+                    std::vector<TestHeading>& headings);
+
+}  // namespace couteau

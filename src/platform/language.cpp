@@ -1,0 +1,190 @@
+#include "language.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "cp437.h"
+#include "installed_folder.h"
+
+namespace couteau {
+
+namespace {
+
+// Far above any catalogue of the program's texts.
+constexpr std::size_t kLargestCatalogue = 16 << 20;
+
+const Language* current = nullptr;
+
+bool isCLocale(std::string_view name) {
+  return name == "C" || name == "POSIX";
+}
+
+// The names gettext tries for one locale name, language[_territory][.codeset][@modifier]: with
+// the modifier, then without, each with the territory, then without; the codeset is not part
+// of a catalogue's name. A C locale, whatever its codeset (C.UTF-8), names no language, and a
+// name that could reach out of the catalogues' folder names none either.
+void addTries(std::string_view name, std::vector<std::string>& names) {
+  if (name.empty() || name.front() == '.' || name.find('/') != std::string_view::npos) {
+    return;
+  }
+  const std::size_t modifierAt = name.find('@');
+  const std::string_view modifier =
+      modifierAt == std::string_view::npos ? std::string_view() : name.substr(modifierAt);
+  std::string_view withTerritory = name.substr(0, std::min(modifierAt, name.find('.')));
+  const std::string_view language = withTerritory.substr(0, withTerritory.find('_'));
+  if (language.empty() || isCLocale(language)) {
+    return;
+  }
+  std::vector<std::string> tries;
+  if (!modifier.empty()) {
+    tries.push_back(std::string(withTerritory) + std::string(modifier));
+    tries.push_back(std::string(language) + std::string(modifier));
+  }
+  tries.emplace_back(withTerritory);
+  tries.emplace_back(language);
+  for (std::string& tried : tries) {
+    if (std::find(names.begin(), names.end(), tried) == names.end()) {
+      names.push_back(std::move(tried));
+    }
+  }
+}
+
+// The whole file, or none when it cannot be read or is larger than any catalogue.
+std::optional<std::string> wholeFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buffer[4096];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
+    if (bytes.size() > kLargestCatalogue) {
+      return std::nullopt;
+    }
+  }
+  if (file.bad()) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+const Translation* translationOf(std::string_view context, std::string_view text) {
+  return current == nullptr ? nullptr : current->catalogue.find(context, text);
+}
+
+std::string cp437Text(std::string_view french) {
+  const Translation* translation = translationOf({}, french);
+  return translation != nullptr ? translation->cp437 : cp437(french);
+}
+
+std::string upperCase(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  });
+  return upper;
+}
+
+bool typedAs(std::string_view typed, std::string_view answer) {
+  return typed == answer || typed == upperCase(answer);
+}
+
+}  // namespace
+
+std::vector<std::string> catalogueNames(const LocaleVariables& variables) {
+  const std::string& locale = !variables.lcAll.empty()        ? variables.lcAll
+                              : !variables.lcMessages.empty() ? variables.lcMessages
+                                                              : variables.lang;
+  std::vector<std::string> names;
+  if (isCLocale(locale)) {
+    return names;
+  }
+  std::string_view language = variables.language;
+  while (!language.empty()) {
+    const std::size_t colon = language.find(':');
+    const std::string_view entry = language.substr(0, colon);
+    if (isCLocale(entry)) {
+      return names;
+    }
+    addTries(entry, names);
+    language = colon == std::string_view::npos ? std::string_view() : language.substr(colon + 1);
+  }
+  addTries(locale, names);
+  return names;
+}
+
+std::optional<Language> chooseLanguage(const std::vector<std::string>& names,
+                                       const std::filesystem::path& folder) {
+  for (const std::string& name : names) {
+    const std::optional<std::string> bytes =
+        wholeFile(folder / name / "LC_MESSAGES" / "couteau.mo");
+    if (!bytes) {
+      continue;
+    }
+    std::optional<MessageCatalogue> catalogue = MessageCatalogue::parse(*bytes);
+    if (catalogue) {
+      return Language{name, std::move(*catalogue)};
+    }
+  }
+  return std::nullopt;
+}
+
+std::filesystem::path localeFolder() {
+  std::string error;
+  return installedFolder(COUTEAU_LOCALE_DIR, error);
+}
+
+std::optional<Language> languageOfEnvironment() {
+  const std::filesystem::path folder = localeFolder();
+  if (folder.empty()) {
+    return std::nullopt;
+  }
+  const LocaleVariables variables{variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"),
+                                  variable("LANG")};
+  return chooseLanguage(catalogueNames(variables), folder);
+}
+
+LanguageScope::LanguageScope(std::optional<Language> language)
+    : language_(std::move(language)), previous_(current) {
+  current = language_ ? &*language_ : nullptr;
+}
+
+LanguageScope::~LanguageScope() {
+  current = previous_;
+}
+
+std::string screenText(std::string_view french) {
+  return cp437Text(french);
+}
+
+std::string fixedText(std::string_view french) {
+  return cp437Text(french);
+}
+
+std::string lineText(std::string_view french) {
+  return cp437Text(french);
+}
+
+bool isAnswer(std::string_view typed, std::string_view context, std::string_view french) {
+  if (typedAs(typed, french)) {
+    return true;
+  }
+  const Translation* translation = translationOf(context, french);
+  return translation != nullptr && typedAs(typed, translation->cp437);
+}
+
+std::string translated(std::string_view text) {
+  const Translation* translation = translationOf({}, text);
+  return translation != nullptr ? translation->utf8 : std::string(text);
+}
+
+}  // namespace couteau

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cp437.h"
+#include "language.h"
+#include "temp_folder.h"
+
+namespace couteau {
+namespace {
+
+using Messages = std::vector<std::pair<std::string, std::string>>;
+
+const std::pair<std::string, std::string> kUtf8Header = {
+    "", "Content-Type: text/plain; charset=UTF-8\nLanguage: en\n"};
+
+void appendWord(std::string& out, std::uint32_t value, bool bigEndian) {
+  for (int i = 0; i < 4; ++i) {
+    const int shift = bigEndian ? 24 - 8 * i : 8 * i;
+    out += static_cast<char>(value >> shift & 0xFF);
+  }
+}
+
+// The messages as msgfmt compiles them: the header words, the table of texts, the table of
+// translations, then the strings, each followed by a NUL.
+std::string moFile(const Messages& messages, bool bigEndian = false) {
+  const auto count = static_cast<std::uint32_t>(messages.size());
+  const std::uint32_t textsAt = 28;
+  const std::uint32_t translationsAt = textsAt + 8 * count;
+  std::string tables;
+  std::string strings;
+  std::uint32_t stringAt = translationsAt + 8 * count;
+  const auto addTable = [&](bool translations) {
+    for (const auto& [text, translation] : messages) {
+      const std::string& s = translations ? translation : text;
+      appendWord(tables, static_cast<std::uint32_t>(s.size()), bigEndian);
+      appendWord(tables, stringAt, bigEndian);
+      strings += s + '\0';
+      stringAt += static_cast<std::uint32_t>(s.size() + 1);
+    }
+  };
+  addTable(false);
+  addTable(true);
+  std::string mo;
+  for (const std::uint32_t word : {0x950412deu, 0u, count, textsAt, translationsAt, 0u, 0u}) {
+    appendWord(mo, word, bigEndian);
+  }
+  return mo + tables + strings;
+}
+
+Language english(const Messages& messages) {
+  Messages withHeader = {kUtf8Header};
+  withHeader.insert(withHeader.end(), messages.begin(), messages.end());
+  return Language{"en", *MessageCatalogue::parse(moFile(withHeader))};
+}
+
+TEST(MessageCatalogue, ReadsTextsContextsAndPluralsInEitherByteOrder) {
+  const Messages messages = {kUtf8Header,
+                             {"Diamétre 1:", "Diameter 1:"},
+                             {"validation\x04o", "y"},
+                             {std::string("zone\0zones", 10), std::string("zone\0zones", 10)},
+                             {"Accès refusé", "Accès µ"}};
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+    const std::optional<MessageCatalogue> catalogue =
+        MessageCatalogue::parse(moFile(messages, bigEndian));
+    ASSERT_TRUE(catalogue);
+    EXPECT_EQ(catalogue->size(), 4u);
+    ASSERT_NE(catalogue->find("", "Diamétre 1:"), nullptr);
+    EXPECT_EQ(catalogue->find("", "Diamétre 1:")->utf8, "Diameter 1:");
+    ASSERT_NE(catalogue->find("validation", "o"), nullptr);
+    EXPECT_EQ(catalogue->find("validation", "o")->utf8, "y");
+    EXPECT_EQ(catalogue->find("", "o"), nullptr);
+    EXPECT_EQ(catalogue->find("other", "o"), nullptr);
+    ASSERT_NE(catalogue->find("", "zone"), nullptr);
+    EXPECT_EQ(catalogue->find("", "zone")->utf8, "zone");
+    ASSERT_NE(catalogue->find("", "Accès refusé"), nullptr);
+    EXPECT_EQ(catalogue->find("", "Accès refusé")->cp437, "Acc\x8As \xE6");
+  }
+}
+
+TEST(MessageCatalogue, RefusesWhatIsNoCatalogueInUtf8) {
+  const std::string good = moFile({kUtf8Header, {"Attente papier", "Out of paper"}});
+  std::string badMagic = good;
+  badMagic[0] = 'x';
+  std::string laterRevision = good;
+  laterRevision[6] = 2;
+  std::string beyondTheEnd = good;
+  beyondTheEnd[28 + 8 + 7] = '\x7F';  // the high byte of the second text's offset
+  std::string noNul = good;
+  noNul.back() = 'x';
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty", ""},
+      {"a wrong magic number", badMagic},
+      {"a later major revision", laterRevision},
+      {"an offset beyond the end", beyondTheEnd},
+      {"a string without its NUL", noNul},
+      {"no header", moFile({{"Attente papier", "Out of paper"}})},
+      {"another character set",
+       moFile({{"", "Content-Type: text/plain; charset=ISO-8859-1\n"}, {"a", "b"}})},
+      {"a header naming no character set", moFile({{"", "Language: en\n"}, {"a", "b"}})},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    EXPECT_FALSE(MessageCatalogue::parse(bytes));
+  }
+  ASSERT_TRUE(MessageCatalogue::parse(good));
+  for (std::size_t length = 0; length < good.size(); ++length) {
+    SCOPED_TRACE("cut at " + std::to_string(length));
+    EXPECT_FALSE(MessageCatalogue::parse(good.substr(0, length)));
+  }
+}
+
+TEST(CatalogueNames, AreTheLanguagesAskedAsGettextTriesThem) {
+  using Names = std::vector<std::string>;
+  const std::pair<LocaleVariables, Names> cases[] = {
+      {{}, {}},
+      {{"", "", "", "C"}, {}},
+      {{"", "", "", "POSIX"}, {}},
+      {{"", "", "", "C.UTF-8"}, {}},
+      {{"en", "", "", "C"}, {}},
+      {{"en", "POSIX", "", "fr_FR.UTF-8"}, {}},
+      {{"en", "", "", ""}, {"en"}},
+      {{"en", "", "", "C.UTF-8"}, {"en"}},
+      {{"", "", "", "en_US.UTF-8"}, {"en_US", "en"}},
+      {{"", "", "", "fr_CA"}, {"fr_CA", "fr"}},
+      {{"", "de_DE.UTF-8", "fr_FR.UTF-8", "en_GB.UTF-8"}, {"de_DE", "de"}},
+      {{"", "", "fr_FR.UTF-8", "en_GB.UTF-8"}, {"fr_FR", "fr"}},
+      {{"de:en_GB", "", "", "fr_FR.UTF-8"}, {"de", "en_GB", "en", "fr_FR", "fr"}},
+      {{"de::en", "", "", ""}, {"de", "en"}},
+      {{"en:C:fr", "", "", "fr_FR.UTF-8"}, {"en"}},
+      {{"fr:fr_FR", "", "", "fr_FR.UTF-8"}, {"fr", "fr_FR"}},
+      {{"", "", "", "sr_RS.UTF-8@latin"}, {"sr_RS@latin", "sr@latin", "sr_RS", "sr"}},
+      {{"../../tmp/x:en", "", "", ""}, {"en"}},
+      {{".hidden", "", "", ""}, {}},
+  };
+  for (const auto& [variables, names] : cases) {
+    SCOPED_TRACE("LANGUAGE=" + variables.language + " LC_ALL=" + variables.lcAll +
+                 " LC_MESSAGES=" + variables.lcMessages + " LANG=" + variables.lang);
+    EXPECT_EQ(catalogueNames(variables), names);
+  }
+}
+
+TEST(ChooseLanguage, TakesTheFirstNameWithACatalogueInTheFolder) {
+  const testing::TempFolder folder;
+  const auto install = [&](const std::string& name, const std::string& bytes) {
+    const std::filesystem::path messages = folder.path() / name / "LC_MESSAGES";
+    std::filesystem::create_directories(messages);
+    std::ofstream(messages / "couteau.mo", std::ios::binary) << bytes;
+  };
+  install("fr_CA", "not a catalogue");
+  install("fr", moFile({kUtf8Header, {"Attente papier", "Attente papier"}}));
+  install("en", moFile({kUtf8Header, {"Attente papier", "Out of paper"}}));
+  std::filesystem::create_directories(folder.path() / "de" / "LC_MESSAGES" / "couteau.mo");
+
+  const std::optional<Language> french = chooseLanguage({"fr_CA", "fr", "en"}, folder.path());
+  ASSERT_TRUE(french);
+  EXPECT_EQ(french->name, "fr");
+  const std::optional<Language> english = chooseLanguage({"de", "it", "en"}, folder.path());
+  ASSERT_TRUE(english);
+  EXPECT_EQ(english->name, "en");
+  ASSERT_NE(english->catalogue.find("", "Attente papier"), nullptr);
+  EXPECT_EQ(english->catalogue.find("", "Attente papier")->utf8, "Out of paper");
+  EXPECT_FALSE(chooseLanguage({"de", "it"}, folder.path()));
+  EXPECT_FALSE(chooseLanguage({}, folder.path()));
+  EXPECT_FALSE(chooseLanguage({"en"}, folder.path() / "missing"));
+}
+
+TEST(LanguageTexts, AreTheCataloguesInCodePage437OrTheFrenchAsWritten) {
+  const auto shown = [] {
+    return std::vector<std::string>{screenText("Diamétre 1:"), fixedText("Accès refusé"),
+                                    lineText("Attente papier"), translated("Accès refusé")};
+  };
+  const std::vector<std::string> french = {"Diam\x82tre 1:", "Acc\x8As refus\x82", "Attente papier",
+                                           "Accès refusé"};
+  EXPECT_EQ(shown(), french);
+  {
+    const LanguageScope scope(english({{"Diamétre 1:", "Diameter 1:"},
+                                       {"Accès refusé", "Accès refusé µ"},
+                                       {"validation\x04o", "y"}}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Diameter 1:", "Acc\x8As refus\x82 \xE6",
+                                                 "Attente papier", "Accès refusé µ"}));
+    {
+      const LanguageScope none(std::nullopt);
+      EXPECT_EQ(shown(), french);
+    }
+    EXPECT_EQ(screenText("Diamétre 1:"), "Diameter 1:");
+  }
+  EXPECT_EQ(shown(), french);
+}
+
+TEST(LanguageTexts, AnswersAreTheFrenchOnesAndTheLanguagesInEitherCase) {
+  const auto answers = [](std::vector<std::string> typed, std::string_view context,
+                          std::string_view french) {
+    std::vector<std::string> taken;
+    for (std::string& text : typed) {
+      if (isAnswer(text, context, french)) {
+        taken.push_back(std::move(text));
+      }
+    }
+    return taken;
+  };
+  const std::vector<std::string> typed = {"o",   "O",   "y",   "Y", "oui", "OUI", "Oui",
+                                          "yes", "YES", "Yes", "n", "",    "oo",  "\x82"};
+  using Taken = std::vector<std::string>;
+  EXPECT_EQ(answers(typed, "zones question", "o"), (Taken{"o", "O"}));
+  EXPECT_EQ(answers(typed, "zones question", "oui"), (Taken{"oui", "OUI"}));
+  const LanguageScope scope(english({{"zones question\x04o", "y"},
+                                     {"zones question\x04oui", "yes"},
+                                     {"summary menu\x04i", "\xC3\xA9"}}));
+  EXPECT_EQ(answers(typed, "zones question", "o"), (Taken{"o", "O", "y", "Y"}));
+  EXPECT_EQ(answers(typed, "zones question", "oui"), (Taken{"oui", "OUI", "yes", "YES"}));
+  EXPECT_EQ(answers(typed, "validation", "o"), (Taken{"o", "O"}));
+  EXPECT_EQ(answers(typed, "summary menu", "i"), (Taken{"\x82"}));
+}
+
+}  // namespace
+}  // namespace couteau
