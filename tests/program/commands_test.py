@@ -514,6 +514,12 @@ def add_export(program):
             _, again, _ = run(program, ["analyse", out.strip(), "--json"] + base)
             check(without_numbers(json.loads(again)) == without_numbers(b),
                   f"{path} exported and added back")
+        # Simulated as the file is: the same star, but for the test's name.
+        _, from_journal, _ = run(program, ["simulate", "star", "7", "--json"] + base)
+        _, from_file, _ = run(program, ["simulate", "star", files[2], "--json"])
+        a, b = json.loads(from_journal), json.loads(from_file)
+        check(a.pop("test") == 7 and b.pop("file") == files[2] and a.pop("file") is None and
+              b.pop("test") is None and a == b, f"the star of a test file added:\n{a}\n{b}")
         # A test file's own source stands against --source.
         status, _, err = run(program, ["analyse", "7", "--source", "fixed"] + base)
         check(status == 2 and err.startswith("couteau analyse: test 7: the test file's source is "
