@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "cp437.h"
 #include "measurement.h"
 #include "mirror_record.h"
 
@@ -31,7 +30,7 @@ struct JournalTest {
   // ISO 8601: the local date and time with the offset of a test of the screens; a test file's
   // own date, or when it was added.
   std::string date;
-  std::string version;  // of the program that reduced it
+  std::string version;  // of the program that reduced or added it
   TypedTexts typed;
   MirrorTest record;      // as the reduction left it, the client reference empty
   std::string clientRef;  // the last one typed for the test, code page 437; empty when none
