@@ -7,7 +7,9 @@
 #include "fuzz_keys.h"
 #include "history.h"
 #include "journal_entry.h"
+#include "measurement_json.h"
 #include "record_json.h"
+#include "replay.h"
 #include "replay_check.h"
 
 using namespace couteau;
@@ -22,10 +24,22 @@ void checkTest(const JournalTest& test) {
   require(recordJson(again.test.record) == recordJson(test.record),
           "the record written back differs");
   require(again.test.clientRef == test.clientRef, "the client reference written back differs");
+  require(again.test.measured.has_value() == test.measured.has_value(),
+          "the kind of test written back differs");
   const JournalTest tests[] = {test};
-  require(!historyTable(tests).empty(), "no history");
-  require(nlohmann::json::parse(historyJson(tests)).is_array(), "the history's JSON");
-  replayProblem(Draft{test.typed, true}, true);
+  require(!historyText(tests, HistoryFormat::Table).empty(), "no history");
+  require(nlohmann::json::parse(historyText(tests, HistoryFormat::Json)).is_array(),
+          "the history's JSON");
+  require(!historyText(tests, HistoryFormat::Csv).empty(), "no CSV");
+  if (!test.measured) {
+    replayProblem(Draft{test.typed, true}, true);
+    return;
+  }
+  require(measurementJson(*again.test.measured) == measurementJson(*test.measured),
+          "the measured test written back differs");
+  if (!screensMisfit(*test.measured)) {
+    replayProblem(Draft{typedOfMeasurement(*test.measured), true}, true);
+  }
 }
 
 }  // namespace

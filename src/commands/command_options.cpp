@@ -15,10 +15,11 @@
 
 namespace couteau {
 
-void addJournalOption(CLI::App& command, std::optional<std::string>& journal) {
+void addJournalOption(CLI::App& command,
+                      std::optional<std::string>& journal,
+                      const std::string& what) {
   command
-      .add_option("--journal", journal,
-                  "the journal to read (default $XDG_DATA_HOME/couteau/journal.jsonl)")
+      .add_option("--journal", journal, what + " (default $XDG_DATA_HOME/couteau/journal.jsonl)")
       ->type_name("FILE");
 }
 

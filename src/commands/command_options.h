@@ -13,8 +13,10 @@ class App;
 
 namespace couteau {
 
-// The commands that read the journal take `--journal FILE` alike.
-void addJournalOption(CLI::App& command, std::optional<std::string>& journal);
+// The commands that read or add to the journal take `--journal FILE` alike.
+void addJournalOption(CLI::App& command,
+                      std::optional<std::string>& journal,
+                      const std::string& what = "the journal to read");
 // The journal named, or the user's; none without a home to find it in.
 std::optional<std::filesystem::path> journalPathOf(const std::optional<std::string>& journal);
 

@@ -24,28 +24,174 @@ namespace couteau {
 
 namespace {
 
-// The precision of the test's best parabola, as the summary shows it.
-std::string bestPrecision(const MirrorTest& record) {
+// The best parabola of a record, from 1 to 4; 0 when it holds none.
+int bestOf(const MirrorTest& record) {
   // The record comes from a file: a best parabola out of 1 to 4 has no precision.
-  const int best =
-      record.bestParabola >= 1 && record.bestParabola <= 4 ? indexOf(record.bestParabola) : 0;
-  return utf8(precisionText(record.lambdaRatio[best], "###.# x Lambda"));
+  return record.bestParabola >= 1 && record.bestParabola <= 4 ? indexOf(record.bestParabola) : 0;
 }
 
-// The shortest decimal that reads back to the float, so that 10.15 shows as 10.15.
-std::string shortest(float value) {
+// The precision of the test's best parabola, as the summary shows it.
+std::string bestPrecision(const MirrorTest& record) {
+  return utf8(precisionText(record.lambdaRatio[bestOf(record)], "###.# x Lambda"));
+}
+
+// The shortest decimal that reads back to the number, so that 10.15 shows as 10.15.
+template <typename Number>
+std::string shortest(Number value) {
   std::array<char, 32> text{};
   const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
   return std::string(text.data(), end);
 }
 
+// A test file's length in mm: twelve digits, which the inches it may be written in leave
+// whole (8 in is 203.2 mm, not 203.19999999999999).
+std::string millimetres(double value) {
+  std::array<char, 32> text{};
+  const auto end =
+      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, 12)
+          .ptr;
+  return std::string(text.data(), end);
+}
+
+std::size_t columnsOf(std::string_view text) {
+  std::size_t columns = 0;
+  for (; !text.empty(); ++columns) {
+    text.remove_prefix(decodeUtf8(text).length);
+  }
+  return columns;
+}
+
 // Right-aligned in `width` columns of a UTF-8 text.
 std::string right(const std::string& text, std::size_t width) {
-  std::size_t columns = 0;
-  for (std::string_view rest = text; !rest.empty(); ++columns) {
+  const std::size_t columns = columnsOf(text);
+  return std::string(width > columns ? width - columns : 0, ' ') + text;
+}
+
+// Left-aligned in `width` columns; a longer text pushes what follows.
+std::string left(const std::string& text, std::size_t width) {
+  const std::size_t columns = columnsOf(text);
+  return text + std::string(width > columns ? width - columns : 0, ' ');
+}
+
+// At most `width` columns of a text, its end cut to "…" when it is longer.
+std::string clipped(const std::string& text, std::size_t width) {
+  if (columnsOf(text) <= width) {
+    return text;
+  }
+  std::string_view rest = text;
+  for (std::size_t kept = 0; kept + 1 < width; ++kept) {
     rest.remove_prefix(decodeUtf8(rest).length);
   }
-  return std::string(width > columns ? width - columns : 0, ' ') + text;
+  return text.substr(0, text.size() - rest.size()) + "…";
+}
+
+// What the table and the CSV list of a test, of either kind, each figure as a text.
+struct Listed {
+  bool measured = false;  // added from a test file
+  std::string diameterMm;
+  std::string radiusMm;
+  std::string zones;
+  std::string bestParabola;  // none for a test file, which has no bulletin of its own
+  std::string precision;     // as the summary shows it
+  std::string lambdaRatio;   // the precision's x of Lambda/x
+  std::string reference;     // printable UTF-8
+  std::size_t series = 2;
+  Source source = Source::Fixed;
+  double targetConic = -1;
+};
+
+Listed listed(const JournalTest& test) {
+  Listed shown;
+  shown.reference = printableText(referenceOf(test));
+  if (const std::optional<Measurement>& measured = test.measured) {
+    shown.measured = true;
+    shown.diameterMm = millimetres(measured->diameterMm);
+    shown.radiusMm = millimetres(measured->radiusMm);
+    shown.zones = std::to_string(measured->zoneCount());
+    shown.series = measured->readingsMm.size();
+    shown.source = measured->source;
+    shown.targetConic = measured->targetConic;
+    return shown;
+  }
+  const MirrorTest& record = test.record;
+  shown.diameterMm = shortest(record.diameter);
+  shown.radiusMm = shortest(record.radius);
+  shown.zones = shortest(record.zoneCount);
+  shown.bestParabola = shortest(record.bestParabola);
+  shown.precision = bestPrecision(record);
+  if (const int best = bestOf(record); best != 0 && !(record.lambdaRatio[best] <= 0)) {
+    shown.lambdaRatio = shortest(record.lambdaRatio[best]);
+  }
+  return shown;
+}
+
+// The date and time as the table shows them, to the minute, in 16 columns.
+std::string tableDate(const std::string& iso) {
+  std::string date = iso.substr(0, 16);
+  if (date.size() > 10) {
+    date[10] = ' ';
+  }
+  return left(date, 16);
+}
+
+std::string tableLine(const JournalTest& test) {
+  const Listed shown = listed(test);
+  std::string line = right(std::to_string(test.number), 4) + "  " + tableDate(test.date) +
+                     right(shown.diameterMm, 11) + right(shown.radiusMm, 9) + right(shown.zones, 7);
+  if (!shown.measured) {
+    // A test of the screens is of their shape: its line ends with its reference.
+    line += right(shown.bestParabola, 10) + "  " + left(shown.precision, 16) + shown.reference;
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+  }
+  // Columns follow the reference: it is cut to its own, --csv and --json giving it whole.
+  return line + right("-", 10) + "  " + left("-", 16) + left(clipped(shown.reference, 20), 20) +
+         right(std::to_string(shown.series), 6) + "  " +
+         left(shown.source == Source::Moving ? "mobile" : "fixe", 6) + "  " +
+         shortest(shown.targetConic);
+}
+
+// A field of a CSV row, quoted when it holds what would end it.
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    return text;
+  }
+  std::string quoted = "\"";
+  for (const char c : text) {
+    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  }
+  return quoted + "\"";
+}
+
+std::string csvRow(const JournalTest& test) {
+  const Listed shown = listed(test);
+  return std::to_string(test.number) + "," + (shown.measured ? "file" : "screens") + "," +
+         csvField(test.date) + "," + shown.diameterMm + "," + shown.radiusMm + "," + shown.zones +
+         "," + std::to_string(shown.series) + "," +
+         (shown.source == Source::Moving ? "moving" : "fixed") + "," + shortest(shown.targetConic) +
+         "," + shown.bestParabola + "," + shown.lambdaRatio + "," + csvField(shown.reference) +
+         "\n";
+}
+
+// JSON escapes the controls below 0x20 only: those of C1 and DEL, which a test file's texts may
+// hold and a terminal would obey, are escaped too.
+std::string withControlsEscaped(std::string json) {
+  std::string out;
+  out.reserve(json.size());
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const unsigned byte = static_cast<unsigned char>(json[i]);
+    const unsigned next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0;
+    const bool c1 = byte == 0xC2 && next >= 0x80 && next <= 0x9F;
+    if (byte == 0x7F || c1) {
+      std::array<char, 8> escape{};
+      std::snprintf(escape.data(), escape.size(), "\\u%04x", c1 ? next : byte);
+      out += escape.data();
+      i += c1 ? 1 : 0;
+    } else {
+      out += json[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -70,64 +216,60 @@ std::optional<MirrorSize> parseMirrorSize(const std::string& text) {
   return MirrorSize{*diameter, *radius};
 }
 
-HistoryOutput::HistoryOutput(std::ostream& out, bool json) : out_(out), json_(json) {
-  if (!json_) {
-    out_ << "  N°  Date et heure     Diamètre    Rayon  Zones  Parabole  Précision       Réf. "
-            "client\n";
+HistoryOutput::HistoryOutput(std::ostream& out, HistoryFormat format) : out_(out), format_(format) {
+  if (format_ == HistoryFormat::Table) {
+    out_
+        << "  N°  Date et heure     Diamètre    Rayon  Zones  Parabole  Précision       Réf. client"
+           "         Séries  Source  Cible\n";
+  } else if (format_ == HistoryFormat::Csv) {
+    out_ << "test,kind,date,diameter_mm,radius_mm,zones,series,source,target,best_parabola,"
+            "precision_lambda_ratio,reference\n";
   }
 }
 
 void HistoryOutput::add(const JournalTest& test) {
-  if (json_) {
-    nlohmann::ordered_json entry = testJson(test);
-    entry["precision"] = bestPrecision(test.record);
-    // As an element of an array indented by two: JSON texts hold no line end of their own.
-    std::string text = "  " + entry.dump(2);
-    for (std::size_t end = text.find('\n'); end != std::string::npos;
-         end = text.find('\n', end + 3)) {
-      text.insert(end + 1, "  ");
-    }
-    out_ << (first_ ? "[\n" : ",\n") << text;
-    first_ = false;
+  if (format_ == HistoryFormat::Table) {
+    out_ << tableLine(test) << "\n";
     return;
   }
-  std::string date = test.date.substr(0, 16);
-  if (date.size() > 10) {
-    date[10] = ' ';
+  if (format_ == HistoryFormat::Csv) {
+    out_ << csvRow(test);
+    return;
   }
-  const MirrorTest& record = test.record;
-  std::string line = right(std::to_string(test.number), 4) + "  " + date +
-                     right(shortest(record.diameter), 11) + right(shortest(record.radius), 9) +
-                     right(shortest(record.zoneCount), 7) +
-                     right(shortest(record.bestParabola), 10) + "  ";
-  const std::string precision = bestPrecision(record);
-  line += precision + std::string(precision.size() < 16 ? 16 - precision.size() : 0, ' ') +
-          utf8(test.clientRef);
-  line.erase(line.find_last_not_of(' ') + 1);
-  out_ << line << "\n";
+  nlohmann::ordered_json entry = testJson(test);
+  if (!test.measured) {
+    entry["precision"] = bestPrecision(test.record);
+  }
+  // As an element of an array indented by two: JSON texts hold no line end of their own.
+  std::string text = "  " + withControlsEscaped(entry.dump(2));
+  for (std::size_t end = text.find('\n'); end != std::string::npos;
+       end = text.find('\n', end + 3)) {
+    text.insert(end + 1, "  ");
+  }
+  out_ << (first_ ? "[\n" : ",\n") << text;
+  first_ = false;
 }
 
 void HistoryOutput::finish() {
-  if (json_) {
+  if (format_ == HistoryFormat::Json) {
     out_ << (first_ ? "[]\n" : "\n]\n");
   }
 }
 
 namespace {
 
-std::string historyOf(std::span<const JournalTest> tests, bool json) {
-  std::ostringstream out;
-  HistoryOutput output(out, json);
-  for (const JournalTest& test : tests) {
-    output.add(test);
+// The mirror of a test, in the floats --mirror is read in.
+MirrorSize mirrorOf(const JournalTest& test) {
+  if (test.measured) {
+    return {static_cast<float>(test.measured->diameterMm),
+            static_cast<float>(test.measured->radiusMm)};
   }
-  output.finish();
-  return out.str();
+  return {test.record.diameter, test.record.radius};
 }
 
 bool ofMirror(const JournalTest& test, const std::optional<MirrorSize>& mirror) {
-  return !mirror ||
-         (test.record.diameter == mirror->diameter && test.record.radius == mirror->radius);
+  const MirrorSize tested = mirrorOf(test);
+  return !mirror || (tested.diameter == mirror->diameter && tested.radius == mirror->radius);
 }
 
 // The tests of one mirror against their dates, drawn into the file; only the points drawn are
@@ -154,12 +296,14 @@ bool plotHistory(const JournalReader& reader, const MirrorSize& mirror, const st
 
 }  // namespace
 
-std::string historyTable(std::span<const JournalTest> tests) {
-  return historyOf(tests, false);
-}
-
-std::string historyJson(std::span<const JournalTest> tests) {
-  return historyOf(tests, true);
+std::string historyText(std::span<const JournalTest> tests, HistoryFormat format) {
+  std::ostringstream out;
+  HistoryOutput output(out, format);
+  for (const JournalTest& test : tests) {
+    output.add(test);
+  }
+  output.finish();
+  return out.str();
 }
 
 std::function<int()> defineHistory(CLI::App& command) {
@@ -167,6 +311,7 @@ std::function<int()> defineHistory(CLI::App& command) {
     std::optional<std::string> journal;
     std::optional<std::string> mirror;
     bool json = false;
+    bool csv = false;
     std::optional<std::string> plot;
   };
   auto values = std::make_shared<Values>();
@@ -176,6 +321,7 @@ std::function<int()> defineHistory(CLI::App& command) {
                   "only the tests of the mirror of diameter D and radius of curvature R, in mm")
       ->type_name("D/R");
   command.add_flag("--json", values->json, "the tests as a JSON array, for scripts");
+  command.add_flag("--csv", values->csv, "the table's figures as CSV, for a spreadsheet");
   command
       .add_option("--plot", values->plot,
                   "precision, RMS and correction of one mirror's tests against their dates "
@@ -192,6 +338,10 @@ std::function<int()> defineHistory(CLI::App& command) {
         return 2;
       }
     }
+    if (values->json && values->csv) {
+      std::cerr << "couteau: --json and --csv: give one of them\n";
+      return 2;
+    }
     const std::optional<std::filesystem::path> path = journalPathOf(values->journal);
     if (!path) {
       std::cerr << "couteau: no journal to read: neither XDG_DATA_HOME nor HOME names an "
@@ -207,14 +357,16 @@ std::function<int()> defineHistory(CLI::App& command) {
       if (values->plot) {
         // A plot is of one mirror: without --mirror, the last test's.
         if (!mirror && reader.lastTest()) {
-          mirror = MirrorSize{reader.lastTest()->record.diameter, reader.lastTest()->record.radius};
+          mirror = mirrorOf(*reader.lastTest());
         }
         if (!mirror || !plotHistory(reader, *mirror, *values->plot)) {
           std::cerr << "couteau: no test to plot in " << path->string() << "\n";
           return 2;
         }
       }
-      HistoryOutput output(std::cout, values->json);
+      HistoryOutput output(std::cout, values->json  ? HistoryFormat::Json
+                                      : values->csv ? HistoryFormat::Csv
+                                                    : HistoryFormat::Table);
       reader.forEachTest([&](const JournalTest& test) {
         if (ofMirror(test, mirror)) {
           output.add(test);

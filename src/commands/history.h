@@ -21,25 +21,29 @@ struct MirrorSize {
 };
 std::optional<MirrorSize> parseMirrorSize(const std::string& text);
 
-// The history written a test at a time, as the journal is read, so that none is held: the
-// table, one line per test under French headings, UTF-8; or the tests as a JSON array, their
-// journal entries with the summary's precision.
+// How the history is written: the table, one line per test under French headings, UTF-8; the
+// tests as a JSON array, their journal entries with the summary's precision; or the table's
+// figures as CSV, a header and one row per test.
+enum class HistoryFormat { Table, Json, Csv };
+
+// The history written a test at a time, as the journal is read, so that none is held. The
+// texts of a test file, which may hold anything, reach the output with their control
+// characters escaped.
 class HistoryOutput {
  public:
-  HistoryOutput(std::ostream& out, bool json);
+  HistoryOutput(std::ostream& out, HistoryFormat format);
   void add(const JournalTest& test);
   // Ends the JSON array.
   void finish();
 
  private:
   std::ostream& out_;
-  bool json_;
+  HistoryFormat format_;
   bool first_ = true;
 };
 
-// The whole table and the whole JSON of these tests.
-std::string historyTable(std::span<const JournalTest> tests);
-std::string historyJson(std::span<const JournalTest> tests);
+// The whole history of these tests.
+std::string historyText(std::span<const JournalTest> tests, HistoryFormat format);
 
 // `couteau history`: its options, and what runs it.
 std::function<int()> defineHistory(CLI::App& command);

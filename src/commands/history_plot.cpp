@@ -16,13 +16,14 @@ std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
     return std::nullopt;
   }
   HistoryPoint point{test.number, *day, NAN, {}, NAN, {}, NAN, {}};
-  const Precision precision = precisionOf(test.record);
-  if (precision.lambdaRatio > 0 && std::isfinite(precision.lambdaRatio)) {
-    point.precisionRatio = precision.lambdaRatio;
-  }
+  // A test file has the bulletin's precision when it is of the screens' shape.
+  float precision = test.measured ? NAN : precisionOf(test.record).lambdaRatio;
   try {
-    const Measurement measured = measurementOfScreens(test.record);
+    const Measurement measured = measurementOf(test);
     const Analysis analysis = analyse(std::span(&measured, 1), {});
+    if (test.measured && analysis.bulletin) {
+      precision = analysis.bulletin->precision.lambdaRatio;
+    }
     point.rmsRatio = AnalysisOptions{}.wavelengthNm / analysis.disc.rmsNm;
     if (analysis.correctionPercent) {
       point.correctionPercent = *analysis.correctionPercent;
@@ -32,6 +33,9 @@ std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
     }
   } catch (const AnalysisError&) {
     // A test of one zone has a precision but no wavefront to analyse.
+  }
+  if (precision > 0 && std::isfinite(precision)) {
+    point.precisionRatio = precision;
   }
   return point;
 }

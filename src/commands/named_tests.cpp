@@ -81,10 +81,22 @@ void readNamedTests(const std::string& command,
       std::cerr << "couteau " << command << ": " << warning << "\n";
     }
   }
+  // A test file says its own source; a --source that contradicts it is refused.
+  const auto checkSource = [&](const Measurement& measured, const std::string& name) {
+    if (source && *source != measured.source) {
+      throw std::invalid_argument(name + ": the test file's source is " +
+                                  sourceName(measured.source) +
+                                  "; --source is for the tests typed at the screens");
+    }
+  };
   const auto addJournalTest = [&](const JournalTest& test) {
-    // The screens take no source: a moving one is the option's to say.
-    Measurement measured = measurementOfScreens(test.record);
-    measured.source = source.value_or(Source::Fixed);
+    Measurement measured = measurementOf(test);
+    if (test.measured) {
+      checkSource(measured, "test " + std::to_string(test.number));
+    } else {
+      // The screens take no source: a moving one is the option's to say.
+      measured.source = source.value_or(Source::Fixed);
+    }
     tests.push_back(std::move(measured));
     headings.push_back({test.number, "", test.date});
   };
@@ -105,11 +117,7 @@ void readNamedTests(const std::string& command,
     }
     const std::string& name = names[i];
     Measurement measured = readMeasurementFile(name);
-    if (source && *source != measured.source) {
-      throw std::invalid_argument(name + ": the test file's source is " +
-                                  sourceName(measured.source) +
-                                  "; --source is for the journal's tests");
-    }
+    checkSource(measured, name);
     headings.push_back({0, name, measured.date});
     tests.push_back(std::move(measured));
   }

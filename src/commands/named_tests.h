@@ -16,9 +16,10 @@ const char* sourceName(Source source);
 // The tests named on a command's line, each a journal's test number or a test file, in their
 // order, with their headings; with none, the journal's last test. The journal (`--journal`, or
 // the user's) is read only when one of its tests is named or none is, and only the tests named
-// are kept; its warnings go to standard error under the command's name. `--source` gives the
-// journal's tests their source, which the screens do not take, and must agree with a test
-// file's own. Throws std::invalid_argument, or the journal's and test files' own errors.
+// are kept; its warnings go to standard error under the command's name. A journal's test
+// added from a test file is taken as it was measured. `--source` gives the tests typed at the
+// screens their source, which the screens do not take, and must agree with a test file's own,
+// in the journal or not. Throws std::invalid_argument, or the journal's and test files' own errors.
 void readNamedTests(const std::string& command,
                     std::span<const std::string> names,
                     const std::optional<std::string>& journal,

@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "add.h"
 #include "analyse.h"
 #include "compare.h"
+#include "export.h"
 #include "history.h"
 #include "mask.h"
 #include "sheet.h"
@@ -13,6 +15,7 @@ namespace couteau {
 
 std::span<const Subcommand> subcommands() {
   static const std::vector<Subcommand> table{
+      {"add", "adds test files to the journal, each as a test of its own", defineAdd},
       {"analyse",
        "figures of merit of a test of the journal or a test file, or of several averaged",
        defineAnalyse},
@@ -20,6 +23,7 @@ std::span<const Subcommand> subcommands() {
        "what changed between two tests: the difference of their wavefronts, the change of "
        "their figures",
        defineCompare},
+      {"export", "a test of the journal as a test file, or its zones as CSV", defineExport},
       {"history", "one line per test of the journal, newest last", defineHistory},
       {"mask", "a Couder mask for the mirror, as a PDF to print at 100 %", defineMask},
       {"sheet", "a data sheet to fill in at the tester: each zone's expected reading and its band",

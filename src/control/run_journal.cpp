@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "cp437.h"
 #include "journal_file.h"
 #include "replay_check.h"
 
@@ -54,8 +55,17 @@ bool RunJournal::open(const CommandLine& options, const char* xdgDataHome, const
   return true;
 }
 
-Draft RunJournal::loadable(const JournalTest& test) const {
-  const std::string place = journal_->path().string() + ":" + std::to_string(test.line) + ": ";
+Draft RunJournal::loadable(JournalTest& test) const {
+  std::string place = journal_->path().string() + ":" + std::to_string(test.line) + ": ";
+  if (test.measured) {
+    // Added from a test file: shown as if typed at the screens, when they can take it.
+    place += "test " + std::to_string(test.number) + " cannot be shown on the screens: ";
+    if (const std::optional<std::string> misfit = screensMisfit(*test.measured)) {
+      throw JournalError(place + *misfit + " (couteau analyse " + std::to_string(test.number) +
+                         " gives its figures)");
+    }
+    test.typed = typedOfMeasurement(*test.measured);
+  }
   const Draft draft{test.typed, true};
   if (const std::string problem = replayProblem(draft, true); !problem.empty()) {
     throw JournalError(place + problem);

@@ -44,8 +44,9 @@ class RunJournal {
 
   bool resume();
   bool load(int number);
-  // Checks that a test of the journal replays and that its date reads; throws JournalError.
-  Draft loadable(const JournalTest& test) const;
+  // Checks that a test of the journal replays and that its date reads, and gives a test added
+  // from a test file the texts that type it; throws JournalError.
+  Draft loadable(JournalTest& test) const;
 
   std::optional<std::string> fixedDate_;  // --date
   RunDate date_{*this};

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cp437.h"
+#include "measurement_json.h"
 #include "record_json.h"
 
 namespace couteau {
@@ -21,8 +22,6 @@ using ReadJson = nlohmann::json;
 // Deeper than any entry (its record's columns are lists in an object in the entry): a line
 // nested further is refused before it is parsed, so that no reader recurses into it.
 constexpr int kDeepestNesting = 16;
-// What a message shows of a bad text.
-constexpr std::size_t kShownCharacters = 40;
 
 json textsJson(const std::vector<std::string>& texts) {
   json list = json::array();
@@ -201,32 +200,6 @@ ReadJson parseObject(std::string_view line) {
 
 }  // namespace
 
-std::string shownText(std::string_view text) {
-  std::string shown = "\"";
-  for (std::size_t count = 0; !text.empty(); ++count) {
-    if (count == kShownCharacters) {
-      shown += "...";
-      break;
-    }
-    const Utf8Step step = decodeUtf8(text);
-    const char32_t c = step.character.value_or(U'?');
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-      std::array<char, 8> escaped{};
-      std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned>(c));
-      shown += escaped.data();
-    } else if (!step.character) {
-      shown += '?';
-    } else {
-      if (c == '"' || c == '\\') {
-        shown += '\\';
-      }
-      shown += text.substr(0, step.length);
-    }
-    text.remove_prefix(step.length);
-  }
-  return shown + "\"";
-}
-
 json testJson(const JournalTest& test) {
   json object = {
       {"format", kJournalFormat}, {"kind", "test"},          {"test", test.number},
@@ -235,8 +208,12 @@ json testJson(const JournalTest& test) {
   if (!test.draftId.empty()) {
     object["draft"] = test.draftId;
   }
-  object["typed"] = typedJson(test.typed);
-  object["record"] = json::parse(recordJson(test.record));
+  if (test.measured) {
+    object["measurement"] = json::parse(measurementJson(*test.measured).dump());
+  } else {
+    object["typed"] = typedJson(test.typed);
+    object["record"] = json::parse(recordJson(test.record));
+  }
   if (!test.clientRef.empty()) {
     object["clientRef"] = utf8(test.clientRef);
   }
@@ -248,7 +225,23 @@ std::string testLine(int number,
                      const TypedTexts& typed,
                      const MirrorTest& record,
                      const std::string& draftId) {
-  return testJson({number, 0, date, COUTEAU_VERSION, typed, record, "", draftId}).dump();
+  return testJson({number, 0, date, COUTEAU_VERSION, typed, record, "", draftId, std::nullopt})
+      .dump();
+}
+
+std::string measuredLine(int number, const std::string& date, const Measurement& test) {
+  return testJson({number, 0, date, COUTEAU_VERSION, {}, {}, "", "", test}).dump();
+}
+
+std::string referenceOf(const JournalTest& test) {
+  return test.measured && test.clientRef.empty() ? test.measured->reference : utf8(test.clientRef);
+}
+
+Measurement measurementOf(const JournalTest& test) {
+  Measurement measured = test.measured ? *test.measured : measurementOfScreens(test.record);
+  measured.date = test.date;
+  measured.reference = referenceOf(test);
+  return measured;
 }
 
 std::string clientRefLine(int number, const std::string& date, const std::string& clientRef) {
@@ -276,6 +269,20 @@ JournalLine parseJournalLine(std::string_view line) {
   read.test.version = text(object, "version");
   if (object.contains("draft")) {
     read.test.draftId = text(object, "draft");
+  }
+  if (const auto measured = object.find("measurement"); measured != object.end()) {
+    // A test of a test file has none of the screens' texts or record.
+    for (const char* name : {"typed", "record", "draft"}) {
+      if (object.contains(name)) {
+        throw EntryError(std::string("measurement beside ") + name + ": a test is of one kind");
+      }
+    }
+    try {
+      read.test.measured = measurementFromJson(*measured);
+    } catch (const MeasurementJsonError& error) {
+      throw EntryError(std::string("measurement: ") + error.what());
+    }
+    return read;
   }
   read.test.typed = typedFromJson(member(object, "typed"));
   try {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "measurement.h"
 #include "mirror_record.h"
 
 namespace couteau {
@@ -22,16 +23,21 @@ struct TypedTexts {
   bool operator==(const TypedTexts&) const = default;
 };
 
-// A reduced test of the journal.
+// A test of the journal: reduced at the screens, or added from a test file.
 struct JournalTest {
   int number = 0;        // stays the test's number whatever is appended after it
   std::size_t line = 0;  // its line in the journal, from 1
-  std::string date;      // local date and time, ISO 8601 with the offset
-  std::string version;   // of the program that reduced it
+  // ISO 8601: the local date and time with the offset of a test of the screens; a test file's
+  // own date, or when it was added.
+  std::string date;
+  std::string version;  // of the program that reduced or added it
   TypedTexts typed;
   MirrorTest record;      // as the reduction left it, the client reference empty
   std::string clientRef;  // the last one typed for the test, code page 437; empty when none
   std::string draftId;    // the identity of the draft it was typed in; empty when none
+  // A test added from a test file: the test as it was measured, which has no typed texts, no
+  // record and no draft; none for a test of the screens.
+  std::optional<Measurement> measured;
 };
 
 // The journal's format version, which every line carries.
@@ -47,8 +53,16 @@ std::string testLine(int number,
                      const TypedTexts& typed,
                      const MirrorTest& record,
                      const std::string& draftId = "");
+// One line for a test added from a test file, dated (the file's date, or when it was added).
+std::string measuredLine(int number, const std::string& date, const Measurement& test);
 // A test as its line holds it, with the client reference typed for it when there is one.
 nlohmann::ordered_json testJson(const JournalTest& test);
+// The reference of a test, UTF-8: the last client reference typed for it at the screens, else
+// a test file's own.
+std::string referenceOf(const JournalTest& test);
+// The test as it was measured, with its date and its reference: a test file's own, a test of
+// the screens as measurementOfScreens gives it.
+Measurement measurementOf(const JournalTest& test);
 // One line for a client reference typed later for test `number`.
 std::string clientRefLine(int number, const std::string& date, const std::string& clientRef);
 
@@ -71,10 +85,6 @@ struct JournalLine {
 JournalLine parseJournalLine(std::string_view line);
 // The number of the test a line holds, or none for any other line, cut short or not.
 std::optional<int> testNumberOf(std::string_view line);
-
-// A text of a line (UTF-8) as a message shows it: quoted, its first 40 characters and its
-// control characters escaped, since the text may be as long as the line and hold anything.
-std::string shownText(std::string_view text);
 
 // The test being typed, as the draft keeps it.
 struct Draft {

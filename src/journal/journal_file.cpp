@@ -45,8 +45,6 @@ void lock(int fd, int operation) {
   }
 }
 
-// No entry comes near this; a longer line is refused, so that reading holds no more at once.
-constexpr std::size_t kLongestLine = 1 << 20;
 constexpr std::size_t kBlockBytes = 1 << 16;
 
 std::string errnoText() {
@@ -112,7 +110,7 @@ int lastTestNumber(int fd, off_t size, const std::string& name) {
   const auto extend = [&](std::string_view start) {
     if (!tooLong) {
       line.insert(0, start);
-      tooLong = line.size() > kLongestLine;
+      tooLong = line.size() > kLongestJournalLine;
     }
     if (tooLong) {
       line.clear();
@@ -309,9 +307,9 @@ void JournalReader::scan(const std::function<void(JournalTest&&)>& test,
     line.clear();
   };
   const auto extend = [&](std::string_view part) {
-    if (line.size() + part.size() > kLongestLine) {
+    if (line.size() + part.size() > kLongestJournalLine) {
       throw JournalError(name + ":" + std::to_string(lineNumber) + ": a line longer than " +
-                         std::to_string(kLongestLine >> 20) + " MB, which no entry is");
+                         std::to_string(kLongestJournalLine >> 20) + " MB, which no entry is");
     }
     line += part;
   };
@@ -371,8 +369,13 @@ int appendToJournal(const std::filesystem::path& path,
     throw JournalError(name + ": it holds test " + std::to_string(last) +
                        ", the largest number a test can have: start another journal");
   }
+  const std::string entry = entryLine(last + 1);
+  if (entry.size() > kLongestJournalLine) {
+    throw JournalError(name + ": an entry longer than " +
+                       std::to_string(kLongestJournalLine >> 20) + " MB, which no reader takes");
+  }
   std::string bytes = lastByte == '\n' ? "" : "\n";
-  bytes += entryLine(last + 1);
+  bytes += entry;
   bytes += '\n';
   const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
   if (written != static_cast<ssize_t>(bytes.size()) || ::fsync(file.get()) != 0) {

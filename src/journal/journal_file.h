@@ -14,6 +14,9 @@
 
 namespace couteau {
 
+// No entry comes near this; a longer line is refused, so that reading holds no more at once.
+inline constexpr std::size_t kLongestJournalLine = 1 << 20;
+
 // A journal or draft that cannot be read; the message names the file, and the line when one is
 // at fault ("journal.jsonl:12: not JSON").
 struct JournalError : std::runtime_error {
@@ -77,7 +80,8 @@ class JournalReader {
 // one write under an advisory lock, then syncs it to the disk; its folder is made when
 // missing. An entry cut short before it is left where it stands, the new one on a line of its
 // own. Gives the number; throws std::system_error when the entry could not be written whole,
-// and then leaves none of it, or JournalError once the journal holds test kLargestTestNumber.
+// and then leaves none of it, or JournalError once the journal holds test kLargestTestNumber or
+// for an entry longer than kLongestJournalLine, which the readers would refuse.
 int appendToJournal(const std::filesystem::path& path,
                     const std::function<std::string(int number)>& entryLine);
 

@@ -16,6 +16,11 @@ struct ReplayedField {
 };
 std::vector<ReplayedField> replayedFields(const Draft& draft);
 
+// The texts that type a measured test at the screens, for one that screensMisfit lets through:
+// its diameter and radius, "o" and its zones (their count, then each outer edge), and its two
+// series, each number in digits and a point, the shortest that reads back to it.
+TypedTexts typedOfMeasurement(const Measurement& test);
+
 // The keys that type the texts again: the parameters accepted, the validation when the mirror
 // was validated, then the readings, each text followed by Enter.
 std::vector<Key> replayKeys(const Draft& draft);

@@ -1,6 +1,8 @@
 #include "cp437.h"
 
 #include <array>
+#include <cstdio>
+#include <limits>
 #include <utility>
 
 namespace couteau {
@@ -98,6 +100,37 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
+namespace {
+
+// What message and table show of a text: at most `characters` of it, quoted or not.
+std::string escapedText(std::string_view text, std::size_t characters, bool quoted) {
+  std::string shown = quoted ? "\"" : "";
+  for (std::size_t count = 0; !text.empty(); ++count) {
+    if (count == characters) {
+      shown += "...";
+      break;
+    }
+    const Utf8Step step = decodeUtf8(text);
+    const char32_t c = step.character.value_or(U'?');
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      std::array<char, 8> escaped{};
+      std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned>(c));
+      shown += escaped.data();
+    } else if (!step.character) {
+      shown += '?';
+    } else {
+      if (quoted && (c == '"' || c == '\\')) {
+        shown += '\\';
+      }
+      shown += text.substr(0, step.length);
+    }
+    text.remove_prefix(step.length);
+  }
+  return quoted ? shown + "\"" : shown;
+}
+
+}  // namespace
+
 std::optional<std::uint8_t> cp437Byte(char32_t character) {
   // Control characters stand for their own byte, as in the texts sent to the printer.
   if (character < 0x80) {
@@ -194,6 +227,15 @@ std::string utf8(std::string_view cp437Text) {
     appendUtf8(out, unicodeOf(static_cast<std::uint8_t>(c)));
   }
   return out;
+}
+
+std::string printableText(std::string_view text) {
+  return escapedText(text, std::numeric_limits<std::size_t>::max(), false);
+}
+
+std::string shownText(std::string_view text) {
+  // A bad text may be as long as its line: a message shows its start.
+  return escapedText(text, 40, true);
 }
 
 }  // namespace couteau

@@ -38,6 +38,13 @@ void appendUtf8(std::string& out, char32_t c);
 // Code page 437 bytes as UTF-8.
 std::string utf8(std::string_view cp437Text);
 
+// A UTF-8 text as a terminal shows it harmlessly: each control character (C0, DEL and C1, which
+// a terminal would obey) as \u001b, each byte of no character as '?', the rest as it stands.
+std::string printableText(std::string_view text);
+// A text (UTF-8) as a message shows a bad one: printable, quoted, its quotes and backslashes
+// escaped, only its first 40 characters, since it may be as long as a line and hold anything.
+std::string shownText(std::string_view text);
+
 inline std::string operator""_cp(const char* text, std::size_t size) {
   return cp437(std::string_view(text, size));
 }

@@ -270,6 +270,10 @@ std::optional<std::string> screensMisfit(const Measurement& test) {
       if (std::isnan(reading)) {
         return "a zone is not read in both series";
       }
+      // The screens' fields take digits and a point.
+      if (reading < 0) {
+        return "it has a negative reading, the screens none";
+      }
     }
   }
   if (test.unit == LengthUnit::Inch) {

@@ -82,7 +82,8 @@ double shortestDecimal(float value);
 
 // Why the screens cannot show the test as if typed there, in a few words ("it has 7 zones, the
 // screens at most 6"); none when they can: contiguous edges from the centre, 1 to 6 zones, two
-// series with every zone read, millimetres, a fixed source, an outward gauge, a paraboloid.
+// series with every zone read and no reading negative, millimetres, a fixed source, an outward
+// gauge, a paraboloid.
 std::optional<std::string> screensMisfit(const Measurement& test);
 
 // A test typed at the screens, as the shape of test files describes it: edges from the centre,

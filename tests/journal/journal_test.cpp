@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <bit>
 #include <fstream>
@@ -13,9 +14,12 @@
 #include "headless_run.h"
 #include "journal.h"
 #include "journal_file.h"
+#include "measurement_json.h"
+#include "pins_in_inches.h"
 #include "record_json.h"
 #include "replay.h"
 #include "temp_folder.h"
+#include "worked_example_record.h"
 
 namespace couteau {
 namespace {
@@ -415,6 +419,139 @@ TEST_F(JournalFile, AJournalThatCannotBeWrittenNeverStopsTheTest) {
     }
     EXPECT_EQ(run.printer.bytes, alone.printer.bytes);
   }
+}
+
+std::string jsonOf(const Measurement& test) {
+  return measurementJson(test).dump();
+}
+
+TEST_F(JournalFile, ATestFileIsKeptAsMeasuredBesideTheTestsOfTheScreens) {
+  const Measurement pins = testing::pinsInInches();
+  const JournalLine read = parseJournalLine(measuredLine(7, "2026-12-01T20:30:00", pins));
+  EXPECT_EQ(read.kind, JournalLine::Kind::Test);
+  EXPECT_EQ(read.test.number, 7);
+  EXPECT_EQ(read.test.date, "2026-12-01T20:30:00");
+  ASSERT_TRUE(read.test.measured);
+  EXPECT_EQ(jsonOf(*read.test.measured), jsonOf(pins));
+  EXPECT_EQ(read.test.typed, TypedTexts{});
+  EXPECT_EQ(testNumberOf(measuredLine(7, "", pins)), 7);
+
+  // Numbered from the end after tests of either kind, each with the reference typed for it.
+  runWithJournal(kWorkedExample, journal_);
+  EXPECT_EQ(
+      appendToJournal(journal_, [&](int number) { return measuredLine(number, pins.date, pins); }),
+      2);
+  runWithJournal(kWorkedExample, journal_);
+  write(journal_, clientRefLine(2, fixedNow(), "Réf. \"3\""_cp) + "\n");
+  const JournalContents journal = readJournal(journal_);
+  EXPECT_TRUE(journal.warnings.empty());
+  ASSERT_EQ(journal.tests.size(), 3u);
+  const JournalTest& measured = journal.tests[1];
+  EXPECT_EQ(measured.number, 2);
+  EXPECT_EQ(measured.line, 2u);
+  EXPECT_EQ(measured.clientRef, "Réf. \"3\""_cp);
+  EXPECT_EQ(referenceOf(measured), "Réf. \"3\"");
+  EXPECT_EQ(journal.tests[2].number, 3);
+  EXPECT_FALSE(journal.tests[2].measured);
+
+  // Either kind as it was measured, with its date and its reference.
+  Measurement expected = pins;
+  expected.reference = "Réf. \"3\"";
+  EXPECT_EQ(jsonOf(measurementOf(measured)), jsonOf(expected));
+  JournalTest unreferenced = measured;
+  unreferenced.clientRef.clear();
+  EXPECT_EQ(referenceOf(unreferenced), "séance 2");
+  const Measurement screens = measurementOf(journal.tests[0]);
+  EXPECT_EQ(screens.readingsMm, (std::vector<std::vector<double>>{{10.15, 11.3, 12.75, 14.19},
+                                                                  {10.17, 11.32, 12.77, 14.21}}));
+  EXPECT_EQ(screens.date, fixedNow());
+  EXPECT_EQ(screens.reference, "");
+}
+
+TEST_F(JournalFile, ABadTestOfATestFileIsToldWithItsLine) {
+  runWithJournal(kWorkedExample, journal_);
+  const std::string screens = contents(journal_);
+  const std::string line = measuredLine(2, "2026-12-01", testing::pinsInInches());
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string changed = line;
+    changed.replace(changed.find(from), from.size(), to);
+    return changed + "\n";
+  };
+  const std::string typed = screens.substr(screens.find("\"typed\":"));
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {replaced("\"measurement\":", "\"typed\":{},\"measurement\":"),
+       ":2: measurement beside typed: a test is of one kind"},
+      {replaced("\"measurement\":{", "\"draft\":\"0123\",\"measurement\":{"),
+       ":2: measurement beside draft: a test is of one kind"},
+      {replaced("\"units\":\"in\"", "\"units\":\"\\u001b[2J\""),
+       ":2: measurement: units: \"\\u001b[2J\" is none of its names"},
+      {replaced("\"zonesMm\":[", "\"zonesMm\":[40.0,"),
+       ":2: measurement: radii: does not increase from the centre outwards (value 2)"},
+      {replaced("\"readingsMm\":[[", "\"readingsMm\":[[1,"),
+       ":2: measurement: readings: series 1 has 4 readings, not 3 (one per zone)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::filesystem::remove(journal_);
+    write(journal_, screens + c.text);
+    try {
+      readJournal(journal_);
+      ADD_FAILURE() << "read";
+    } catch (const JournalError& error) {
+      EXPECT_EQ(std::string(error.what()), journal_.string() + c.message);
+    }
+  }
+
+  // An entry longer than any reader takes is never written.
+  std::filesystem::remove(journal_);
+  write(journal_, screens);
+  Measurement wordy = testing::pinsInInches();
+  wordy.note = std::string(kLongestJournalLine, 'x');
+  EXPECT_THROW(
+      appendToJournal(journal_, [&](int number) { return measuredLine(number, "", wordy); }),
+      JournalError);
+  EXPECT_EQ(contents(journal_), screens);
+}
+
+// A test file of the screens' shape is typed at them as the test it describes was.
+TEST(JournalReplay, ATestFileOfTheScreensShapeTypesAsItsTestWas) {
+  const Measurement worked = measurementOfScreens(testing::workedExampleRecord());
+  const TypedTexts typed = typedOfMeasurement(worked);
+  EXPECT_EQ(typed,
+            (TypedTexts{"200",
+                        "2000",
+                        "o",
+                        "4",
+                        {"36", "66", "83", "100"},
+                        {"10.15", "11.3", "12.75", "14.19", "10.17", "11.32", "12.77", "14.21"}}));
+  const std::string keys =
+      "200\n2000\no\n4\n36\n66\n83\n100\no"
+      "10.15\n11.3\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\n";
+  EXPECT_EQ(replayKeys(Draft{typed, true}), parseKeyFile(keys));
+  // Typed as the file holds its readings, 11.3 rather than 11.30, with the default zones.
+  HeadlessRun typedAtTheScreens;
+  runHeadless(typedAtTheScreens,
+              "200\n2000\n\no10.15\n11.3\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\n");
+  const std::string expected = recordJson(mirrorTest);
+  HeadlessRun fromTheFile;
+  runHeadless(fromTheFile, keys);
+  EXPECT_EQ(fromTheFile.last().text(), typedAtTheScreens.last().text());
+  MirrorTest replayed = mirrorTest;
+  // The zones answer is the one text of the record that differs.
+  replayed.inputText = nlohmann::json::parse(expected)["inputText"].get<std::string>();
+  EXPECT_EQ(recordJson(replayed), expected);
+
+  // Numbers as the screens take them: digits and a point, never an exponent.
+  Measurement small = worked;
+  small.readingsMm[0][0] = 1e-7;
+  small.diameterMm = 1e21;
+  const TypedTexts smallTyped = typedOfMeasurement(small);
+  EXPECT_EQ(smallTyped.readings[0], "0.0000001");
+  EXPECT_EQ(smallTyped.diameter, "1000000000000000000000");
 }
 
 TEST(JournalPlace, FromTheEnvironment) {

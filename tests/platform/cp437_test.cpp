@@ -52,5 +52,29 @@ TEST(Cp437, InvalidOrUnmappableTextBecomesQuestionMarks) {
   }
 }
 
+// A text from a file may hold what a terminal obeys: shown, each control is escaped, whole in a
+// table, its start alone in a message.
+TEST(Cp437, TextsShownHarmlessly) {
+  struct Case {
+    std::string text;
+    std::string printable;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"séance 2", "séance 2", "\"séance 2\""},
+      {"\x1b[2J\t\n", "\\u001b[2J\\u0009\\u000a", "\"\\u001b[2J\\u0009\\u000a\""},
+      {"\x7f\xc2\x9b"
+       "2J\xc2\xa0",
+       "\\u007f\\u009b2J\xc2\xa0", "\"\\u007f\\u009b2J\xc2\xa0\""},
+      {"a\xff\"\\", "a?\"\\", "\"a?\\\"\\\\\""},
+      {std::string(50, 'x'), std::string(50, 'x'), "\"" + std::string(40, 'x') + "...\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printable);
+    EXPECT_EQ(printableText(c.text), c.printable);
+    EXPECT_EQ(shownText(c.text), c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace couteau

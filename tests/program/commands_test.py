@@ -3,6 +3,7 @@
 
 import json
 import math
+import os
 import pathlib
 import re
 import subprocess
@@ -17,8 +18,8 @@ POINTS_PER_MM = 72 / 25.4
 EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
 
 
-def run(program, args):
-    result = subprocess.run([program] + args, capture_output=True, timeout=60)
+def run(program, args, env=None):
+    result = subprocess.run([program] + args, capture_output=True, timeout=60, env=env)
     return (result.returncode, result.stdout.decode("utf-8", "replace"),
             result.stderr.decode("utf-8", "replace"))
 
@@ -184,12 +185,12 @@ def interval_lines(figures):
             line("correction", c["percent"], "percent", 1, " %", c))
 
 
-def journal_of_tests(program, folder):
+def journal_of_tests(program, folder, env=None):
     keys = folder / "keys.txt"
     keys.write_text(JOURNAL_KEYS, encoding="utf-8")
     journal = folder / "journal.jsonl"
     status, _, err = run(program, ["--keys", str(keys), "--journal", str(journal),
-                                   "--printer", "txt:" + str(folder / "paper.txt")])
+                                   "--printer", "txt:" + str(folder / "paper.txt")], env)
     check(status == 0, f"the tests were not typed: {err}")
     return journal
 
@@ -717,7 +718,134 @@ def sheet(program):
         check_refused(program, base + ["--pdf", str(missing)], folder, missing)
 
 
+def without_numbers(figures):
+    """An analysis's JSON but for the journal's numbers of its tests."""
+    for test in figures["tests"]:
+        test.pop("number")
+    return figures
+
+
+def add_export(program):
+    with tempfile.TemporaryDirectory() as name:
+        folder = pathlib.Path(name)
+        # In a zone of its own, UTC included, each date is written back as it was read.
+        for zone in ["UTC0", "CET-1"]:
+            env = dict(os.environ, TZ=zone)
+            journal = journal_of_tests(program, folder, env)
+            written = journal.read_bytes()
+            base = ["--journal", str(journal)]
+
+            # A test of the screens as a test file, to standard output or to a file.
+            status, exported, err = run(program, ["export", "1"] + base, env)
+            check(status == 0 and err == "", f"export 1: {status} {err}")
+            data = tomllib.loads(exported)
+            check(data["edges"] == [0.0, 36.0, 66.0, 83.0, 100.0] and data["readings"] ==
+                  [[10.15, 11.3, 12.75, 14.19], [10.17, 11.32, 12.77, 14.21]] and
+                  data["source"] == "fixed" and data["target"] == -1.0 and
+                  data["reference"] == "", f"the exported test:\n{exported}")
+            check(journal.read_bytes() == written, "export changed the journal")
+            exported_file = folder / "test1.toml"
+            status, out, err = run(program, ["export", "1", "--toml", "--output",
+                                             str(exported_file)] + base, env)
+            check(status == 0 and out == "" and exported_file.read_text(encoding="utf-8") ==
+                  exported, f"export --output: {status} {err}")
+
+            # Added back, it is the same test: the same figures, the same file once exported.
+            status, out, err = run(program, ["add", str(exported_file)] + base, env)
+            check(status == 0 and out == "5\n" and err == "", f"add: {status} {out!r} {err}")
+            for options in [[], ["--obstruction", "50", "--median"]]:
+                _, first, _ = run(program, ["analyse", "1", "--json"] + options + base, env)
+                _, again, _ = run(program, ["analyse", "5", "--json"] + options + base, env)
+                check(without_numbers(json.loads(first)) == without_numbers(json.loads(again)),
+                      f"{zone}: the test added back:\n{first}\n{again}")
+            _, again, _ = run(program, ["export", "5"] + base, env)
+            check(again == exported, f"{zone}: exported again:\n{again}\n{exported}")
+            _, csv, _ = run(program, ["export", "1", "--csv"] + base, env)
+            _, analysed, _ = run(program, ["analyse", "1", "--csv"] + base, env)
+            check(csv == analysed and csv.startswith("radius_mm,reading_1_mm,reading_2_mm,"),
+                  f"export --csv:\n{csv}")
+            journal.unlink()
+
+        # Test files of every shape, added together after typed ones, exported and added back.
+        journal = journal_of_tests(program, folder)
+        files = [str(EXAMPLES / name) for name in EXAMPLE_CONICS]
+        status, out, err = run(program, ["add"] + files + base)
+        check(status == 0 and out == "5\n6\n7\n8\n", f"add of the examples: {status} {out!r} {err}")
+        for number, path in zip(range(5, 9), files):
+            _, from_file, _ = run(program, ["analyse", path, "--json"])
+            _, from_journal, _ = run(program, ["analyse", str(number), "--json"] + base)
+            a, b = json.loads(from_file), json.loads(from_journal)
+            for key in ["mirror", "bulletin", "wavefront", "annulus", "correction", "zones"]:
+                check(a[key] == b[key], f"{path} added: {key}: {a[key]} {b[key]}")
+            copy = folder / f"copy{number}.toml"
+            run(program, ["export", str(number), "--output", str(copy)] + base)
+            status, out, _ = run(program, ["add", str(copy)] + base)
+            _, again, _ = run(program, ["analyse", out.strip(), "--json"] + base)
+            check(without_numbers(json.loads(again)) == without_numbers(b),
+                  f"{path} exported and added back")
+        # Simulated as the file is: the same star, but for the test's name.
+        _, from_journal, _ = run(program, ["simulate", "star", "7", "--json"] + base)
+        _, from_file, _ = run(program, ["simulate", "star", files[2], "--json"])
+        a, b = json.loads(from_journal), json.loads(from_file)
+        check(a.pop("test") == 7 and b.pop("file") == files[2] and a.pop("file") is None and
+              b.pop("test") is None and a == b, f"the star of a test file added:\n{a}\n{b}")
+        # A test file's own source stands against --source.
+        status, _, err = run(program, ["analyse", "7", "--source", "fixed"] + base)
+        check(status == 2 and err.startswith("couteau analyse: test 7: the test file's source is "
+                                              "moving"), f"--source against a file: {err!r}")
+
+        # A bad file among them adds nothing.
+        written = journal.read_bytes()
+        bad = folder / "bad.toml"
+        bad.write_text("diameter = 200\nradius = 2000\nedges = [0, 50, 100]\n"
+                       "readings = [[1, 2], [3]]\n", encoding="utf-8")
+        status, out, err = run(program, ["add", files[0], str(bad)] + base)
+        check(status == 2 and out == "" and err == f"couteau add: {bad}:4: key readings: series 2 "
+              "has 1 reading, not 2 (one per zone)\n", f"add of a bad file: {status} {err!r}")
+        check(journal.read_bytes() == written, "a bad file added something")
+        for args in [["add"], ["add", str(folder / "none.toml")], ["export", "99"],
+                     ["export", "0x1"], ["export", "1", "--toml", "--csv"]]:
+            status, out, err = run(program, args + base)
+            lines = [line for line in err.splitlines() if not line.startswith("Try ")]
+            check(status == 2 and len(lines) == 1 and out == "", f"{args}: {status} {err!r}")
+        check(journal.read_bytes() == written, "a refusal changed the journal")
+        missing = folder / "no" / "t.toml"
+        check_refused(program, ["export", "1", "--output", str(missing)] + base, folder, missing)
+
+        # The history lists both kinds, as a table, as CSV and as JSON.
+        status, out, err = run(program, ["history"] + base)
+        table = out.splitlines()
+        check(status == 0 and table[0].split()[-3:] == ["Séries", "Source", "Cible"],
+              f"history: {status} {err}\n{out}")
+        check(table[1].endswith("200     2000      4         4  Lambda/110.6"),
+              f"a test of the screens' line:\n{out}")
+        check(table[6] == "   6  2026-11-28 21:15        250     2250      7         -  -       "
+              "        pin stick, after 15…     3  fixe    -1", f"a pin test's line:\n{out}")
+        check(table[7].split()[1:5] == ["2026-12-03", "203.2", "2438.4", "5"] and
+              table[7].split()[-3:] == ["4", "mobile", "-1"], f"a test in inches:\n{out}")
+        status, out, _ = run(program, ["history", "--csv"] + base)
+        rows = out.splitlines()
+        check(status == 0 and len(rows) == len(table) and
+              rows[6].startswith("6,file,2026-11-28T21:15:00,250,2250,7,3,fixed,-1,,,"), out)
+        status, out, _ = run(program, ["history", "--json"] + base)
+        tests = json.loads(out)
+        check(status == 0 and tests[5]["measurement"]["zoneForm"] == "radii" and
+              "typed" not in tests[5] and tests[0]["precision"] == "Lambda/110.6", out)
+        status, out, _ = run(program, ["history", "--mirror", "203.2/2438.4"] + base)
+        check(status == 0 and [line.split()[0] for line in out.splitlines()[1:]] == ["7", "11"],
+              f"--mirror of a test in inches:\n{out}")
+        plot = folder / "history.pdf"
+        status, _, err = run(program, ["history", "--plot", str(plot)] + base)
+        check(status == 0 and "D 300 mm, R 1800 mm" in pdf_text(plot),
+              f"the plot of the last test's mirror, a test file's: {err}")
+        status, out, err = run(program, ["history", "--plot", str(plot), "--mirror",
+                                         "203.2/2438.4"] + base)
+        text = pdf_text(plot)
+        check(status == 0 and "D 203.2 mm, R 2438.4 mm" in text and "11" in text,
+              f"the plot of a mirror in inches: {err}\n{text}")
+
+
 if __name__ == "__main__":
     {"mask": mask, "analyse": analyse, "history": history, "examples": examples,
-     "compare": compare, "sheet": sheet}[sys.argv[1]](sys.argv[2])
+     "compare": compare, "sheet": sheet, "add-export": add_export}[sys.argv[1]](sys.argv[2])
     print("PASS")

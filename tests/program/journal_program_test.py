@@ -5,8 +5,9 @@ pty: a test typed at the terminal and killed at its summary is whole in the jour
 --load shows that summary again and prints the bulletin of the original session; a test killed
 after five of its eight readings comes back with --resume at the sixth.
 files: two runs appending at once, an entry cut short, a full disk, a folder that cannot be
-written, `couteau history`, each bad input told with its file and line, the dates of --date and
---load, and drafts resumed after their first fields.
+written, `couteau history`, tests added from test files and brought back, each bad input told
+with its file and line, the dates of --date and --load, and drafts resumed after their first
+fields.
 stops: a run killed between appending its test and removing its draft, a headless run stopped
 by a signal there, and the draft synced before it takes its place (through strace).
 odd: a journal or a draft that is a pipe, a folder, a device or too large, and a line nested
@@ -244,7 +245,8 @@ def check_history(binary, work):
 
     table = history().splitlines()
     check(table[0].split() == ["N°", "Date", "et", "heure", "Diamètre", "Rayon", "Zones",
-                               "Parabole", "Précision", "Réf.", "client"],
+                               "Parabole", "Précision", "Réf.", "client", "Séries", "Source",
+                               "Cible"],
           f"the headings: {table[0]}")
     check(len(table) == 3 and table[1].split()[:1] == ["1"] and table[1].endswith(
         "200     2000      4         4  Lambda/110.6    Ref. 12"), "\n".join(table))
@@ -269,6 +271,67 @@ def check_history(binary, work):
     check(status == 0 and len(shown) == 2, f"--load drew {len(shown)} screens: {errors}")
     check("RESUME DES CALCULS" in shown[0].read_text(encoding="utf-8"), "--load's first screen")
     check(len(entries(journal)) == 3, "--load appended its test again")
+
+
+def check_file_tests(binary, work):
+    """Tests added from test files among typed ones: --load shows one of the screens' shape as
+    if typed, tells why any other cannot be shown; --resume and the numbers go on as ever."""
+    journal = pathlib.Path(work) / "files.jsonl"
+    status, errors = run(binary, ["--journal", str(journal)], WORKED, work)
+    examples = pathlib.Path(__file__).resolve().parents[2] / "examples"
+    result = subprocess.run([binary, "add", "--journal", str(journal),
+                             str(examples / "worked_example.toml"), str(examples / "pin_test.toml")],
+                            capture_output=True, text=True, timeout=TIMEOUT)
+    check(result.returncode == 0 and result.stdout == "2\n3\n", f"add: {result.stdout!r} "
+          f"{result.stderr}")
+
+    # Shown as the same test typed with the file's numbers (11.3, not 11.30) would be.
+    typed = pathlib.Path(work) / "typed.jsonl"
+    as_in_the_file = WORKED.replace("11.30", "11.3")
+    run(binary, ["--journal", str(typed)], as_in_the_file, work)
+    shown = {}
+    for name, args in [("file", ["--journal", str(journal), "--load", "2"]),
+                       ("typed", ["--journal", str(typed), "--load", "1"])]:
+        screens = pathlib.Path(work) / f"{name}-screens"
+        paper = pathlib.Path(work) / f"{name}.txt"
+        status, errors = run(binary, args + ["--screens", str(screens), "--printer",
+                                             "txt:" + str(paper)], PRINTING, work)
+        check(status == 0 and errors == "", f"--load of the {name} test: {status} {errors}")
+        shown[name] = ([path.read_text(encoding="utf-8") for path in sorted(screens.glob("*.txt"))],
+                       paper.read_text(encoding="utf-8"))
+    check("RESUME DES CALCULS" in shown["file"][0][0], "--load of a test file: its first screen")
+    check(shown["file"][0][0] == shown["typed"][0][0],
+          "the test file's summary:\n" + shown["file"][0][0] + "\n" + shown["typed"][0][0])
+    # Printed with the date of the run that added it, as a test of the screens with its own.
+    added = entries(journal)[1]["date"]
+    date = f"Date....:  {added[5:7]}-{added[8:10]}-{added[:4]}"
+    check(shown["file"][1] == shown["typed"][1].replace("Date....:  12-31-2026", date),
+          "the bulletin of the test file:\n" + shown["file"][1])
+    lines = entries(journal)
+    check(len(lines) == 4 and lines[3]["kind"] == "clientRef" and lines[3]["test"] == 2 and
+          lines[3]["date"] == added, f"the reference printed for the test file: {lines[3:]}")
+
+    # Any other shape is told in one line, and nothing runs.
+    text = journal.read_text(encoding="utf-8")
+    status, errors = run(binary, ["--journal", str(journal), "--load", "3"], "", work)
+    check(status == 2 and errors == f"couteau: {journal}:3: test 3 cannot be shown on the screens: "
+          "its zones are given by their radii, not by a mask's edges (couteau analyse 3 gives its "
+          "figures)\n", f"--load of a pin test: {status} {errors!r}")
+    check(journal.read_text(encoding="utf-8") == text, "a refused --load changed the journal")
+
+    # A test typed after them takes the next number, a draft resumed among them too.
+    run(binary, ["--journal", str(journal)], "200\n2000\n\no10.15\n", work)
+    status, errors = run(binary, ["--journal", str(journal), "--resume"],
+                         "".join(reading + "\n" for reading in READINGS[1:]), work)
+    lines = entries(journal)
+    check(status == 0 and errors == "" and lines[-1]["test"] == 4 and
+          lines[-1]["typed"]["readings"] == READINGS, f"--resume after test files: {errors} "
+          f"{lines[-1:]}")
+    result = subprocess.run([binary, "history", "--journal", str(journal)], capture_output=True,
+                            text=True, timeout=TIMEOUT)
+    check(result.returncode == 0 and
+          [line.split()[0] for line in result.stdout.splitlines()[1:]] == ["1", "2", "3", "4"],
+          "history of both kinds:\n" + result.stdout)
 
 
 def check_bad_inputs(binary, work):
@@ -520,6 +583,7 @@ def main():
             check_cut_short_and_full(binary, work)
             check_unwritable(binary, work)
             check_history(binary, work)
+            check_file_tests(binary, work)
             check_bad_inputs(binary, work)
             check_dates(binary, work)
             check_partial_drafts(binary, work)

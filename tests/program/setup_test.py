@@ -72,7 +72,8 @@ def install(source, build, program, folder):
     # Each subcommand has a section of its own that answers what its --help does, and more.
     commands = re.findall(r"^Subcommands:\n((?:  \S.*\n)+)", usage, re.M)
     names = [line.split()[0] for line in commands[0].splitlines()] if commands else []
-    check(names == ["analyse", "compare", "history", "mask", "sheet", "simulate"],
+    check(names == ["add", "analyse", "compare", "export", "history", "mask", "sheet",
+                     "simulate"],
           f"the subcommands: {names}")
     for name in names:
         found = re.search(rf'^\.SH "COUTEAU {name.upper()}"\n(.*?)(?=^\.SH )', manual, re.M | re.S)

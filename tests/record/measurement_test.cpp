@@ -124,7 +124,8 @@ TEST(MeasurementToml, DefaultsAndOtherShapes) {
       {"2026-12-01T20:30:00.250", "2026-12-01T20:30:00.25"},
       {"2026-12-01T20:30:00+01:00", "2026-12-01T20:30:00+01:00"},
       {"2026-12-01 20:30:00-05:30", "2026-12-01T20:30:00-05:30"},
-      {"2026-12-01T20:30:00Z", "2026-12-01T20:30:00Z"},
+      {"2026-12-01T20:30:00Z", "2026-12-01T20:30:00+00:00"},
+      {"2026-12-01T20:30:00+00:00", "2026-12-01T20:30:00+00:00"},
   };
   for (const auto& [written, iso] : dates) {
     const Measurement dated = measurementFromToml(
@@ -259,7 +260,8 @@ Measurement everyShape(ZoneForm form, LengthUnit unit) {
   test.obstructionMm = 1.3 * scale;
   test.date = "2026-12-01T20:30:00.5+01:00";
   test.reference = "séance \"2\"\\";
-  test.note = "ligne 1\nligne 2\t\x01\x7f";
+  // Controls, C1's among them, which a terminal shown the file would obey.
+  test.note = "ligne 1\nligne 2\t\x01\x7f\xc2\x9b";
   test.zoneForm = form;
   test.zonesMm = form == ZoneForm::Radii   ? std::vector<double>{0.7, 1.9, 3.05}
                  : form == ZoneForm::Edges ? std::vector<double>{0, 0.7, 1.9, 3.05}
@@ -289,7 +291,7 @@ TEST(MeasurementToml, WrittenAndReadBack) {
   const std::string text = measurementToml(everyShape(ZoneForm::Slits, LengthUnit::Millimetre));
   EXPECT_NE(text.find("slits = [[0.1, 0.7], [1.9, 2.2], [3.0, 4.05]]\n"), std::string::npos)
       << text;
-  EXPECT_NE(text.find("note = \"ligne 1\\nligne 2\\t\\u0001\\u007f\"\n"), std::string::npos)
+  EXPECT_NE(text.find("note = \"ligne 1\\nligne 2\\t\\u0001\\u007f\\u009b\"\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("reference = \"séance \\\"2\\\"\\\\\"\n"), std::string::npos) << text;
 
@@ -360,7 +362,10 @@ TEST(MeasurementJson, RefusalsNameTheMember) {
   const Case cases[] = {
       {"/diameterMm", nlohmann::json::value_t::discarded, "diameterMm is missing"},
       {"/radiusMm", "64", "radiusMm: not a number"},
-      {"/units", "cm", "units: 'cm' is none of its names"},
+      {"/units", "cm", "units: \"cm\" is none of its names"},
+      // A journal's line may hold anything: a message never shows it whole, nor obeys it.
+      {"/units", std::string(100, 'x'),
+       "units: \"" + std::string(40, 'x') + "...\" is none of its names"},
       {"/note", 3, "note: not a text"},
       {"/zonesMm", 3, "zonesMm: not a list"},
       {"/zonesMm/1", nullptr, "zonesMm: not a number"},
@@ -368,7 +373,8 @@ TEST(MeasurementJson, RefusalsNameTheMember) {
       {"/readingsMm", nlohmann::json::array(), "readings: 1 to 100 series, not 0"},
       {"/readingsMm/0/0", "1", "readingsMm: not a number"},
       {"/date", "2026-02-30", "date: not a date or date-time"},
-      {"/colour", "red", "colour: not a member of a measured test"},
+      {"/colour", "red", "\"colour\": not a member of a measured test"},
+      {"/\u001b[2J", "red", "\"\\u001b[2J\": not a member of a measured test"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -458,6 +464,8 @@ TEST(Measurement, WhatTheScreensCannotShow) {
       {[](Measurement& t) { t.readingsMm.push_back(t.readingsMm[0]); },
        "it has 3 series, the screens two"},
       {[](Measurement& t) { t.readingsMm[1][2] = kNan; }, "a zone is not read in both series"},
+      {[](Measurement& t) { t.readingsMm[1][2] = -0.5; },
+       "it has a negative reading, the screens none"},
       {[](Measurement& t) { t.unit = LengthUnit::Inch; },
        "it is in inches, the screens in millimetres"},
       {[](Measurement& t) { t.source = Source::Moving; },

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "cp437.h"
+
 namespace couteau {
 
 namespace {
@@ -69,7 +71,7 @@ Enum choiceOf(const nlohmann::json& object, std::string_view name, const Names<E
       return entry.value;
     }
   }
-  throw MeasurementJsonError(std::string(name) + ": '" + text + "' is none of its names");
+  throw MeasurementJsonError(std::string(name) + ": " + shownText(text) + " is none of its names");
 }
 
 std::vector<double> numbersOf(const nlohmann::json& json, std::string_view name, bool nullIsNan) {
@@ -119,7 +121,7 @@ Measurement measurementFromJson(const nlohmann::json& object) {
       "date",       "reference", "note",  "zoneForm", "zonesMm", "readingsMm"};
   for (const auto& item : object.items()) {
     if (std::find(std::begin(kMembers), std::end(kMembers), item.key()) == std::end(kMembers)) {
-      throw MeasurementJsonError(item.key() + ": not a member of a measured test");
+      throw MeasurementJsonError(shownText(item.key()) + ": not a member of a measured test");
     }
   }
   Measurement test;

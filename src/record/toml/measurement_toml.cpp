@@ -72,21 +72,28 @@ std::string isoTime(const toml::time& time) {
   return text;
 }
 
+// Written as the journal writes its own dates, UTC as +00:00, so that a test of the journal
+// written as a test file and read back keeps its date as it was.
 std::string isoOffset(const toml::time_offset& offset) {
-  if (offset.minutes == 0) {
-    return "Z";
-  }
   const int minutes = std::abs(int{offset.minutes});
   return (offset.minutes < 0 ? "-" : "+") + twoDigits(minutes / 60) + ":" + twoDigits(minutes % 60);
 }
 
 // The text with every control character escaped as in a TOML basic string, and its quotes and
-// backslashes too when it is to be one: so that a message stays on its line.
+// backslashes too when it is to be one: so that a message stays on its line, and a test file
+// written to a terminal is not obeyed by it (C1 controls, U+0080 to U+009F, included).
 std::string escaped(std::string_view text, bool quotes) {
   std::string out;
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto code = static_cast<unsigned char>(c);
-    if (quotes && (c == '"' || c == '\\')) {
+    const unsigned next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (code == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      std::array<char, 8> escape{};
+      std::snprintf(escape.data(), escape.size(), "\\u%04x", next);
+      out += escape.data();
+      ++i;
+    } else if (quotes && (c == '"' || c == '\\')) {
       out += '\\';
       out += c;
     } else if (c == '\n') {

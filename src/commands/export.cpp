@@ -1,0 +1,115 @@
+#include "export.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+
+#include "analyse.h"
+#include "analysis.h"
+#include "command_options.h"
+#include "journal_file.h"
+#include "measurement_toml.h"
+#include "whole_file.h"
+
+namespace couteau {
+
+namespace {
+
+// The test as measured, checked as a test file is.
+Measurement exported(const JournalTest& test) {
+  Measurement measured = measurementOf(test);
+  if (const std::optional<MeasurementProblem> problem = measurementProblem(measured)) {
+    throw std::invalid_argument("test " + std::to_string(test.number) +
+                                " makes no test file: " + problemText(*problem));
+  }
+  return measured;
+}
+
+}  // namespace
+
+std::string exportedToml(const JournalTest& test) {
+  return measurementToml(exported(test));
+}
+
+std::string exportedCsv(const JournalTest& test) {
+  const Measurement measured = exported(test);
+  try {
+    return analysisCsv(analyse(std::span(&measured, 1), {}), {});
+  } catch (const AnalysisError& error) {
+    throw std::invalid_argument("test " + std::to_string(test.number) + ": " + error.what());
+  }
+}
+
+std::function<int()> defineExport(CLI::App& command) {
+  struct Values {
+    std::optional<std::string> test;
+    std::optional<std::string> journal;
+    bool toml = false;
+    bool csv = false;
+    std::optional<std::string> output;
+  };
+  auto values = std::make_shared<Values>();
+  command.add_option("TEST", values->test, "a journal's test number (default: its last test)")
+      ->type_name("");
+  addJournalOption(command, values->journal);
+  command.add_flag("--toml", values->toml, "as a test file (the default)");
+  command.add_flag("--csv", values->csv,
+                   "its zones' figures as CSV, one row per zone, as analyse --csv gives them");
+  command.add_option("--output", values->output, "write it to FILE, not to standard output")
+      ->type_name("FILE");
+  return [values] {
+    try {
+      if (values->toml && values->csv) {
+        throw std::invalid_argument("--toml and --csv: give one of them");
+      }
+      std::optional<int> number;
+      if (values->test) {
+        number = readWholeNumber(*values->test);
+        if (!number || *number < 1) {
+          throw std::invalid_argument("'" + *values->test + "' is not a test number");
+        }
+      }
+      const std::optional<std::filesystem::path> path = journalPathOf(values->journal);
+      if (!path) {
+        throw std::invalid_argument(
+            "no journal to read: neither XDG_DATA_HOME nor HOME names an absolute folder");
+      }
+      const JournalReader reader(*path);
+      for (const std::string& warning : reader.warnings()) {
+        std::cerr << "couteau export: " << warning << "\n";
+      }
+      std::optional<JournalTest> test = reader.lastTest();
+      if (!test) {
+        throw std::invalid_argument("the journal " + path->string() + " holds no test");
+      }
+      if (number) {
+        // Read through again, each test with the last reference typed for it, however late.
+        test.reset();
+        reader.forEachTest([&](const JournalTest& read) {
+          if (read.number == *number) {
+            test = read;
+          }
+        });
+        if (!test) {
+          throw reader.noTest(*number);
+        }
+      }
+      const std::string text = values->csv ? exportedCsv(*test) : exportedToml(*test);
+      if (values->output) {
+        writeWholeFile(*values->output, text);
+      } else {
+        std::cout << text;
+      }
+      return 0;
+    } catch (const std::exception& error) {
+      std::cerr << "couteau export: " << error.what() << "\n";
+      return 2;
+    }
+  };
+}
+
+}  // namespace couteau
