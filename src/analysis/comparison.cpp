@@ -184,4 +184,30 @@ std::optional<double> daysBetween(const std::string& fromIso, const std::string&
   return to->localDays - from->localDays;
 }
 
+void addChangeIntervals(Comparison& comparison,
+                        const BootstrapIntervals& first,
+                        const BootstrapIntervals& second) {
+  const std::size_t count = std::min(first.samples.size(), second.samples.size());
+  const auto fill = [&](FigureChange& change, double ResampledFigures::*figure) {
+    std::vector<double> changes(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      changes[i] = second.samples[i].*figure - first.samples[i].*figure;
+    }
+    const FigureIntervals intervals = intervalsOf(changes);
+    if (std::isfinite(intervals.within95.low) && std::isfinite(intervals.within95.high)) {
+      change.interval68 = {intervals.within68.low, intervals.within68.high};
+      change.interval95 = {intervals.within95.low, intervals.within95.high};
+    }
+  };
+  if (count == 0) {
+    return;
+  }
+  fill(comparison.rmsChangeNm, &ResampledFigures::rmsNm);
+  fill(comparison.peakToValleyChangeNm, &ResampledFigures::peakToValleyNm);
+  fill(comparison.strehlChange, &ResampledFigures::strehl);
+  if (comparison.conicChange) {
+    fill(*comparison.conicChange, &ResampledFigures::conic);
+  }
+}
+
 }  // namespace couteau

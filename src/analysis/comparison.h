@@ -50,6 +50,12 @@ struct Comparison {
 // Throws AnalysisError for mirrors of different diameters, or wavefronts that share no radii.
 Comparison compareAnalyses(const Analysis& first, const Analysis& second);
 
+// The intervals of each change, from the two tests' resamples paired in their order: each test
+// resampled apart, the change of each pair taken as one draw of the change.
+void addChangeIntervals(Comparison& comparison,
+                        const BootstrapIntervals& first,
+                        const BootstrapIntervals& second);
+
 // The days from the first date to the second, each an ISO 8601 date or date-time: the whole
 // days between their dates when either has no time, else between their instants (in UTC where
 // both tell their offset, else as local times); none when either is empty or does not read.

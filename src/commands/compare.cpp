@@ -240,6 +240,8 @@ int runCompare(const CompareValues& values) {
     ComparedTests compared{analyses[0], analyses[1], {}};
     try {
       compared.comparison = compareAnalyses(compared.first, compared.second);
+      addChangeIntervals(compared.comparison, bootstrapIntervals(compared.first, options),
+                         bootstrapIntervals(compared.second, options));
     } catch (const AnalysisError& error) {
       throw std::invalid_argument(named(0) + " and " + named(1) +
                                   " cannot be compared: " + error.what());

@@ -230,5 +230,33 @@ TEST(Comparison, DaysBetween) {
   EXPECT_EQ(localDayNumber("1970-01-02T12:00:00+05:00"), 1.5);
 }
 
+// Each change's interval is of the paired resamples' changes: with the second test's figures
+// always the first's plus 1 to 100 in turn, the change runs evenly from 1 to 100.
+TEST(Comparison, ChangeIntervalsFromPairedResamples) {
+  BootstrapIntervals first;
+  BootstrapIntervals second;
+  for (int i = 0; i < 100; ++i) {
+    const double base = std::sin(i);  // any figures of the first
+    first.samples.push_back({base, base, base, base, base, base, base, base});
+    const double later = base + 1 + (i * 37) % 100;
+    second.samples.push_back({later, later, later, later, later, later, later, later});
+  }
+  Comparison comparison;
+  comparison.conicChange = FigureChange{};
+  addChangeIntervals(comparison, first, second);
+  for (const FigureChange* change : {&comparison.rmsChangeNm, &comparison.peakToValleyChangeNm,
+                                     &comparison.strehlChange, &*comparison.conicChange}) {
+    ASSERT_TRUE(change->interval95.has_value());
+    EXPECT_NEAR((*change->interval95)[0], 1 + 0.025 * 99, 1e-9);
+    EXPECT_NEAR((*change->interval95)[1], 1 + 0.975 * 99, 1e-9);
+    EXPECT_NEAR((*change->interval68)[0], 1 + 0.16 * 99, 1e-9);
+    EXPECT_NEAR((*change->interval68)[1], 1 + 0.84 * 99, 1e-9);
+  }
+  // Without resamples, no interval.
+  Comparison none;
+  addChangeIntervals(none, BootstrapIntervals{}, BootstrapIntervals{});
+  EXPECT_FALSE(none.rmsChangeNm.interval95.has_value());
+}
+
 }  // namespace
 }  // namespace couteau

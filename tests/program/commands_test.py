@@ -596,7 +596,8 @@ def compare(program):
               f"the zones differ: {difference['zones']}")
         for key in ["rmsNm", "peakToValleyNm", "strehl", "conicConstant"]:
             check(abs(figures["changes"][key]["change"]) < 1e-6, f"{key} changed: {figures}")
-            check(figures["changes"][key]["changeInterval95"] is None, f"{key}: an interval")
+            low, high = figures["changes"][key]["changeInterval95"]
+            check(low <= 0 <= high and low < high, f"{key}: no change outside [{low}, {high}]")
         check(0 <= figures["daysBetween"] < 0.01, f"typed in one run: {figures['daysBetween']}")
         check([test["number"] for test in figures["tests"]] == [1, 2], "the tests' numbers")
 
