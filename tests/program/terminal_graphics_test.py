@@ -53,6 +53,10 @@ def run(binary, options, answer, sixel, notice=None):
         shown += child.before + child.after
 
     try:
+        # Typed before the program holds the terminal, the keys would be echoed by the terminal
+        # itself, not read by the program: the program's own first step is to turn echo off.
+        if not child.waitnoecho(timeout=TIMEOUT):
+            fail(f"{what}: the program never took the terminal")
         if "braille" in options:
             # Not asked at all: the keys go straight to the first field.
             child.send(b"200\r")
