@@ -18,7 +18,7 @@ import sys
 import tempfile
 import time
 
-from window_test import STEPS, TIMEOUT, gray_pixels, start_server, xdotool
+from window_test import STEPS, TIMEOUT, gray_pixels, headless_screens, start_server, xdotool
 
 WIDTH, HEIGHT, CELL = 640, 200, 8
 COLUMNS, ROWS = 80, 26  # one row more than the display: an image on the last row would scroll
@@ -62,13 +62,7 @@ def keys_between_waits():
 
 def model(binary, work):
     """The display model's picture and text grid at every wait of the keys run headless."""
-    keys = os.path.join(work, "keys.txt")
-    with open(keys, "w", encoding="utf-8") as file:
-        file.write("".join(text for _, text in STEPS))
-    screens = os.path.join(work, "screens")
-    subprocess.run([binary, "--keys", keys, "--screens", screens, "--date", "12-31-2026",
-                    "--printer", "txt:" + os.path.join(work, "paper.txt")],
-                   check=True, timeout=TIMEOUT)
+    screens = headless_screens(binary, work)
     waits = []
     for number in range(1, len(CURSORS) + 1):
         with open(os.path.join(screens, "%03d.txt" % number), encoding="utf-8") as file:

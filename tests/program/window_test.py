@@ -65,7 +65,8 @@ def gray_pixels(image_file, size=None):
                           capture_output=True).stdout
 
 
-def model_picture(binary, work):
+def headless_screens(binary, work):
+    """The steps' keys run headless: the folder of the display model's screens at every wait."""
     keys = os.path.join(work, "keys.txt")
     with open(keys, "w", encoding="utf-8") as file:
         file.write("".join(text for _, text in STEPS))
@@ -73,6 +74,11 @@ def model_picture(binary, work):
     subprocess.run([binary, "--keys", keys, "--screens", screens, "--date", "12-31-2026",
                     "--printer", "txt:" + os.path.join(work, "paper.txt")],
                    check=True, timeout=TIMEOUT)
+    return screens
+
+
+def model_picture(binary, work):
+    screens = headless_screens(binary, work)
     last = sorted(name for name in os.listdir(screens) if name.endswith(".png"))[-1]
     return gray_pixels(os.path.join(screens, last))
 
