@@ -770,10 +770,7 @@ std::function<int()> defineAnalyse(CLI::App& command) {
       .add_option("--obstruction", values->obstruction,
                   "the central obstruction's diameter: the figures over the annulus too")
       ->type_name("MM");
-  command
-      .add_option("--source", values->source,
-                  "fixed (default) or moving: the source of the journal's tests")
-      ->type_name("KIND");
+  addSourceOption(command, values->source);
   command.add_option("--pdf", values->pdf, "the report and its graphs on an A4 page")
       ->type_name("FILE");
   command.add_option("--png", values->png, "the same page as a PNG image")->type_name("FILE");

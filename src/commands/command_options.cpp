@@ -23,6 +23,13 @@ void addJournalOption(CLI::App& command,
       ->type_name("FILE");
 }
 
+void addSourceOption(CLI::App& command, std::optional<std::string>& source) {
+  command
+      .add_option("--source", source,
+                  "fixed (default) or moving: the source of the journal's tests")
+      ->type_name("KIND");
+}
+
 std::optional<std::filesystem::path> journalPathOf(const std::optional<std::string>& journal) {
   if (journal) {
     return std::filesystem::path(*journal);

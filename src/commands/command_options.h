@@ -17,6 +17,9 @@ namespace couteau {
 void addJournalOption(CLI::App& command,
                       std::optional<std::string>& journal,
                       const std::string& what = "the journal to read");
+// The commands that read the journal's tests take `--source fixed|moving` alike: the source
+// the screens, which take none, were read with.
+void addSourceOption(CLI::App& command, std::optional<std::string>& source);
 // The journal named, or the user's; none without a home to find it in.
 std::optional<std::filesystem::path> journalPathOf(const std::optional<std::string>& journal);
 

@@ -278,10 +278,7 @@ std::function<int()> defineCompare(CLI::App& command) {
   command.add_flag("--json", values->json, "the figures as one JSON object");
   command.add_option("--wavelength", values->wavelength, "lambda for RMS, P-V and Strehl (560)")
       ->type_name("NM");
-  command
-      .add_option("--source", values->source,
-                  "fixed (default) or moving: the source of the journal's tests")
-      ->type_name("KIND");
+  addSourceOption(command, values->source);
   command
       .add_option("--pdf", values->pdf,
                   "the report, both wavefronts and their difference on an A4 page")

@@ -814,10 +814,7 @@ std::function<int()> defineSimulate(CLI::App& command) {
       .add_option("--obstruction", values->obstruction,
                   "the central obstruction's diameter, for the star and the spot")
       ->type_name("MM");
-  command
-      .add_option("--source", values->source,
-                  "fixed (default) or moving: the source of the journal's tests")
-      ->type_name("KIND");
+  addSourceOption(command, values->source);
   command.add_option("--png", values->png, "the picture as a PNG image")->type_name("FILE");
   command.add_option("--pdf", values->pdf, "the picture as a PDF page")->type_name("FILE");
   command.add_option("--svg", values->svg, "the picture as SVG")->type_name("FILE");
