@@ -17,7 +17,7 @@ extract() {
       --keyword='fixedText:1,"Screen or paper, in code page 437: exactly as long as the French text, so that what follows stands where it stood. A run of # (with its point) is a number: keep each where it stands."' \
       --keyword='lineText:1,"Screen, on a row of its own, in code page 437: up to 79 columns."' \
       --keyword='isAnswer:2c,3,"An answer typed at the keyboard: a lower-case letter, or a lower-case word, as the French one; the French answers are still taken, so no answer may be the French one of another."' \
-      --keyword=translated:1
+      --keyword=translated:1 --keyword=translatedCount:1,2
 }
 
 # The template as xgettext writes it, but for the date it was made.

@@ -94,6 +94,36 @@ std::string upperCase(std::string_view text) {
   return upper;
 }
 
+// The text with each "{name}" of the values, from first up to last, replaced by its value.
+std::string filled(std::string_view text, const MessageValue* first, const MessageValue* last) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t open = text.find('{', at);
+    if (open == std::string_view::npos) {
+      break;
+    }
+    out.append(text.substr(at, open - at));
+    const std::size_t close = text.find('}', open);
+    const MessageValue* value = nullptr;
+    if (close != std::string_view::npos) {
+      const std::string_view name = text.substr(open + 1, close - open - 1);
+      value = std::find_if(first, last, [&](const MessageValue& v) { return v.name == name; });
+      value = value == last ? nullptr : value;
+    }
+    if (value == nullptr) {
+      out += '{';
+      at = open + 1;
+    } else {
+      out += value->value;
+      at = close + 1;
+    }
+  }
+  out.append(text.substr(std::min(at, text.size())));
+  return out;
+}
+
 bool typedAs(std::string_view typed, std::string_view answer) {
   return typed == answer || typed == upperCase(answer);
 }
@@ -185,6 +215,27 @@ bool isAnswer(std::string_view typed, std::string_view context, std::string_view
 std::string translated(std::string_view text) {
   const Translation* translation = translationOf({}, text);
   return translation != nullptr ? translation->utf8 : std::string(text);
+}
+
+std::string translated(std::string_view text, std::initializer_list<MessageValue> values) {
+  const Translation* translation = translationOf({}, text);
+  return filled(translation != nullptr ? std::string_view(translation->utf8) : text, values.begin(),
+                values.end());
+}
+
+std::string translatedCount(std::string_view singular,
+                            std::string_view plural,
+                            std::uint64_t count,
+                            std::initializer_list<MessageValue> values) {
+  const Translation* translation = translationOf({}, singular);
+  std::string_view text = count == 1 ? singular : plural;
+  if (translation != nullptr && !translation->pluralForms.empty()) {
+    const std::size_t form = current->catalogue.formOf(count);
+    text = translation->pluralForms[std::min(form, translation->pluralForms.size() - 1)];
+  }
+  std::vector<MessageValue> all(values);
+  all.push_back({"count", std::to_string(count)});
+  return filled(text, all.data(), all.data() + all.size());
 }
 
 }  // namespace couteau

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,5 +83,24 @@ bool isAnswer(std::string_view typed, std::string_view context, std::string_view
 
 // A text of the program outside the screens, in the texts' language, in UTF-8.
 std::string translated(std::string_view text);
+
+// A value a message shows, where its name stands in braces ("{file}"): the place of each value
+// is the translation's, so that a language can order them as its sentences do.
+struct MessageValue {
+  std::string_view name;
+  std::string value;
+};
+
+// The text, translated, with its values put in their places. A brace that names no value is
+// kept as it is written.
+std::string translated(std::string_view text, std::initializer_list<MessageValue> values);
+
+// The text for the count, in the texts' language: the singular or the plural form as written
+// (the plural for every count but 1), or the catalogue's form for the count; "{count}" stands
+// for the count, beside the other values.
+std::string translatedCount(std::string_view singular,
+                            std::string_view plural,
+                            std::uint64_t count,
+                            std::initializer_list<MessageValue> values = {});
 
 }  // namespace couteau

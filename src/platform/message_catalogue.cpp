@@ -67,6 +67,22 @@ std::string_view firstForm(std::string_view text) {
   return text.substr(0, text.find('\0'));
 }
 
+// The forms of a plural's translation, none for a message without plural forms.
+std::vector<std::string> pluralForms(std::string_view text, std::string_view translation) {
+  std::vector<std::string> forms;
+  if (text.find('\0') == std::string_view::npos) {
+    return forms;
+  }
+  for (std::size_t at = 0;;) {
+    const std::size_t end = translation.find('\0', at);
+    forms.emplace_back(translation.substr(at, end - at));
+    if (end == std::string_view::npos) {
+      return forms;
+    }
+    at = end + 1;
+  }
+}
+
 std::string lowerCase(std::string_view text) {
   std::string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
@@ -102,7 +118,7 @@ std::optional<MessageCatalogue> MessageCatalogue::parse(std::string_view mo) {
   if (!revision || *revision >> 16 > 1 || !count || !texts || !translations) {
     return std::nullopt;
   }
-  MessageCatalogue catalogue;
+  MessageCatalogue catalogue(PluralRule::germanic());
   bool headerRead = false;
   for (std::uint32_t i = 0; i < *count; ++i) {
     const std::optional<std::string_view> text = reader.string(*texts, i);
@@ -114,12 +130,13 @@ std::optional<MessageCatalogue> MessageCatalogue::parse(std::string_view mo) {
       if (!inUtf8(*translation)) {
         return std::nullopt;
       }
+      catalogue.pluralRule_ = PluralRule::ofHeader(*translation).value_or(PluralRule::germanic());
       headerRead = true;
       continue;
     }
     const std::string_view utf8Text = firstForm(*translation);
     catalogue.messages_[std::string(firstForm(*text))] =
-        Translation{std::string(utf8Text), cp437(utf8Text)};
+        Translation{std::string(utf8Text), cp437(utf8Text), pluralForms(*text, *translation)};
   }
   if (!headerRead) {
     return std::nullopt;

@@ -78,6 +78,9 @@ TEST(MessageCatalogue, ReadsTextsContextsAndPluralsInEitherByteOrder) {
     EXPECT_EQ(catalogue->find("other", "o"), nullptr);
     ASSERT_NE(catalogue->find("", "zone"), nullptr);
     EXPECT_EQ(catalogue->find("", "zone")->utf8, "zone");
+    EXPECT_EQ(catalogue->find("", "zone")->pluralForms,
+              (std::vector<std::string>{"zone", "zones"}));
+    EXPECT_TRUE(catalogue->find("", "Diamétre 1:")->pluralForms.empty());
     ASSERT_NE(catalogue->find("", "Accès refusé"), nullptr);
     EXPECT_EQ(catalogue->find("", "Accès refusé")->cp437, "Acc\x8As \xE6");
   }
@@ -216,6 +219,83 @@ TEST(LanguageTexts, AnswersAreTheFrenchOnesAndTheLanguagesInEitherCase) {
   EXPECT_EQ(answers(typed, "zones question", "oui"), (Taken{"oui", "OUI", "yes", "YES"}));
   EXPECT_EQ(answers(typed, "validation", "o"), (Taken{"o", "O"}));
   EXPECT_EQ(answers(typed, "summary menu", "i"), (Taken{"\x82"}));
+}
+
+TEST(PluralRule, GivesEachCountTheFormOfItsLanguage) {
+  struct Case {
+    const char* header;
+    std::vector<std::uint64_t> counts;
+    std::vector<std::size_t> forms;
+  };
+  const Case cases[] = {
+      {"Plural-Forms: nplurals=2; plural=(n > 1);\n", {0, 1, 2, 10}, {0, 0, 1, 1}},
+      {"Language: en\nPlural-Forms: nplurals=2; plural=n != 1;\n", {0, 1, 2}, {1, 0, 1}},
+      {"Plural-Forms: nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || "
+       "n%100>=20) ? 1 : 2);\n",
+       {1, 2, 4, 5, 12, 22, 25, 112, 122},
+       {0, 1, 1, 2, 2, 1, 2, 2, 1}},
+      {"Plural-Forms: nplurals=1; plural=0;\n", {0, 1, 7}, {0, 0, 0}},
+      {"Plural-Forms: nplurals=6; plural=n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && "
+       "n%100<=10 ? 3 : n%100>=11 ? 4 : 5;\n",
+       {0, 1, 2, 3, 11, 100, 102},
+       {0, 1, 2, 3, 4, 5, 5}},
+      {"Plural-Forms: nplurals=2; plural=!(n <= 1) + 0 * (n / 1);\n", {0, 1, 2}, {0, 0, 1}},
+      // A form beyond the last, and a division by zero, take the first form.
+      {"Plural-Forms: nplurals=2; plural=n;\n", {0, 1, 2, 3}, {0, 1, 0, 0}},
+      {"Plural-Forms: nplurals=2; plural=1 % (n - 1);\n", {1, 3}, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    const std::optional<PluralRule> rule = PluralRule::ofHeader(c.header);
+    ASSERT_TRUE(rule);
+    for (std::size_t i = 0; i < c.counts.size(); ++i) {
+      EXPECT_EQ(rule->formOf(c.counts[i]), c.forms[i]) << "n = " << c.counts[i];
+    }
+  }
+  for (const char* header :
+       {"Language: en\n", "Plural-Forms: plural=n != 1;\n", "Plural-Forms: nplurals=0; plural=0;\n",
+        "Plural-Forms: nplurals=2; plural=n = 1;\n", "Plural-Forms: nplurals=2; plural=(n > 1;\n",
+        "Plural-Forms: nplurals=2; plural=n ? 1;\n", "Plural-Forms: nplurals=2; plural=m > 1;\n",
+        "Plural-Forms: nplurals=2; plural=n | 1;\n"}) {
+    SCOPED_TRACE(header);
+    EXPECT_FALSE(PluralRule::ofHeader(header));
+  }
+}
+
+TEST(LanguageTexts, ValuesStandWhereTheTranslationPutsThem) {
+  const auto message = [] {
+    return translated("{file}: line {line}: {what}",
+                      {{"file", "mirror.toml"}, {"line", "12"}, {"what", "a {line} brace"}});
+  };
+  EXPECT_EQ(message(), "mirror.toml: line 12: a {line} brace");
+  EXPECT_EQ(translated("{a}{b} {} {unknown} {a", {{"a", "1"}, {"b", "2"}}), "12 {} {unknown} {a");
+  const LanguageScope scope(
+      english({{"{file}: line {line}: {what}", "ligne {line} de {file} : {what}"}}));
+  EXPECT_EQ(message(), "ligne 12 de mirror.toml : a {line} brace");
+}
+
+TEST(LanguageTexts, CountsTakeTheFormOfTheirLanguage) {
+  const auto tests = [](std::uint64_t count) {
+    return translatedCount("{count} test in {file}", "{count} tests in {file}", count,
+                           {{"file", "journal"}});
+  };
+  EXPECT_EQ(tests(0), "0 tests in journal");
+  EXPECT_EQ(tests(1), "1 test in journal");
+  EXPECT_EQ(tests(2), "2 tests in journal");
+  Messages polish = {{"",
+                      "Content-Type: text/plain; charset=UTF-8\nPlural-Forms: nplurals=3; "
+                      "plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? "
+                      "1 : 2);\n"},
+                     {std::string("{count} test in {file}\0{count} tests in {file}", 46),
+                      std::string("{count} test w {file}\0{count} testy w {file}\0{count} "
+                                  "test\xC3\xB3w w {file}",
+                                  69)}};
+  const LanguageScope scope(Language{"pl", *MessageCatalogue::parse(moFile(polish))});
+  EXPECT_EQ(tests(1), "1 test w journal");
+  EXPECT_EQ(tests(3), "3 testy w journal");
+  EXPECT_EQ(tests(5), "5 testów w journal");
+  EXPECT_EQ(tests(22), "22 testy w journal");
+  EXPECT_EQ(translatedCount("{count} zone", "{count} zones", 2), "2 zones");
 }
 
 }  // namespace

@@ -4,7 +4,8 @@ every one of them translated (none empty, none fuzzy), and every translation of 
 paper text fits the place of the French one, as the function that marks it says in the comment
 xgettext writes beside it: no longer, exactly as long, or a row of its own; a number template
 keeps its fields where they are; an answer is a lower-case letter or word that no other answer
-of its menu takes."""
+of its menu takes; a message with values keeps each of them ("{file}"), and a message with
+plural forms has all its language's forms."""
 
 import pathlib
 import re
@@ -25,6 +26,14 @@ ROW_WIDTH = 79
 
 # A number field of a template: a run of # with at most one point among them.
 FIELD = re.compile(r"#+(?:\.#*)?|\.#+")
+
+
+# A value of a message: its name in braces.
+VALUE = re.compile(r"\{([A-Za-z_][A-Za-z0-9_]*)\}")
+
+
+def values(text):
+    return set(VALUE.findall(text))
 
 
 def fields(template):
@@ -82,6 +91,25 @@ def answers_fit(name, entries):
                           f"{where} is {entry.msgstr!r}, which answers {other.msgid!r}")
 
 
+def translations(entry):
+    """The translation, or each plural form of it."""
+    if entry.msgid_plural:
+        return [entry.msgstr_plural[i] for i in sorted(entry.msgstr_plural)]
+    return [entry.msgstr]
+
+
+def values_kept(name, entry, forms):
+    """Every form shows the values of the message, and none that it does not have; a plural
+    form may leave out the count, as English "one test" does."""
+    written = values(entry.msgid) | values(entry.msgid_plural or "")
+    needed = written - {"count"} if entry.msgid_plural else written
+    allowed = written | {"count"} if entry.msgid_plural else written
+    for form in forms:
+        check(needed <= values(form) <= allowed,
+              f"{name}: {entry.msgid!r} becomes {form!r}, whose values are "
+              f"{sorted(values(form))}, not {sorted(written)}")
+
+
 def main():
     source = pathlib.Path(sys.argv[1])
     extract = subprocess.run(["sh", str(source / "scripts" / "update-catalogues.sh"), "--check"],
@@ -101,14 +129,20 @@ def main():
               f"{name} is not in UTF-8")
         check(not catalogue.metadata_is_fuzzy and not catalogue.obsolete_entries(),
               f"{name} has a fuzzy header or obsolete messages")
+        plural_forms = re.search(r"nplurals\s*=\s*(\d+)", catalogue.metadata.get("Plural-Forms", ""))
+        check(plural_forms, f"{name} has no Plural-Forms")
         entries = [entry for entry in catalogue if not entry.obsolete]
         held = {key(entry) for entry in entries}
         check(held == marked, f"{name} lacks {sorted(marked - held, key=str)} and holds "
                               f"{sorted(held - marked, key=str)} beyond the template")
         for entry in entries:
             where = f"{name}: {entry.msgid!r}"
-            check(entry.msgstr and entry.translated() and not entry.fuzzy,
+            forms = translations(entry)
+            check(all(forms) and entry.translated() and not entry.fuzzy,
                   f"{where} is not translated")
+            check(not entry.msgid_plural or len(forms) == int(plural_forms.group(1)),
+                  f"{where} has {len(forms)} plural forms, not {plural_forms.group(1)}")
+            values_kept(name, entry, forms)
             if any(rule in rules(entry) for rule in (NO_LONGER, AS_LONG, OWN_ROW)):
                 problem = fits(entry)
                 check(problem is None, f"{where} becomes {entry.msgstr!r}, which {problem}")
