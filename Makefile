@@ -17,9 +17,9 @@ test: test-deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
-# The program and its manual page under PREFIX (bin/couteau, share/man/man1/couteau.1), the
-# modules it loads (the window, the PDF pages, the drawings) in lib/couteau, the catalogues of
-# its languages in share/locale.
+# The program and its manual page under PREFIX (bin/couteau, share/man/man1/couteau.1, in
+# French share/man/fr/man1/couteau.1), the modules it loads (the window, the PDF pages, the
+# drawings) in lib/couteau, the catalogues of its languages in share/locale.
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
@@ -43,7 +43,8 @@ format-check: test-deps
 	sh scripts/check-format.sh
 
 # The texts marked in the sources extracted into po/couteau.pot and merged into every
-# po/LANGUAGE.po.
+# po/LANGUAGE.po; the manual page's paragraphs into po/man/couteau.1.pot and every
+# po/man/LANGUAGE.po.
 catalogues:
 	sh scripts/update-catalogues.sh
 

@@ -20,6 +20,8 @@ libcairo2-dev
 fonts-dejavu-core
 console-setup-linux
 gettext
+po4a
+groff-base
 "
 
 test_packages="
@@ -39,6 +41,8 @@ xterm
 poppler-utils
 strace
 python3-polib
+man-db
+locales
 "
 
 case "${1:-test}" in

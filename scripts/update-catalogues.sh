@@ -1,8 +1,10 @@
 #!/bin/sh
 # The texts marked in the sources, extracted by xgettext into po/couteau.pot, then merged by
 # msgmerge into every po/LANGUAGE.po, where the new ones wait, untranslated or marked fuzzy, for
-# their translation. `update-catalogues.sh --check` changes nothing and fails when
-# po/couteau.pot is not what the sources give.
+# their translation. The manual page's paragraphs, titles and examples, cut out of doc/couteau.1
+# by po4a as po/man/po4a.cfg says, go the same way into po/man/couteau.1.pot and every
+# po/man/LANGUAGE.po. `update-catalogues.sh --check` changes nothing and fails when
+# po/couteau.pot is not what the sources give, or po/man/couteau.1.pot what the page gives.
 #
 # The function that marks a text tells how much room it has; xgettext writes that beside each
 # message for its translators, and the catalogues' test holds every translation to it.
@@ -27,15 +29,31 @@ undated() {
 
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
+
+# Whether TEMPLATE is MADE but for its date; when not, says so, and how they differ.
+current() {
+  undated "$2" > "$folder/expected"
+  if [ -f "$1" ] && undated "$1" | cmp -s - "$folder/expected"; then
+    return 0
+  fi
+  echo "$1 is not what $3 gives: run scripts/update-catalogues.sh" >&2
+  [ -f "$1" ] && undated "$1" | diff - "$folder/expected" >&2
+  return 1
+}
+
 extract "$folder/couteau.pot"
-undated "$folder/couteau.pot" > "$folder/expected"
-if [ -f po/couteau.pot ] && undated po/couteau.pot | cmp -s - "$folder/expected"; then
-  [ "${1:-}" = "--check" ] && exit 0
-elif [ "${1:-}" = "--check" ]; then
-  echo "po/couteau.pot is not what the sources give: run scripts/update-catalogues.sh" >&2
-  [ -f po/couteau.pot ] && undated po/couteau.pot | diff - "$folder/expected" >&2
-  exit 1
-else
+if [ "${1:-}" = "--check" ]; then
+  # The manual page's template as po4a cuts it, in a copy of the page and its catalogues.
+  mkdir -p "$folder/page/doc" "$folder/page/po"
+  cp doc/couteau.1 "$folder/page/doc"
+  cp -R po/man "$folder/page/po"
+  (cd "$folder/page" && po4a --quiet --no-translations po/man/po4a.cfg)
+  status=0
+  current po/couteau.pot "$folder/couteau.pot" "the sources" || status=1
+  current po/man/couteau.1.pot "$folder/page/po/man/couteau.1.pot" "doc/couteau.1" || status=1
+  exit $status
+fi
+if ! current po/couteau.pot "$folder/couteau.pot" "the sources" 2>/dev/null; then
   # Replaced only when a message changed, so that its date tells when.
   cp "$folder/couteau.pot" po/couteau.pot
 fi
@@ -43,3 +61,5 @@ for po in po/*.po; do
   [ -f "$po" ] || continue
   msgmerge --quiet --update --backup=none --add-location=file "$po" po/couteau.pot
 done
+# po4a too replaces the template only when a message changed.
+po4a --quiet --no-translations po/man/po4a.cfg

@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
 """The set-up: the packages split between running and testing, make run's options, make install
-and its manual page."""
+and its manual pages, in English and in French."""
 
 import os
 import pathlib
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -13,10 +12,22 @@ import tempfile
 from checks import check
 
 RUN_TOOLS = {"cmake", "g++", "libx11-dev", "libcairo2-dev", "libtomlplusplus-dev",
-             "fonts-dejavu-core", "gettext"}
+             "fonts-dejavu-core", "gettext", "po4a", "groff-base"}
 TEST_TOOLS = {"libgtest-dev", "libbenchmark-dev", "clang-14", "xvfb", "xdotool", "imagemagick",
-              "python3-pexpect", "poppler-utils", "strace", "python3-polib"}
+              "python3-pexpect", "poppler-utils", "strace", "python3-polib", "man-db", "locales"}
 # The worked example, then a printing.
+# Each manual page under the prefix's share/man: the titles, in its language, of sections it must
+# have and of the parts of each subcommand's section, and how man's text of it starts, its spaces
+# as one.
+MANUAL_PAGES = {
+    "man1": {"sections": ("OPTIONS", "KEY FILE", "EXIT STATUS", "FILES"),
+             "parts": ("Options", "Output", "Exit status", "Example"),
+             "name": "NAME couteau - reduce the readings"},
+    "fr/man1": {"sections": ("OPTIONS", "FICHIER DE TOUCHES", "CODE DE RETOUR", "FICHIERS"),
+                "parts": ("Options", "Sortie", "Code de retour", "Exemple"),
+                "name": "NOM couteau - dépouiller les lectures"},
+}
+HEADING = re.compile(r'^\.(?:SH|SS) +"?(.*?)"?$', re.M)
 WORKED_EXAMPLE_KEYS = "200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\nIref\nab"
 
 
@@ -60,32 +71,18 @@ def install(source, build, program, folder):
                             capture_output=True, text=True, timeout=60)
     check(result.returncode == 0, f"cmake --install: {result.stderr}")
     installed = prefix / "bin" / "couteau"
-    page = prefix / "share" / "man" / "man1" / "couteau.1"
     check(installed.is_file() and os.access(installed, os.X_OK), "no bin/couteau")
-    check(page.is_file(), "no share/man/man1/couteau.1")
     usage = subprocess.run([str(installed), "--help"], capture_output=True, text=True).stdout
-    manual = page.read_text(encoding="utf-8").replace("\\-", "-")
-    for option in re.findall(r"^\s+(?:-h, )?(--[a-z-]+)", usage, re.M):
-        check(option in manual, f"the manual page does not tell {option}")
-    for section in ("OPTIONS", "KEY FILE", "EXIT STATUS", "FILES"):
-        check(f".SH {section}" in manual, f"the manual page has no {section}")
-    # Each subcommand has a section of its own that answers what its --help does, and more.
     commands = re.findall(r"^Subcommands:\n((?:  \S.*\n)+)", usage, re.M)
     names = [line.split()[0] for line in commands[0].splitlines()] if commands else []
     check(names == ["add", "analyse", "compare", "export", "history", "mask", "sheet",
                      "simulate"],
           f"the subcommands: {names}")
-    for name in names:
-        found = re.search(rf'^\.SH "COUTEAU {name.upper()}"\n(.*?)(?=^\.SH )', manual, re.M | re.S)
-        check(found, f"the manual page has no section for couteau {name}")
-        section = found.group(1)
-        for part in ("Options", "Output", '"Exit status"', "Example"):
-            check(f".SS {part}\n" in section, f"couteau {name}: no {part} in its section")
-        command_usage = subprocess.run([str(installed), name, "--help"], capture_output=True,
-                                       text=True).stdout
-        for option in re.findall(r"^\s+(?:-h, )?(--[a-z-]+)", command_usage, re.M):
-            check(option == "--help" or option in section,
-                  f"couteau {name}: its section does not tell {option}")
+    usages = {name: subprocess.run([str(installed), name, "--help"], capture_output=True,
+                                   text=True).stdout for name in names}
+    for folder_name, titles in MANUAL_PAGES.items():
+        manual_page(prefix / "share" / "man" / folder_name / "couteau.1", titles, usage, usages)
+    manual_languages(prefix, folder)
     # The installed program finds its modules under the prefix: it writes a PDF.
     keys, pdf = folder / "keys.txt", folder / "paper.pdf"
     keys.write_text(WORKED_EXAMPLE_KEYS, encoding="utf-8")
@@ -107,11 +104,60 @@ def install(source, build, program, folder):
     first = (screens / "001.txt").read_text(encoding="utf-8") if screens.is_dir() else ""
     check(result.returncode == 0 and "Optical diameter in mm..:" in first,
           f"the installed program is not in English: {result.stderr}{first}")
-    if shutil.which("groff"):
-        rendered = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z", str(page)],
-                                  capture_output=True, text=True)
-        check(rendered.returncode == 0 and not rendered.stderr,
-              f"the manual page does not render cleanly: {rendered.stderr}")
+
+
+def manual_page(page, titles, usage, usages):
+    """The page tells every option of --help, has the sections of its titles, and one section
+    for each subcommand, with its parts, that tells every option of the subcommand's --help; it
+    renders without a warning."""
+    check(page.is_file(), f"no {page}")
+    manual = page.read_text(encoding="utf-8").replace("\\-", "-")
+    for option in re.findall(r"^\s+(?:-h, )?(--[a-z-]+)", usage, re.M):
+        check(option in manual, f"{page} does not tell {option}")
+    for section in titles["sections"]:
+        check(section in HEADING.findall(manual), f"{page} has no {section}")
+    for name, command_usage in usages.items():
+        found = re.search(rf'^\.SH "COUTEAU {name.upper()}"\n(.*?)(?=^\.SH )', manual, re.M | re.S)
+        check(found, f"{page} has no section for couteau {name}")
+        section = found.group(1)
+        for part in titles["parts"]:
+            check(part in HEADING.findall(section), f"{page}: couteau {name}: no {part}")
+        for option in re.findall(r"^\s+(?:-h, )?(--[a-z-]+)", command_usage, re.M):
+            check(option == "--help" or option in section,
+                  f"{page}: couteau {name}: its section does not tell {option}")
+    rendered = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z", str(page)],
+                              capture_output=True, text=True)
+    check(rendered.returncode == 0 and not rendered.stderr,
+          f"{page} does not render cleanly: {rendered.stderr}")
+
+
+def manual_languages(prefix, folder):
+    """man finds the page of the language asked for under the prefix, as the locale or -L asks:
+    a French locale (generated here, as on a machine that has it), LANGUAGE under a locale that
+    is not C, or -L fr; English otherwise."""
+    locales = folder / "locales"
+    locales.mkdir()
+    made = subprocess.run(["localedef", "-i", "fr_FR", "-f", "UTF-8",
+                           str(locales / "fr_FR.UTF-8")], capture_output=True, text=True,
+                          timeout=120)
+    check(made.returncode == 0, f"localedef fr_FR.UTF-8: {made.stderr}")
+    english, french = MANUAL_PAGES["man1"]["name"], MANUAL_PAGES["fr/man1"]["name"]
+    page = prefix / "share" / "man" / "fr" / "man1" / "couteau.1"
+    for args, environment, expected in (
+            (["couteau"], {"LANG": "C.UTF-8"}, english),
+            (["couteau"], {"LANG": "C.UTF-8", "LANGUAGE": "en"}, english),
+            (["-L", "fr", "couteau"], {"LANG": "C.UTF-8"}, french),
+            (["couteau"], {"LANG": "C.UTF-8", "LANGUAGE": "fr"}, french),
+            (["couteau"], {"LANG": "fr_FR.UTF-8", "LOCPATH": str(locales)}, french),
+            (["-l", str(page)], {"LANG": "C.UTF-8"}, french)):
+        shown = subprocess.run(["man", *args],
+                               env=dict(environment, PATH=os.environ["PATH"],
+                                        MANPATH=str(prefix / "share" / "man"), MANPAGER="cat",
+                                        MANWIDTH="80"),
+                               capture_output=True, text=True, timeout=60)
+        check(shown.returncode == 0 and expected in " ".join(shown.stdout.split()),
+              f"man {args} with {environment} does not show {expected!r}: "
+              f"{shown.stderr}{shown.stdout[:300]}")
 
 
 def check_module_refused(args, module, folder, made):
