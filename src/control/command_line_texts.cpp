@@ -87,8 +87,9 @@ class HelpFormatter : public CLI::Formatter {
   }
 };
 
-// The values of the text written in the form, where each "{name}" stands for a value: a value
-// runs up to the form's next text, or to the end; none when the text is not of the form.
+// The values of the text written in the form, where each "{name}" stands for a value of one
+// word: a value runs up to the form's next text, or to the end; none when the text is not of
+// the form.
 std::optional<std::vector<std::string>> valuesIn(std::string_view text, std::string_view form) {
   std::vector<std::string> values;
   for (;;) {
@@ -110,7 +111,9 @@ std::optional<std::vector<std::string>> valuesIn(std::string_view text, std::str
                             : nextOpen != std::string_view::npos ? text.find(next)
                             : text.ends_with(next)               ? text.size() - next.size()
                                                                  : std::string_view::npos;
-    if (end == std::string_view::npos || end == 0) {
+    // Every value of the forms is one word: an option, a count, a value's name.
+    if (end == std::string_view::npos || end == 0 ||
+        text.substr(0, end).find(' ') != std::string_view::npos) {
       return std::nullopt;
     }
     values.emplace_back(text.substr(0, end));
