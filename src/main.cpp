@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   try {
     invocation = parseInvocation(args, subcommands());
   } catch (const CommandLineError& error) {
-    std::cerr << "couteau: " << error.what() << "\nTry 'couteau --help'.\n";
+    std::cerr << "couteau: " << error.what() << "\n" << translated("Try 'couteau --help'.") << "\n";
     return kUsageError;
   }
   if (!invocation.help.empty()) {

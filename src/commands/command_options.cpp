@@ -12,21 +12,25 @@
 #include <string_view>
 
 #include "journal.h"
+#include "language.h"
 
 namespace couteau {
 
 void addJournalOption(CLI::App& command,
                       std::optional<std::string>& journal,
-                      const std::string& what) {
-  command
-      .add_option("--journal", journal, what + " (default $XDG_DATA_HOME/couteau/journal.jsonl)")
-      ->type_name("FILE");
+                      const std::optional<std::string>& what) {
+  // TRANSLATORS: the line of --journal in a command's --help; {what} is the journal's use, as
+  // "the journal to read".
+  const std::string description =
+      translated("{what} (default $XDG_DATA_HOME/couteau/journal.jsonl)",
+                 {{"what", what ? *what : translated("the journal to read")}});
+  command.add_option("--journal", journal, description)->type_name("FILE");
 }
 
 void addSourceOption(CLI::App& command, std::optional<std::string>& source) {
   command
       .add_option("--source", source,
-                  "fixed (default) or moving: the source of the journal's tests")
+                  translated("fixed (default) or moving: the source of the journal's tests"))
       ->type_name("KIND");
 }
 
@@ -57,7 +61,8 @@ std::optional<double> readDecimal(const std::string& text) {
 double decimalOption(const std::string& option, const std::string& text) {
   const std::optional<double> value = readDecimal(text);
   if (!value) {
-    throw std::invalid_argument(option + " " + text + ": not a plain decimal number");
+    throw std::invalid_argument(translated("{option} {value}: not a plain decimal number",
+                                           {{"option", option}, {"value", text}}));
   }
   return *value;
 }
@@ -81,7 +86,9 @@ std::vector<double> decimalListOption(const std::string& option, const std::stri
   while (std::getline(items, item, ',')) {
     const std::optional<double> value = readDecimal(item);
     if (!value) {
-      throw std::invalid_argument(option + " " + text + ": '" + item + "' is not a number");
+      throw std::invalid_argument(
+          translated("{option} {value}: '{item}' is not a number",
+                     {{"option", option}, {"value", text}, {"item", item}}));
     }
     values.push_back(*value);
   }
@@ -90,7 +97,7 @@ std::vector<double> decimalListOption(const std::string& option, const std::stri
 
 Source sourceOption(const std::string& text) {
   if (text != "fixed" && text != "moving") {
-    throw std::invalid_argument("--source " + text + ": fixed or moving");
+    throw std::invalid_argument(translated("--source {value}: fixed or moving", {{"value", text}}));
   }
   return text == "moving" ? Source::Moving : Source::Fixed;
 }
@@ -108,7 +115,7 @@ PaperSize paperOption(const std::string& text) {
       return paper;
     }
   }
-  throw std::invalid_argument("--paper " + text + ": a4, a3 or letter");
+  throw std::invalid_argument(translated("--paper {value}: a4, a3 or letter", {{"value", text}}));
 }
 
 }  // namespace couteau

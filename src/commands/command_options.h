@@ -13,10 +13,11 @@ class App;
 
 namespace couteau {
 
-// The commands that read or add to the journal take `--journal FILE` alike.
+// The commands that read or add to the journal take `--journal FILE` alike; what it is for, in
+// the texts' language, is by default "the journal to read".
 void addJournalOption(CLI::App& command,
                       std::optional<std::string>& journal,
-                      const std::string& what = "the journal to read");
+                      const std::optional<std::string>& what = std::nullopt);
 // The commands that read the journal's tests take `--source fixed|moving` alike: the source
 // the screens, which take none, were read with.
 void addSourceOption(CLI::App& command, std::optional<std::string>& source);

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <span>
+#include <vector>
 
 #include "command_line.h"
 
 namespace couteau {
 
-// The commands beside the program, in the order its help lists them.
-std::span<const Subcommand> subcommands();
+// The commands beside the program, in the order its help lists them, their summaries in the
+// texts' language.
+std::vector<Subcommand> subcommands();
 
 }  // namespace couteau

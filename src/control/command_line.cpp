@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "command_line_texts.h"
 #include "date_source.h"
+#include "language.h"
 
 namespace couteau {
 
@@ -11,10 +13,14 @@ namespace {
 
 PrinterDestination printerDestination(std::string_view value) {
   using Kind = PrinterDestination::Kind;
-  const auto withPrefix = [&](std::string_view prefix, Kind kind, const char* what) {
+  const auto withPrefix = [&](std::string_view prefix, Kind kind) {
     std::string target(value.substr(prefix.size()));
     if (target.empty()) {
-      throw CommandLineError("--printer " + std::string(value) + ": the " + what + " is missing");
+      const std::string given(value);
+      throw CommandLineError(
+          kind == Kind::Queue
+              ? translated("--printer {value}: the queue name is missing", {{"value", given}})
+              : translated("--printer {value}: the file name is missing", {{"value", given}}));
     }
     return PrinterDestination{kind, std::move(target)};
   };
@@ -22,31 +28,16 @@ PrinterDestination printerDestination(std::string_view value) {
     return {Kind::Queue, ""};
   }
   if (value.starts_with("lp:")) {
-    return withPrefix("lp:", Kind::Queue, "queue name");
+    return withPrefix("lp:", Kind::Queue);
   }
   if (value.starts_with("txt:")) {
-    return withPrefix("txt:", Kind::Text, "file name");
+    return withPrefix("txt:", Kind::Text);
   }
   if (value.starts_with("pdf:")) {
-    return withPrefix("pdf:", Kind::Pdf, "file name");
+    return withPrefix("pdf:", Kind::Pdf);
   }
   return {Kind::Device, std::string(value)};
 }
-
-// Option names as the help of other commands shows them, "-h, --help".
-class HelpFormatter : public CLI::Formatter {
- public:
-  std::string make_option_name(const CLI::Option* option, bool positional) const override {
-    std::string name;
-    for (const char c : CLI::Formatter::make_option_name(option, positional)) {
-      name += c;
-      if (c == ',') {
-        name += ' ';
-      }
-    }
-    return name;
-  }
-};
 
 // The program's options; the values are checked once the whole line is read.
 struct ProgramValues {
@@ -66,35 +57,47 @@ bool emptyLoadValue(std::span<const std::string_view> args) {
   return false;
 }
 
+// The line of -h, --help in the program's help and in every command's.
+std::string helpDescription() {
+  return translated("show these options and stop");
+}
+
 void defineProgram(CLI::App& app, CommandLine& options, ProgramValues& values) {
+  // TRANSLATORS: the options' lines of --help; keep the names in capitals (FILE, DIR, N,
+  // PATH, QUEUE) as the help and the manual page show them.
   app.add_option("--keys", options.keysFile,
-                 "run headless, the keystrokes read from FILE ('-': standard input)")
+                 translated("run headless, the keystrokes read from FILE ('-': standard input)"))
       ->type_name("FILE");
   app.add_option("--screens", options.screensDir,
-                 "headless: write every screen as DIR/NNN.txt and DIR/NNN.png")
+                 translated("headless: write every screen as DIR/NNN.txt and DIR/NNN.png"))
       ->type_name("DIR");
   app.add_option("--record", options.recordFile,
-                 "headless: write the whole test record as JSON at the end")
+                 translated("headless: write the whole test record as JSON at the end"))
       ->type_name("FILE");
   app.add_option("--printer", values.printer,
-                 "PATH, txt:PATH, pdf:PATH, lp or lp:QUEUE (default /dev/lp0, else lp)")
+                 translated("PATH, txt:PATH, pdf:PATH, lp or lp:QUEUE (default /dev/lp0, else lp)"))
       ->type_name("DEST");
-  app.add_option("--date", options.date, "the date the program reads instead of the system date")
+  app.add_option("--date", options.date,
+                 translated("the date the program reads instead of the system date"))
       ->type_name("MM-DD-YYYY");
-  app.add_flag("--window", options.window, "show the display in a window instead of the terminal");
+  app.add_flag("--window", options.window,
+               translated("show the display in a window instead of the terminal"));
   app.add_option("--graphics", values.graphics,
-                 "the picture in the terminal (default auto: sixel where it has it)")
+                 translated("the picture in the terminal (default auto: sixel where it has it)"))
       ->type_name("auto|sixel|braille");
-  app.add_option("--journal", options.journalFile,
-                 "keep the tests in FILE (default $XDG_DATA_HOME/couteau/journal.jsonl)")
+  app.add_option(
+         "--journal", options.journalFile,
+         translated("keep the tests in FILE (default $XDG_DATA_HOME/couteau/journal.jsonl)"))
       ->type_name("FILE");
-  app.add_flag("--no-journal", options.noJournal, "keep no journal of the tests");
-  app.add_flag("--resume", options.resume, "go on with the test in progress when the run stopped");
-  app.add_option("--load", values.load,
-                 "show test N of the journal again (the last one without N) from its summary")
+  app.add_flag("--no-journal", options.noJournal, translated("keep no journal of the tests"));
+  app.add_flag("--resume", options.resume,
+               translated("go on with the test in progress when the run stopped"));
+  app.add_option(
+         "--load", values.load,
+         translated("show test N of the journal again (the last one without N) from its summary"))
       ->expected(0, 1)
       ->type_name("[N]");
-  app.add_flag("-h,--help", options.help, "show these options and stop");
+  app.add_flag("-h,--help", options.help, helpDescription());
 }
 
 void checkProgram(const CLI::App& app, CommandLine& options, const ProgramValues& values) {
@@ -104,7 +107,8 @@ void checkProgram(const CLI::App& app, CommandLine& options, const ProgramValues
   if (values.graphics) {
     const std::string& name = *values.graphics;
     if (name != "auto" && name != "sixel" && name != "braille") {
-      throw CommandLineError("--graphics " + name + ": auto, sixel or braille");
+      throw CommandLineError(
+          translated("--graphics {value}: auto, sixel or braille", {{"value", name}}));
     }
     options.graphics = name == "sixel"     ? TerminalGraphics::Sixel
                        : name == "braille" ? TerminalGraphics::Braille
@@ -112,19 +116,22 @@ void checkProgram(const CLI::App& app, CommandLine& options, const ProgramValues
   }
   if (options.date) {
     if (const std::string problem = dateProblem(*options.date); !problem.empty()) {
-      throw CommandLineError("--date " + *options.date + ": " + problem);
+      // TRANSLATORS: {problem} says what is wrong with the date given.
+      throw CommandLineError(
+          translated("--date {date}: {problem}", {{"date", *options.date}, {"problem", problem}}));
     }
   }
   if (values.loadValueEmpty) {
     throw CommandLineError(
-        "--load needs a test number that is not empty (or none, for the last test)");
+        translated("--load needs a test number that is not empty (or none, for the last test)"));
   }
   if (values.load) {
     const std::string& text = *values.load;
     int number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (!text.empty() && (error != std::errc{} || end != text.data() + text.size() || number < 1)) {
-      throw CommandLineError("--load " + text + ": not the number of a test (1, 2...)");
+      throw CommandLineError(
+          translated("--load {value}: not the number of a test (1, 2...)", {{"value", text}}));
     }
     options.load = number;
   }
@@ -132,31 +139,36 @@ void checkProgram(const CLI::App& app, CommandLine& options, const ProgramValues
     return;
   }
   if (options.journalFile && options.noJournal) {
-    throw CommandLineError("--journal and --no-journal: give one");
+    throw CommandLineError(translated("--journal and --no-journal: give one"));
   }
   if (options.resume && options.load) {
-    throw CommandLineError("--resume and --load each start from a test of their own; give one");
+    throw CommandLineError(
+        translated("--resume and --load each start from a test of their own; give one"));
   }
+  const std::string replaying = options.resume ? "--resume" : "--load";
   if ((options.resume || options.load) && options.noJournal) {
-    throw CommandLineError(std::string(options.resume ? "--resume" : "--load") +
-                           " reads the journal, which --no-journal leaves out");
+    // TRANSLATORS: {option} is --resume or --load.
+    throw CommandLineError(translated("{option} reads the journal, which --no-journal leaves out",
+                                      {{"option", replaying}}));
   }
   if ((options.resume || options.load) && options.keysFile && !options.journalFile) {
-    throw CommandLineError(std::string(options.resume ? "--resume" : "--load") +
-                           " in a headless run (--keys) needs the journal named (--journal)");
+    throw CommandLineError(
+        translated("{option} in a headless run (--keys) needs the journal named (--journal)",
+                   {{"option", replaying}}));
   }
   if (!options.keysFile) {
     for (const char* headlessOnly : {"--screens", "--record"}) {
       if (app.count(headlessOnly) > 0) {
-        throw CommandLineError(std::string(headlessOnly) +
-                               " works only in a headless run (--keys)");
+        throw CommandLineError(translated("{option} works only in a headless run (--keys)",
+                                          {{"option", headlessOnly}}));
       }
     }
   } else if (options.window) {
-    throw CommandLineError("--keys and --window choose two different front ends; give one");
+    throw CommandLineError(
+        translated("--keys and --window choose two different front ends; give one"));
   }
   if ((options.keysFile || options.window) && app.count("--graphics") > 0) {
-    throw CommandLineError("--graphics works only in the terminal");
+    throw CommandLineError(translated("--graphics works only in the terminal"));
   }
 }
 
@@ -167,25 +179,27 @@ void checkArguments(const CLI::App& app) {
   if (!extras.empty()) {
     const std::string& first = extras.front();
     if (first.starts_with("-") && first != "-") {
-      throw CommandLineError("unknown option '" + first.substr(0, first.find('=')) + "'");
+      throw CommandLineError(
+          translated("unknown option '{option}'", {{"option", first.substr(0, first.find('='))}}));
     }
-    throw CommandLineError("unexpected argument '" + first + "'");
+    throw CommandLineError(translated("unexpected argument '{argument}'", {{"argument", first}}));
   }
   for (const CLI::Option* option : app.get_options()) {
     const std::string name = option->get_name();
     // A positional takes as many values as it is given, the numbers of a command for one.
     if (option->count() > 1 && option->nonpositional()) {
-      throw CommandLineError(name + " is given more than once");
+      throw CommandLineError(translated("{option} is given more than once", {{"option", name}}));
     }
     if (option->get_type_size() == 0 || option->get_expected_min() == 0) {
       continue;
     }
     for (const std::string& value : option->results()) {
       if (value.empty()) {
-        throw CommandLineError(name + " needs a value that is not empty");
+        throw CommandLineError(
+            translated("{option} needs a value that is not empty", {{"option", name}}));
       }
       if (value.starts_with("--")) {
-        throw CommandLineError(name + " needs a value");
+        throw CommandLineError(translated("{option} needs a value", {{"option", name}}));
       }
     }
   }
@@ -193,13 +207,14 @@ void checkArguments(const CLI::App& app) {
 
 // The whole command line, the parts that store what it reads kept beside it.
 struct Parser {
-  CLI::App app{"Reduces the readings of a Foucault test of a parabolic mirror.", "couteau"};
+  CLI::App app{translated("Reduces the readings of a Foucault test of a parabolic mirror."),
+               "couteau"};
   CommandLine options;
   ProgramValues values;
   std::vector<std::pair<CLI::App*, std::function<int()>>> commands;
 
   explicit Parser(std::span<const Subcommand> subcommands) {
-    app.formatter(std::make_shared<HelpFormatter>());
+    app.formatter(helpFormatter());
     app.set_help_flag();
     app.allow_extras();
     // Given twice is told by checkArguments, naming the option.
@@ -207,9 +222,8 @@ struct Parser {
     app.option_defaults()->disable_flag_override();
     defineProgram(app, options, values);
     for (const Subcommand& subcommand : subcommands) {
-      CLI::App* command =
-          app.add_subcommand(std::string(subcommand.name), std::string(subcommand.summary));
-      command->set_help_flag("-h,--help", "show these options and stop");
+      CLI::App* command = app.add_subcommand(std::string(subcommand.name), subcommand.summary);
+      command->set_help_flag("-h,--help", helpDescription());
       commands.emplace_back(command, subcommand.define(*command));
     }
   }
@@ -229,7 +243,7 @@ Invocation parseInvocation(std::span<const std::string_view> args,
     invocation.help = parser.app.help();
     return invocation;
   } catch (const CLI::ParseError& error) {
-    throw CommandLineError(error.what());
+    throw CommandLineError(parseErrorMessage(error));
   }
   checkArguments(parser.app);
   for (const auto& [command, run] : parser.commands) {
@@ -237,8 +251,9 @@ Invocation parseInvocation(std::span<const std::string_view> args,
       checkArguments(*command);
       for (const CLI::Option* option : parser.app.get_options()) {
         if (option->count() > 0) {
-          throw CommandLineError(option->get_name() + " is an option of the program, not of " +
-                                 command->get_name());
+          throw CommandLineError(
+              translated("{option} is an option of the program, not of {command}",
+                         {{"option", option->get_name()}, {"command", command->get_name()}}));
         }
       }
       invocation.subcommand = run;

@@ -40,7 +40,7 @@ struct CommandLineError : std::runtime_error {
 // the command line and gives back what runs it, with its exit status, once the line is read.
 struct Subcommand {
   std::string_view name;
-  std::string_view summary;  // its line in the program's help
+  std::string summary;  // its line in the program's help, in the texts' language
   std::function<int()> (*define)(CLI::App& command);
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "language.h"
 #include "main_cycle.h"
 #include "mirror_record.h"
 #include "printer_sinks.h"
@@ -89,8 +90,13 @@ bool printerFileUsable(const PrinterDestination& printer) {
   const std::string problem =
       outputFileProblem(printer.target, pdf ? OutputKind::Replaced : OutputKind::Streamed);
   if (!problem.empty()) {
-    std::cerr << "couteau: cannot print to " << (pdf ? "pdf:" : "txt:") << printer.target << ": "
-              << problem << "\n";
+    // TRANSLATORS: {printer} is the destination of --printer (pdf:FILE, txt:FILE), {problem}
+    // what stops the file from being written.
+    std::cerr << "couteau: "
+              << translated(
+                     "cannot print to {printer}: {problem}",
+                     {{"printer", (pdf ? "pdf:" : "txt:") + printer.target}, {"problem", problem}})
+              << "\n";
   }
   return problem.empty();
 }
@@ -100,9 +106,12 @@ bool printerFileUsable(const PrinterDestination& printer) {
 bool openHeadless(const CommandLine& options, const Display& display, Session& session) {
   std::string text;
   if (!readWhole(*options.keysFile, text)) {
-    std::cerr << "couteau: cannot read the key file " << *options.keysFile << ": "
-              << (errno == EFBIG ? "larger than 16 MB, more than any session types"
-                                 : std::strerror(errno))
+    const std::string reason = errno == EFBIG
+                                   ? translated("larger than 16 MB, more than any session types")
+                                   : std::strerror(errno);
+    std::cerr << "couteau: "
+              << translated("cannot read the key file {file}: {reason}",
+                            {{"file", *options.keysFile}, {"reason", reason}})
               << "\n";
     return false;
   }
@@ -117,8 +126,10 @@ bool openHeadless(const CommandLine& options, const Display& display, Session& s
   if (options.screensDir) {
     std::string error;
     if (!makeFolder(*options.screensDir, error)) {
-      std::cerr << "couteau: cannot make the screens folder " << *options.screensDir << ": "
-                << error << "\n";
+      std::cerr << "couteau: "
+                << translated("cannot make the screens folder {folder}: {reason}",
+                              {{"folder", *options.screensDir}, {"reason", error}})
+                << "\n";
       return false;
     }
     session.dumper = std::make_unique<ScreenDumper>(*options.screensDir);
@@ -136,7 +147,9 @@ bool openHeadless(const CommandLine& options, const Display& display, Session& s
   if (options.recordFile) {
     const std::string problem = outputFileProblem(*options.recordFile, OutputKind::Streamed);
     if (!problem.empty()) {
-      std::cerr << "couteau: cannot write the record to " << *options.recordFile << ": " << problem
+      std::cerr << "couteau: "
+                << translated("cannot write the record to {file}: {problem}",
+                              {{"file", *options.recordFile}, {"problem", problem}})
                 << "\n";
       return false;
     }
@@ -195,7 +208,9 @@ int writeWhatTheRunLeft(const CommandLine& options,
     session.dumper->dump(display);
   }
   if (options.recordFile && !replaceFile(*options.recordFile, recordJson(mirrorTest) + "\n")) {
-    std::cerr << "couteau: cannot write the record to " << *options.recordFile << "\n";
+    std::cerr << "couteau: "
+              << translated("cannot write the record to {file}", {{"file", *options.recordFile}})
+              << "\n";
     return kRunFailure;
   }
   return status;

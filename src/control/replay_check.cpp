@@ -5,6 +5,7 @@
 #include "cp437.h"
 #include "display.h"
 #include "headless.h"
+#include "language.h"
 #include "main_cycle.h"
 #include "mirror_record.h"
 #include "printer_sinks.h"
@@ -28,14 +29,15 @@ class ReplayCheck : public TestLog {
       ++next_;
       return;
     }
-    problem_ = next_ < fields_.size() ? notAccepted(next_) : "more texts than the screens ask";
+    problem_ =
+        next_ < fields_.size() ? notAccepted(next_) : translated("more texts than the screens ask");
     throw OutsideStop{};
   }
   void reduced() override {
     reduced_ = true;
     if (next_ < fields_.size()) {
-      problem_ = "more readings than the zones ask (" + std::to_string(fields_.size() - next_) +
-                 " too many)";
+      problem_ = translated("more readings than the zones ask ({count} too many)",
+                            {{"count", std::to_string(fields_.size() - next_)}});
       throw OutsideStop{};
     }
   }
@@ -50,19 +52,36 @@ class ReplayCheck : public TestLog {
       return notAccepted(next_);
     }
     if (wholeTest && !reduced_) {
-      return "fewer readings than the zones ask";
+      return translated("fewer readings than the zones ask");
     }
     return "";
   }
 
  private:
   std::string notAccepted(std::size_t index) const {
-    static const char* const kNames[] = {"the diameter",     "the radius of curvature",
-                                         "the zones answer", "the number of zones",
-                                         "a zone radius",    "a reading"};
     const ReplayedField& field = fields_[index];
-    return std::string(kNames[static_cast<int>(field.field)]) + " " + shownText(utf8(*field.text)) +
-           " is no longer accepted as it was typed";
+    const std::string typed = shownText(utf8(*field.text));
+    switch (field.field) {
+      case TypedField::Diameter:
+        // TRANSLATORS: {text} is what was typed in the field, which the screens now refuse.
+        return translated("the diameter {text} is no longer accepted as it was typed",
+                          {{"text", typed}});
+      case TypedField::Radius:
+        return translated("the radius of curvature {text} is no longer accepted as it was typed",
+                          {{"text", typed}});
+      case TypedField::ZonesAnswer:
+        return translated("the zones answer {text} is no longer accepted as it was typed",
+                          {{"text", typed}});
+      case TypedField::ZoneCount:
+        return translated("the number of zones {text} is no longer accepted as it was typed",
+                          {{"text", typed}});
+      case TypedField::ZoneRadius:
+        return translated("a zone radius {text} is no longer accepted as it was typed",
+                          {{"text", typed}});
+      case TypedField::Reading:
+        break;
+    }
+    return translated("a reading {text} is no longer accepted as it was typed", {{"text", typed}});
   }
 
   std::vector<ReplayedField> fields_;

@@ -4,13 +4,12 @@
 
 #include "cp437.h"
 #include "journal_file.h"
+#include "language.h"
 #include "replay_check.h"
 
 namespace couteau {
 
 namespace {
-
-constexpr const char* kNoPlace = "neither XDG_DATA_HOME nor HOME names an absolute folder";
 
 void tellWarnings(const JournalReader& reader) {
   for (const std::string& warning : reader.warnings()) {
@@ -36,7 +35,11 @@ bool RunJournal::open(const CommandLine& options, const char* xdgDataHome, const
   } else if (!options.noJournal && !options.keysFile) {
     path = defaultJournalPath(xdgDataHome, home);
     if (!path && (options.resume || options.load)) {
-      std::cerr << "couteau: no journal to read: " << kNoPlace << "\n";
+      std::cerr
+          << "couteau: "
+          << translated(
+                 "no journal to read: neither XDG_DATA_HOME nor HOME names an absolute folder")
+          << "\n";
       return false;
     }
     homeless_ = !path;
@@ -56,23 +59,31 @@ bool RunJournal::open(const CommandLine& options, const char* xdgDataHome, const
 }
 
 Draft RunJournal::loadable(JournalTest& test) const {
-  std::string place = journal_->path().string() + ":" + std::to_string(test.line) + ": ";
+  const std::string file = journal_->path().string();
+  const std::string line = std::to_string(test.line);
   if (test.measured) {
     // Added from a test file: shown as if typed at the screens, when they can take it.
-    place += "test " + std::to_string(test.number) + " cannot be shown on the screens: ";
     if (const std::optional<std::string> misfit = screensMisfit(*test.measured)) {
-      throw JournalError(place + *misfit + " (couteau analyse " + std::to_string(test.number) +
-                         " gives its figures)");
+      // TRANSLATORS: {misfit} says what of the test the screens cannot take.
+      throw JournalError(translated(
+          "{file}:{line}: test {number} cannot be shown on the screens: {misfit} (couteau "
+          "analyse {number} gives its figures)",
+          {{"file", file},
+           {"line", line},
+           {"number", std::to_string(test.number)},
+           {"misfit", *misfit}}));
     }
     test.typed = typedOfMeasurement(*test.measured);
   }
   const Draft draft{test.typed, true};
   if (const std::string problem = replayProblem(draft, true); !problem.empty()) {
-    throw JournalError(place + problem);
+    throw JournalError(file + ":" + line + ": " + problem);
   }
   if (!dateOfDateTime(test.date)) {
-    throw JournalError(place + "the date " + shownText(test.date) +
-                       " is not a date and time of the form YYYY-MM-DDThh:mm:ss");
+    throw JournalError(
+        translated("{file}:{line}: the date {date} is not a date and time of the form "
+                   "YYYY-MM-DDThh:mm:ss",
+                   {{"file", file}, {"line", line}, {"date", shownText(test.date)}}));
   }
   return draft;
 }
@@ -83,8 +94,10 @@ bool RunJournal::resume() {
   try {
     file = readDraft(draftPath);
     if (!file) {
-      std::cerr << "couteau: no test in progress to resume (" << draftPath.string()
-                << " is not there)\n";
+      std::cerr << "couteau: "
+                << translated("no test in progress to resume ({file} is not there)",
+                              {{"file", draftPath.string()}})
+                << "\n";
       return false;
     }
     // A run stopped between appending its test and removing the draft leaves the draft of a
@@ -132,7 +145,8 @@ bool RunJournal::load(int number) {
       tellWarnings(reader);
       if (number == 0) {
         if (!reader.lastTest()) {
-          throw JournalError(path.string() + ": the journal holds no test yet");
+          throw JournalError(
+              translated("{file}: the journal holds no test yet", {{"file", path.string()}}));
         }
         test = reader.lastTest();
       } else if (!test) {
@@ -168,20 +182,30 @@ TestLog* RunJournal::log() {
 
 void RunJournal::tellFailure() const {
   if (homeless_) {
-    std::cerr << "couteau: no journal was kept: " << kNoPlace << "\n";
+    std::cerr << "couteau: "
+              << translated(
+                     "no journal was kept: neither XDG_DATA_HOME nor HOME names an absolute folder")
+              << "\n";
   }
   if (!journal_ || journal_->failure().empty()) {
     return;
   }
   if (const int lost = journal_->testsNotJournaled(); lost > 0) {
-    std::cerr << "couteau: the journal could not be kept (" << journal_->appendFailure() << "): "
-              << (lost == 1 ? "a test of this run was"
-                            : std::to_string(lost) + " tests of this run were")
-              << " not journaled\n";
+    // TRANSLATORS: {reason} is why the journal could not be written.
+    std::cerr << "couteau: "
+              << translatedCount(
+                     "the journal could not be kept ({reason}): a test of this run was not "
+                     "journaled",
+                     "the journal could not be kept ({reason}): {count} tests of this run were "
+                     "not journaled",
+                     static_cast<std::uint64_t>(lost), {{"reason", journal_->appendFailure()}})
+              << "\n";
     return;
   }
-  std::cerr << "couteau: the journal could not be kept (" << journal_->failure()
-            << "); the tests went on without it\n";
+  std::cerr << "couteau: "
+            << translated("the journal could not be kept ({reason}); the tests went on without it",
+                          {{"reason", journal_->failure()}})
+            << "\n";
 }
 
 }  // namespace couteau

@@ -6,12 +6,17 @@
 #include <map>
 #include <stdexcept>
 
+#include "language.h"
+
 namespace couteau {
 
 namespace {
 
-[[noreturn]] void malformed(const std::string& what) {
-  throw std::runtime_error("not a PDF document the pages can be added from: " + what);
+// The reason, in the texts' language, is what of the document is not as the pages need it.
+[[noreturn]] void malformed(const std::string& reason) {
+  // TRANSLATORS: a PDF file that --printer pdf:FILE would add the bulletin's pages to.
+  throw std::runtime_error(
+      translated("not a PDF document the pages can be added from: {reason}", {{"reason", reason}}));
 }
 
 bool isSpace(char c) {
@@ -33,13 +38,13 @@ bool isInteger(std::string_view token) {
 
 int toInteger(std::string_view token) {
   if (!isInteger(token)) {
-    malformed("a number expected, '" + std::string(token) + "' found");
+    malformed(translated("a number expected, '{token}' found", {{"token", std::string(token)}}));
   }
   long long value = 0;
   for (const char digit : token) {
     value = value * 10 + (digit - '0');
     if (value > std::numeric_limits<int>::max()) {
-      malformed("a number too large");
+      malformed(translated("a number too large"));
     }
   }
   return static_cast<int>(value);
@@ -139,7 +144,8 @@ std::string renumber(std::string_view object, const std::map<int, int>& renumber
     if (isInteger(token) && numbersAnObject(object, tokens.offset())) {
       const auto found = renumbered.find(toInteger(token));
       if (found == renumbered.end()) {
-        malformed("object " + std::string(token) + " is referred to but not added");
+        malformed(translated("object {number} is referred to but not added",
+                             {{"number", std::string(token)}}));
       }
       out += std::to_string(found->second);
     } else {
@@ -153,7 +159,8 @@ std::string renumber(std::string_view object, const std::map<int, int>& renumber
 int numberAfter(std::string_view text, std::string_view key) {
   const std::size_t at = text.find(key);
   if (at == std::string_view::npos) {
-    malformed(std::string(key) + " missing");
+    // TRANSLATORS: {key} is a key of a PDF dictionary (/Root, /Size).
+    malformed(translated("{key} missing", {{"key", std::string(key)}}));
   }
   Tokens tokens(text, at + key.size());
   return toInteger(tokens.regular());
@@ -172,13 +179,13 @@ Parsed parse(std::string_view pdf) {
   Parsed parsed;
   const std::size_t startxref = pdf.rfind("startxref");
   if (startxref == std::string_view::npos) {
-    malformed("no startxref");
+    malformed(translated("no startxref"));
   }
   Tokens tail(pdf, startxref + 9);
   parsed.xref = static_cast<std::size_t>(toInteger(tail.regular()));
   Tokens table(pdf, parsed.xref);
   if (table.regular() != "xref") {
-    malformed("no cross-reference table");
+    malformed(translated("no cross-reference table"));
   }
   std::map<std::size_t, int> byOffset;
   for (std::string_view word = table.regular(); word != "trailer"; word = table.regular()) {
@@ -197,7 +204,7 @@ Parsed parse(std::string_view pdf) {
     const auto next = std::next(it);
     const std::size_t end = next == byOffset.end() ? parsed.xref : next->first;
     if (it->first >= end) {
-      malformed("objects out of place");
+      malformed(translated("objects out of place"));
     }
     parsed.objects[it->second] = pdf.substr(it->first, end - it->first);
     parsed.inFileOrder.push_back(it->second);
@@ -208,7 +215,7 @@ Parsed parse(std::string_view pdf) {
 std::string_view objectOf(const Parsed& parsed, int number) {
   const auto found = parsed.objects.find(number);
   if (found == parsed.objects.end()) {
-    malformed("object " + std::to_string(number) + " missing");
+    malformed(translated("object {number} missing", {{"number", std::to_string(number)}}));
   }
   return found->second;
 }
@@ -220,7 +227,7 @@ std::vector<int> kidsOf(std::string_view pageTree) {
   const std::size_t close = pageTree.find(']', open);
   if (kids == std::string_view::npos || open == std::string_view::npos ||
       close == std::string_view::npos) {
-    malformed("a page tree without its /Kids");
+    malformed(translated("a page tree without its /Kids"));
   }
   std::vector<int> pages;
   Tokens tokens(pageTree.substr(open + 1, close - open - 1));

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "language.h"
 #include "module.h"
 #include "printer.h"
 #include "printer_sinks.h"
@@ -57,7 +58,12 @@ bool printerModuleLoads(const PrinterDestination& destination) {
   const std::string named = destination.kind == Kind::Pdf ? "pdf:" + destination.target
                             : destination.target.empty()  ? std::string("lp")
                                                           : "lp:" + destination.target;
-  std::cerr << "couteau: cannot print to " << named << ": " << error << "\n";
+  // TRANSLATORS: {printer} is the destination of --printer (pdf:FILE, lp), {problem} what stops
+  // the pages from being made.
+  std::cerr << "couteau: "
+            << translated("cannot print to {printer}: {problem}",
+                          {{"printer", named}, {"problem", error}})
+            << "\n";
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "cp437.h"
 #include "headless.h"
+#include "language.h"
 
 namespace couteau {
 
@@ -39,9 +40,6 @@ class KeyFileReader {
     int column;
   };
   Place place() const { return {line_, column_}; }
-  static std::string where(Place place) {
-    return "line " + std::to_string(place.line) + ", column " + std::to_string(place.column);
-  }
 
   // The next character; a line break (LF, CR LF or a lone CR) comes as one '\n'.
   char32_t take() {
@@ -70,7 +68,10 @@ class KeyFileReader {
   }
 
   [[noreturn]] void invalid() const {
-    throw KeyFileError(where(place()) + ": not valid UTF-8 text");
+    const Place at = place();
+    throw KeyFileError(
+        translated("line {line}, column {column}: not valid UTF-8 text",
+                   {{"line", std::to_string(at.line)}, {"column", std::to_string(at.column)}}));
   }
 
   std::string_view text_;
@@ -99,16 +100,24 @@ std::vector<Key> parseKeyFile(std::string_view text) {
       while (!reader.atEnd() && inBraces != U'}' && inBraces != U'\n') {
         inBraces = reader.take();
       }
+      const std::string line = std::to_string(braceAt.line);
+      const std::string column = std::to_string(braceAt.column);
       if (inBraces != U'}') {
-        throw KeyFileError(KeyFileReader::where(braceAt) +
-                           ": '{' without its '}' on the same line (write {{ for a brace)");
+        // TRANSLATORS: keep "{{" as it is: the key file's brace.
+        throw KeyFileError(translated(
+            "line {line}, column {column}: '{' without its '}' on the same line (write {{ for a "
+            "brace)",
+            {{"line", line}, {"column", column}}));
       }
       const std::string_view name = reader.between(nameStart, reader.offset() - 1);
       if (const auto key = specialKeyNamed(name)) {
         keys.push_back(Key::named(*key));
       } else {
-        throw KeyFileError(KeyFileReader::where(braceAt) + ": unknown key {" + std::string(name) +
-                           "} (write {{ for a brace)");
+        // TRANSLATORS: {name} is the name written in braces; keep the braces round it and
+        // "{{" as it is.
+        throw KeyFileError(
+            translated("line {line}, column {column}: unknown key {{name}} (write {{ for a brace)",
+                       {{"line", line}, {"column", column}, {"name", std::string(name)}}));
       }
     } else {
       for (const char code : typedCp437(character)) {

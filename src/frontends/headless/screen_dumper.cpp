@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "headless.h"
+#include "language.h"
 #include "replacement_file.h"
 
 namespace couteau {
@@ -18,7 +19,10 @@ void ScreenDumper::dump(const Display& display) {
   // The run goes on without its screens rather than stop on a full disk or a bad folder.
   if (!written && !failed_) {
     failed_ = true;
-    std::cerr << "couteau: cannot write the screens to " << directory_.string() << "\n";
+    std::cerr << "couteau: "
+              << translated("cannot write the screens to {folder}",
+                            {{"folder", directory_.string()}})
+              << "\n";
   }
 }
 

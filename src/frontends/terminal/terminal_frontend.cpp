@@ -23,6 +23,7 @@
 #include <system_error>
 
 #include "cp437.h"
+#include "language.h"
 #include "sixel_cells.h"
 #include "stop_signals.h"
 #include "terminal_answers.h"
@@ -46,7 +47,20 @@ constexpr std::string_view kSixelCursorBelow = "\x1b[?8452l";
 // Ends a sixel image a fatal signal cut short; alone it does nothing.
 constexpr std::string_view kStringTerminator = "\x1b\\";
 
-constexpr const wchar_t* kTooSmall = L"Agrandissez la fenêtre : 80 colonnes sur 25 lignes au moins";
+// What a terminal too small for the screens shows on its first row, cut at its width, in the
+// wide characters curses draws.
+std::wstring tooSmallNotice() {
+  // TRANSLATORS: shown alone on the first row of a terminal smaller than the screens.
+  const std::string text =
+      translated("Agrandissez la fenêtre : 80 colonnes sur 25 lignes au moins");
+  std::wstring wide;
+  for (std::string_view rest = text; !rest.empty();) {
+    const Utf8Step step = decodeUtf8(rest);
+    wide += static_cast<wchar_t>(step.character.value_or(U'?'));
+    rest.remove_prefix(std::min(step.length, rest.size()));
+  }
+  return wide;
+}
 
 // Ctrl+C stops the run with 130. While the program waits for keys it reads it as a key; at
 // other times (the printer blocks, say) the terminal turns it into SIGINT, which then also
@@ -274,7 +288,7 @@ void CursesTerminal::show() {
   shownColumn_ = display_.cursorColumn();
   if (LINES < Display::kRows || COLS < Display::kColumns) {
     erase();
-    mvaddnwstr(0, 0, kTooSmall, COLS);
+    mvaddnwstr(0, 0, tooSmallNotice().c_str(), COLS);
     curs_set(0);
     refresh();
     forgetImages();
@@ -441,35 +455,56 @@ void CursesTerminal::resize() {
 std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display,
                                                          TerminalGraphics graphics) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-    std::cerr << "couteau: standard " << (isatty(STDIN_FILENO) == 0 ? "input" : "output")
-              << " is not a terminal; give the keys with --keys FILE\n";
+    std::cerr
+        << "couteau: "
+        << (isatty(STDIN_FILENO) == 0
+                ? translated("standard input is not a terminal; give the keys with --keys FILE")
+                : translated("standard output is not a terminal; give the keys with --keys FILE"))
+        << "\n";
     return nullptr;
   }
   const char* term = std::getenv("TERM");
   const std::string type = term != nullptr ? term : "";
   const std::optional<bool> places = placesCursor();
   if (!places) {
-    std::cerr << "couteau: the terminal type '" << type
-              << "' is unknown; set TERM, or give the keys with --keys FILE\n";
+    std::cerr
+        << "couteau: "
+        << translated(
+               "the terminal type '{type}' is unknown; set TERM, or give the keys with --keys "
+               "FILE",
+               {{"type", type}})
+        << "\n";
     return nullptr;
   }
   if (!*places) {
-    std::cerr << "couteau: the terminal type '" << type
-              << "' cannot place the cursor; use a terminal that can, or --window\n";
+    std::cerr << "couteau: "
+              << translated(
+                     "the terminal type '{type}' cannot place the cursor; use a terminal that can, "
+                     "or --window",
+                     {{"type", type}})
+              << "\n";
     return nullptr;
   }
   // Asked for, the images need their module: a run without it is refused as an output that
   // cannot be made is.
   std::string moduleError;
   if (graphics == TerminalGraphics::Sixel && !sixelModuleLoads(moduleError)) {
-    std::cerr << "couteau: --graphics sixel cannot load the sixel module: " << moduleError << "\n";
+    // TRANSLATORS: {reason} is why the module could not be loaded.
+    std::cerr << "couteau: "
+              << translated("--graphics sixel cannot load the sixel module: {reason}",
+                            {{"reason", moduleError}})
+              << "\n";
+    return nullptr;
+  }
+  if (tcgetattr(STDIN_FILENO, &shellModes) != 0) {
+    std::cerr << "couteau: "
+              << translated("cannot take the terminal: {reason}",
+                            {{"reason", std::strerror(errno)}})
+              << "\n";
     return nullptr;
   }
   std::unique_ptr<StopSignals> stops;
   try {
-    if (tcgetattr(STDIN_FILENO, &shellModes) != 0) {
-      throw std::system_error(errno, std::generic_category(), "cannot take the terminal");
-    }
     // Taken before curses starts, so that it keeps its own handlers out.
     stops = std::make_unique<StopSignals>();
   } catch (const std::system_error& error) {
@@ -483,7 +518,8 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display,
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     releaseSignals();
-    std::cerr << "couteau: cannot take the terminal '" << type << "'\n";
+    std::cerr << "couteau: " << translated("cannot take the terminal '{type}'", {{"type", type}})
+              << "\n";
     return nullptr;
   }
   raw();
@@ -502,8 +538,10 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display,
   std::string notice;
   const bool sixelChosen = graphics == TerminalGraphics::Auto && answers.sixel;
   if (sixelChosen && !sixelModuleLoads(moduleError)) {
-    notice = "the terminal shows sixel images, but the sixel module cannot be loaded (" +
-             moduleError + "): the picture was drawn in braille";
+    notice = translated(
+        "the terminal shows sixel images, but the sixel module cannot be loaded ({reason}): the "
+        "picture was drawn in braille",
+        {{"reason", moduleError}});
   }
   std::optional<ImageSetting> images;
   ImageSetting setting;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "language.h"
 #include "module.h"
 #include "picture_window.h"
 
@@ -14,7 +15,8 @@ namespace {
 bool displayNamed(std::string& error) {
   const char* value = std::getenv("DISPLAY");
   if (value == nullptr || *value == '\0') {
-    error = "--window needs an X display (Xwayland's on a Wayland desktop), and DISPLAY is not set";
+    error = translated(
+        "--window needs an X display (Xwayland's on a Wayland desktop), and DISPLAY is not set");
     return false;
   }
   return true;
@@ -26,7 +28,7 @@ bool displayNamed(std::string& error) {
 std::unique_ptr<WindowFrontend> WindowFrontend::open(const Display& display, std::string& error) {
 #ifndef COUTEAU_WINDOW_MODULE
   (void)display;
-  error = "the window front end is not built in (Xlib was missing at build)";
+  error = translated("the window front end is not built in (Xlib was missing at build)");
   return nullptr;
 #else
   if (!displayNamed(error)) {
@@ -35,7 +37,8 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const Display& display, std
   auto* openWindow =
       moduleFunction<decltype(couteau_open_window)>("window", "couteau_open_window", error);
   if (openWindow == nullptr) {
-    error = "--window cannot load the window front end: " + error;
+    // TRANSLATORS: {reason} is why the module could not be loaded.
+    error = translated("--window cannot load the window front end: {reason}", {{"reason", error}});
     return nullptr;
   }
   return std::unique_ptr<WindowFrontend>(openWindow(display, error));
@@ -53,7 +56,7 @@ int showPictureWindow(const std::vector<std::uint8_t>& levels,
   (void)widthPx;
   (void)heightPx;
   (void)title;
-  error = "the window front end is not built in (Xlib was missing at build)";
+  error = translated("the window front end is not built in (Xlib was missing at build)");
   return kUsageStatus;
 #else
   if (!displayNamed(error)) {
@@ -62,7 +65,7 @@ int showPictureWindow(const std::vector<std::uint8_t>& levels,
   auto* show = moduleFunction<decltype(couteau_show_picture_window)>(
       "window", "couteau_show_picture_window", error);
   if (show == nullptr) {
-    error = "--window cannot load the window front end: " + error;
+    error = translated("--window cannot load the window front end: {reason}", {{"reason", error}});
     return kUsageStatus;
   }
   return show(levels, widthPx, heightPx, title, error);

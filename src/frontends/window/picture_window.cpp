@@ -3,6 +3,8 @@
 // Before Xlib, whose None is a macro.
 #include "x_display.h"
 
+#include "language.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -166,14 +168,14 @@ extern "C" int couteau_show_picture_window(const std::vector<std::uint8_t>& leve
       const int depth = DefaultDepth(display, DefaultScreen(display));
       if (depth != 24 && depth != 32) {
         XCloseDisplay(display);
-        error = "--window needs a display of millions of colours, not of depth " +
-                std::to_string(depth);
+        error = translated("--window needs a display of millions of colours, not of depth {depth}",
+                           {{"depth", std::to_string(depth)}});
         return kUsageStatus;
       }
       window.emplace(display, levels, widthPx, heightPx, title);
     }
     if (!window->opened()) {
-      error = "--window cannot make the picture's image";
+      error = translated("--window cannot make the picture's image");
       return kUsageStatus;
     }
     return window->run(stops);

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "language.h"
+
 namespace couteau {
 
 namespace {
@@ -21,10 +23,12 @@ namespace {
 // ends).
 constexpr int kDisplayLostStatus = 3;
 
-std::string shownOn;  // the display the window is on, as the message of its loss names it
+// The message of the loss of the display the window is on, made when it is opened: the loss is
+// told from Xlib's handler, which cannot look it up.
+std::string lostLine;
 
 [[noreturn]] void displayLost() {
-  const std::string line = "couteau: " + shownOn + " has gone; the run ends\n";
+  const std::string& line = lostLine;
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
   _exit(kDisplayLostStatus);
 }
@@ -39,7 +43,7 @@ constexpr int kUsageStatus = 2;
 
 // The loader opens the module only when DISPLAY names a display.
 std::string displayName() {
-  return std::string("the X display ") + std::getenv("DISPLAY");
+  return std::getenv("DISPLAY");
 }
 
 }  // namespace
@@ -58,7 +62,11 @@ OpeningBound::~OpeningBound() {
 void OpeningBound::watch() {
   std::unique_lock<std::mutex> held(lock_);
   if (!overChanged_.wait_for(held, kOpeningBound, [this] { return over_; })) {
-    const std::string line = "couteau: --window cannot open " + shown_ + " (no answer in 5 s)\n";
+    const std::string line =
+        "couteau: " +
+        translated("--window cannot open the X display {display} (no answer in 5 s)",
+                   {{"display", shown_}}) +
+        "\n";
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
     _exit(kUsageStatus);
   }
@@ -67,10 +75,13 @@ void OpeningBound::watch() {
 ::Display* OpeningBound::open(std::string& error) const {
   ::Display* connection = XOpenDisplay(std::getenv("DISPLAY"));
   if (connection == nullptr) {
-    error = "--window cannot open " + shown_ + " (no X server answers there)";
+    error = translated("--window cannot open the X display {display} (no X server answers there)",
+                       {{"display", shown_}});
     return nullptr;
   }
-  shownOn = shown_;
+  lostLine = "couteau: " +
+             translated("the X display {display} has gone; the run ends", {{"display", shown_}}) +
+             "\n";
   XSetIOErrorHandler(onXConnectionLost);
   return connection;
 }
