@@ -276,6 +276,7 @@ void addEnergyTable(std::vector<std::string>& report,
 std::string inDiffractionRadius(const std::vector<EncircledEnergy>& energies) {
   // The fourth radius is p itself.
   // TRANSLATORS: p is the diffraction radius, 1.22 lambda f/D.
+  // xgettext:no-c-format
   return translated("{percent} % de l'énergie dans p",
                     {{"percent", decimals(100 * energies[3].fraction, 1)}});
 }
