@@ -11,6 +11,7 @@
 #include "date_source.h"
 #include "journal_entry.h"
 #include "journal_file.h"
+#include "language.h"
 #include "measurement_toml.h"
 
 namespace couteau {
@@ -24,9 +25,10 @@ std::vector<Measurement> testsToAdd(std::span<const std::string> files, const st
     }
     // Checked before anything is appended, at the longest number an entry can have.
     if (measuredLine(kLargestTestNumber, test.date, test).size() > kLongestJournalLine) {
-      throw MeasurementFileError(file + ": its texts make a journal entry longer than " +
-                                 std::to_string(kLongestJournalLine >> 20) +
-                                 " MB, which no reader takes");
+      throw MeasurementFileError(
+          translated("{file}: its texts make a journal entry longer than {size} MB, which no "
+                     "reader takes",
+                     {{"file", file}, {"size", std::to_string(kLongestJournalLine >> 20)}}));
     }
     tests.push_back(std::move(test));
   }
@@ -39,15 +41,18 @@ std::function<int()> defineAdd(CLI::App& command) {
     std::optional<std::string> journal;
   };
   auto values = std::make_shared<Values>();
-  command.add_option("FILE", values->files, "the test files, added in their order")
+  command.add_option("FILE", values->files, translated("the test files, added in their order"))
       ->required()
       ->type_name("");
-  addJournalOption(command, values->journal, "the journal to add to");
+  addJournalOption(command, values->journal, translated("the journal to add to"));
   return [values] {
     const std::optional<std::filesystem::path> path = journalPathOf(values->journal);
     if (!path) {
-      std::cerr << "couteau add: no journal to add to: neither XDG_DATA_HOME nor HOME names an "
-                   "absolute folder\n";
+      std::cerr << "couteau add: "
+                << translated(
+                       "no journal to add to: neither XDG_DATA_HOME nor HOME names an "
+                       "absolute folder")
+                << "\n";
       return 2;
     }
     std::vector<Measurement> tests;
@@ -64,9 +69,14 @@ std::function<int()> defineAdd(CLI::App& command) {
         // Told as each is added, so that a journal that fails later leaves them known.
         std::cout << number << std::endl;
       } catch (const std::exception& error) {
-        std::cerr << "couteau add: " << error.what() << ": " << values->files[i]
-                  << (i + 1 < tests.size() ? " and the files after it were" : " was")
-                  << " not added\n";
+        const std::initializer_list<MessageValue> told{{"error", error.what()},
+                                                       {"file", values->files[i]}};
+        std::cerr << "couteau add: "
+                  << (i + 1 < tests.size()
+                          ? translated("{error}: {file} and the files after it were not added",
+                                       told)
+                          : translated("{error}: {file} was not added", told))
+                  << "\n";
         return 2;
       }
     }

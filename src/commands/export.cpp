@@ -12,6 +12,7 @@
 #include "analysis.h"
 #include "command_options.h"
 #include "journal_file.h"
+#include "language.h"
 #include "measurement_toml.h"
 #include "whole_file.h"
 
@@ -23,8 +24,9 @@ namespace {
 Measurement exported(const JournalTest& test) {
   Measurement measured = measurementOf(test);
   if (const std::optional<MeasurementProblem> problem = measurementProblem(measured)) {
-    throw std::invalid_argument("test " + std::to_string(test.number) +
-                                " makes no test file: " + problemText(*problem));
+    throw std::invalid_argument(
+        translated("test {number} makes no test file: {problem}",
+                   {{"number", std::to_string(test.number)}, {"problem", problemText(*problem)}}));
   }
   return measured;
 }
@@ -40,7 +42,9 @@ std::string exportedCsv(const JournalTest& test) {
   try {
     return analysisCsv(analyse(std::span(&measured, 1), {}), {});
   } catch (const AnalysisError& error) {
-    throw std::invalid_argument("test " + std::to_string(test.number) + ": " + error.what());
+    throw std::invalid_argument(
+        translated("test {number}: {error}",
+                   {{"number", std::to_string(test.number)}, {"error", error.what()}}));
   }
 }
 
@@ -53,30 +57,36 @@ std::function<int()> defineExport(CLI::App& command) {
     std::optional<std::string> output;
   };
   auto values = std::make_shared<Values>();
-  command.add_option("TEST", values->test, "a journal's test number (default: its last test)")
+  command
+      .add_option("TEST", values->test,
+                  translated("a journal's test number (default: its last test)"))
       ->type_name("");
   addJournalOption(command, values->journal);
-  command.add_flag("--toml", values->toml, "as a test file (the default)");
+  command.add_flag("--toml", values->toml, translated("as a test file (the default)"));
   command.add_flag("--csv", values->csv,
-                   "its zones' figures as CSV, one row per zone, as analyse --csv gives them");
-  command.add_option("--output", values->output, "write it to FILE, not to standard output")
+                   translated("its zones' figures as CSV, one row per zone, as analyse --csv "
+                              "gives them"));
+  command
+      .add_option("--output", values->output,
+                  translated("write it to FILE, not to standard output"))
       ->type_name("FILE");
   return [values] {
     try {
       if (values->toml && values->csv) {
-        throw std::invalid_argument("--toml and --csv: give one of them");
+        throw std::invalid_argument(translated("--toml and --csv: give one of them"));
       }
       std::optional<int> number;
       if (values->test) {
         number = readWholeNumber(*values->test);
         if (!number || *number < 1) {
-          throw std::invalid_argument("'" + *values->test + "' is not a test number");
+          throw std::invalid_argument(
+              translated("'{value}' is not a test number", {{"value", *values->test}}));
         }
       }
       const std::optional<std::filesystem::path> path = journalPathOf(values->journal);
       if (!path) {
-        throw std::invalid_argument(
-            "no journal to read: neither XDG_DATA_HOME nor HOME names an absolute folder");
+        throw std::invalid_argument(translated(
+            "no journal to read: neither XDG_DATA_HOME nor HOME names an absolute folder"));
       }
       const JournalReader reader(*path);
       for (const std::string& warning : reader.warnings()) {
@@ -84,7 +94,8 @@ std::function<int()> defineExport(CLI::App& command) {
       }
       std::optional<JournalTest> test = reader.lastTest();
       if (!test) {
-        throw std::invalid_argument("the journal " + path->string() + " holds no test");
+        throw std::invalid_argument(
+            translated("the journal {file} holds no test", {{"file", path->string()}}));
       }
       if (number) {
         // Read through again, each test with the last reference typed for it, however late.

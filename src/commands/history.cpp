@@ -3,10 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <locale.h>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cwchar>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "history_plot.h"
 #include "journal.h"
 #include "journal_file.h"
+#include "language.h"
 #include "nearest_float.h"
 #include "results_screens.h"
 #include "whole_file.h"
@@ -53,13 +56,51 @@ std::string millimetres(double value) {
   return std::string(text.data(), end);
 }
 
+}  // namespace
+
+// The columns a UTF-8 text takes on a terminal: two for a wide character, none for an accent
+// that combines with the one before. Measured in the C.UTF-8 locale, which every machine has,
+// since the program's own may be C, where no character beyond ASCII has a width.
 std::size_t columnsOf(std::string_view text) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  const locale_t previous = utf8 ? uselocale(utf8) : locale_t{};
   std::size_t columns = 0;
-  for (; !text.empty(); ++columns) {
-    text.remove_prefix(decodeUtf8(text).length);
+  while (!text.empty()) {
+    const Utf8Step step = decodeUtf8(text);
+    const int width = utf8 && step.character ? wcwidth(static_cast<wchar_t>(*step.character)) : 1;
+    // A character the locale does not know still takes its column.
+    columns += width < 0 ? 1 : static_cast<std::size_t>(width);
+    text.remove_prefix(step.length);
+  }
+  if (utf8) {
+    uselocale(previous);
   }
   return columns;
 }
+
+// The table's columns, in their order, each as wide as its figures are in French and as its
+// heading needs: a heading of another language widens its column, never a figure.
+enum TableColumn {
+  kNumber,
+  kDate,
+  kDiameter,
+  kRadius,
+  kZones,
+  kParabola,
+  kPrecision,
+  kReference,
+  kSeries,
+  kSource,
+  kTarget,
+  kColumns
+};
+
+struct HistoryColumns {
+  std::array<std::string, kColumns> headings;
+  std::array<std::size_t, kColumns> widths{};
+};
+
+namespace {
 
 // Right-aligned in `width` columns of a UTF-8 text.
 std::string right(const std::string& text, std::size_t width) {
@@ -79,8 +120,15 @@ std::string clipped(const std::string& text, std::size_t width) {
     return text;
   }
   std::string_view rest = text;
-  for (std::size_t kept = 0; kept + 1 < width; ++kept) {
-    rest.remove_prefix(decodeUtf8(rest).length);
+  std::size_t kept = 0;
+  while (!rest.empty()) {
+    const Utf8Step step = decodeUtf8(rest);
+    const std::size_t columns = columnsOf(rest.substr(0, step.length));
+    if (kept + columns + 1 > width) {
+      break;
+    }
+    kept += columns;
+    rest.remove_prefix(step.length);
   }
   return text.substr(0, text.size() - rest.size()) + "…";
 }
@@ -125,30 +173,95 @@ Listed listed(const JournalTest& test) {
   return shown;
 }
 
-// The date and time as the table shows them, to the minute, in 16 columns.
+// The date and time as the table shows them, to the minute.
 std::string tableDate(const std::string& iso) {
   std::string date = iso.substr(0, 16);
   if (date.size() > 10) {
     date[10] = ' ';
   }
-  return left(date, 16);
+  return date;
 }
 
-std::string tableLine(const JournalTest& test) {
-  const Listed shown = listed(test);
-  std::string line = right(std::to_string(test.number), 4) + "  " + tableDate(test.date) +
-                     right(shown.diameterMm, 11) + right(shown.radiusMm, 9) + right(shown.zones, 7);
-  if (!shown.measured) {
+// The source of a test file as the table names it.
+std::string sourceWord(Source source) {
+  // TRANSLATORS: the source of a test in the history table, in its column "Source".
+  return source == Source::Moving ? translated("mobile") : translated("fixe");
+}
+
+HistoryColumns columnLayout() {
+  struct Column {
+    std::string heading;
+    std::size_t leastWidth;
+    // The spaces its width keeps beside its heading, where no gap of its own parts it from the
+    // column before or after.
+    std::size_t room;
+  };
+  // TRANSLATORS: the headings of the history table, each over its column: a longer heading
+  // widens its column.
+  const std::array<Column, kColumns> columns{{{translated("N°"), 4, 0},
+                                              {translated("Date et heure"), 16, 2},
+                                              {translated("Diamètre"), 11, 2},
+                                              {translated("Rayon"), 9, 2},
+                                              {translated("Zones"), 7, 2},
+                                              {translated("Parabole"), 10, 2},
+                                              {translated("Précision"), 16, 2},
+                                              {translated("Réf. client"), 20, 2},
+                                              {translated("Séries"), 6, 0},
+                                              {translated("Source"), 6, 0},
+                                              {translated("Cible"), 0, 0}}};
+  HistoryColumns layout;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    layout.headings[i] = columns[i].heading;
+    layout.widths[i] =
+        std::max(columns[i].leastWidth, columnsOf(columns[i].heading) + columns[i].room);
+  }
+  for (const Source source : {Source::Fixed, Source::Moving}) {
+    layout.widths[kSource] = std::max(layout.widths[kSource], columnsOf(sourceWord(source)));
+  }
+  return layout;
+}
+
+// A line of the table from the texts of its columns, each aligned as its figures are. The
+// line ends at the last text given.
+std::string tableRow(const HistoryColumns& layout, const std::vector<std::string>& texts) {
+  const auto& width = layout.widths;
+  std::string line = right(texts[kNumber], width[kNumber]) + "  " +
+                     left(texts[kDate], width[kDate]) + right(texts[kDiameter], width[kDiameter]) +
+                     right(texts[kRadius], width[kRadius]) + right(texts[kZones], width[kZones]) +
+                     right(texts[kParabola], width[kParabola]) + "  " +
+                     left(texts[kPrecision], width[kPrecision]);
+  if (texts.size() == kReference + 1) {
     // A test of the screens is of their shape: its line ends with its reference.
-    line += right(shown.bestParabola, 10) + "  " + left(shown.precision, 16) + shown.reference;
+    line += texts[kReference];
     line.erase(line.find_last_not_of(' ') + 1);
     return line;
   }
+  return line + left(texts[kReference], width[kReference]) + right(texts[kSeries], width[kSeries]) +
+         "  " + left(texts[kSource], width[kSource]) + "  " + texts[kTarget];
+}
+
+std::string tableHeader(const HistoryColumns& layout) {
+  std::vector<std::string> headings(layout.headings.begin(), layout.headings.end());
+  HistoryColumns header = layout;
+  // The headings from the diameter on have always stood a column left of their figures: the
+  // table is kept as it has ever been.
+  header.widths[kDate] -= 1;
+  return tableRow(header, headings);
+}
+
+std::string tableLine(const HistoryColumns& layout, const JournalTest& test) {
+  const Listed shown = listed(test);
+  std::vector<std::string> texts{std::to_string(test.number), tableDate(test.date),
+                                 shown.diameterMm, shown.radiusMm, shown.zones};
+  if (!shown.measured) {
+    texts.insert(texts.end(), {shown.bestParabola, shown.precision, shown.reference});
+    return tableRow(layout, texts);
+  }
   // Columns follow the reference: it is cut to its own, --csv and --json giving it whole.
-  return line + right("-", 10) + "  " + left("-", 16) + left(clipped(shown.reference, 20), 20) +
-         right(std::to_string(shown.series), 6) + "  " +
-         left(shown.source == Source::Moving ? "mobile" : "fixe", 6) + "  " +
-         shortest(shown.targetConic);
+  texts.insert(texts.end(), {"-", "-", clipped(shown.reference, layout.widths[kReference]),
+                             std::to_string(shown.series), sourceWord(shown.source),
+                             shortest(shown.targetConic)});
+  return tableRow(layout, texts);
 }
 
 // A field of a CSV row, quoted when it holds what would end it.
@@ -216,11 +329,10 @@ std::optional<MirrorSize> parseMirrorSize(const std::string& text) {
   return MirrorSize{*diameter, *radius};
 }
 
-HistoryOutput::HistoryOutput(std::ostream& out, HistoryFormat format) : out_(out), format_(format) {
+HistoryOutput::HistoryOutput(std::ostream& out, HistoryFormat format)
+    : out_(out), format_(format), layout_(std::make_shared<const HistoryColumns>(columnLayout())) {
   if (format_ == HistoryFormat::Table) {
-    out_
-        << "  N°  Date et heure     Diamètre    Rayon  Zones  Parabole  Précision       Réf. client"
-           "         Séries  Source  Cible\n";
+    out_ << tableHeader(*layout_) << "\n";
   } else if (format_ == HistoryFormat::Csv) {
     out_ << "test,kind,date,diameter_mm,radius_mm,zones,series,source,target,best_parabola,"
             "precision_lambda_ratio,reference\n";
@@ -229,7 +341,7 @@ HistoryOutput::HistoryOutput(std::ostream& out, HistoryFormat format) : out_(out
 
 void HistoryOutput::add(const JournalTest& test) {
   if (format_ == HistoryFormat::Table) {
-    out_ << tableLine(test) << "\n";
+    out_ << tableLine(*layout_, test) << "\n";
     return;
   }
   if (format_ == HistoryFormat::Csv) {
@@ -317,35 +429,44 @@ std::function<int()> defineHistory(CLI::App& command) {
   auto values = std::make_shared<Values>();
   addJournalOption(command, values->journal);
   command
-      .add_option("--mirror", values->mirror,
-                  "only the tests of the mirror of diameter D and radius of curvature R, in mm")
+      .add_option(
+          "--mirror", values->mirror,
+          translated("only the tests of the mirror of diameter D and radius of curvature R, in mm"))
       ->type_name("D/R");
-  command.add_flag("--json", values->json, "the tests as a JSON array, for scripts");
-  command.add_flag("--csv", values->csv, "the table's figures as CSV, for a spreadsheet");
+  command.add_flag("--json", values->json, translated("the tests as a JSON array, for scripts"));
+  command.add_flag("--csv", values->csv,
+                   translated("the table's figures as CSV, for a spreadsheet"));
   command
       .add_option("--plot", values->plot,
-                  "precision, RMS and correction of one mirror's tests against their dates "
-                  "(the mirror of the last test unless --mirror), as PDF, or PNG or SVG by the "
-                  "name's ending")
+                  translated("precision, RMS and correction of one mirror's tests against their "
+                             "dates (the mirror of the last test unless --mirror), as PDF, or "
+                             "PNG or SVG by the name's ending"))
       ->type_name("FILE");
   return [values] {
     std::optional<MirrorSize> mirror;
     if (values->mirror) {
       mirror = parseMirrorSize(*values->mirror);
       if (!mirror) {
-        std::cerr << "couteau: --mirror " << *values->mirror
-                  << ": not a diameter and a radius in mm (for example 200/2000)\n";
+        std::cerr << "couteau: "
+                  << translated(
+                         "--mirror {value}: not a diameter and a radius in mm (for "
+                         "example 200/2000)",
+                         {{"value", *values->mirror}})
+                  << "\n";
         return 2;
       }
     }
     if (values->json && values->csv) {
-      std::cerr << "couteau: --json and --csv: give one of them\n";
+      std::cerr << "couteau: " << translated("--json and --csv: give one of them") << "\n";
       return 2;
     }
     const std::optional<std::filesystem::path> path = journalPathOf(values->journal);
     if (!path) {
-      std::cerr << "couteau: no journal to read: neither XDG_DATA_HOME nor HOME names an "
-                   "absolute folder\n";
+      std::cerr << "couteau: "
+                << translated(
+                       "no journal to read: neither XDG_DATA_HOME nor HOME names an "
+                       "absolute folder")
+                << "\n";
       return 2;
     }
     try {
@@ -360,7 +481,8 @@ std::function<int()> defineHistory(CLI::App& command) {
           mirror = mirrorOf(*reader.lastTest());
         }
         if (!mirror || !plotHistory(reader, *mirror, *values->plot)) {
-          std::cerr << "couteau: no test to plot in " << path->string() << "\n";
+          std::cerr << "couteau: "
+                    << translated("no test to plot in {file}", {{"file", path->string()}}) << "\n";
           return 2;
         }
       }

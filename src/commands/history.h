@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "journal_entry.h"
 
@@ -21,7 +23,12 @@ struct MirrorSize {
 };
 std::optional<MirrorSize> parseMirrorSize(const std::string& text);
 
-// How the history is written: the table, one line per test under French headings, UTF-8; the
+// The columns a UTF-8 text takes on a terminal, wide characters and combining accents counted as
+// they show.
+std::size_t columnsOf(std::string_view text);
+
+// How the history is written: the table, one line per test under its headings in the texts'
+// language, UTF-8, its columns as wide as their headings need; the
 // tests as a JSON array, their journal entries with the summary's precision; or the table's
 // figures as CSV, a header and one row per test.
 enum class HistoryFormat { Table, Json, Csv };
@@ -29,6 +36,8 @@ enum class HistoryFormat { Table, Json, Csv };
 // The history written a test at a time, as the journal is read, so that none is held. The
 // texts of a test file, which may hold anything, reach the output with their control
 // characters escaped.
+struct HistoryColumns;
+
 class HistoryOutput {
  public:
   HistoryOutput(std::ostream& out, HistoryFormat format);
@@ -39,6 +48,7 @@ class HistoryOutput {
  private:
   std::ostream& out_;
   HistoryFormat format_;
+  std::shared_ptr<const HistoryColumns> layout_;
   bool first_ = true;
 };
 

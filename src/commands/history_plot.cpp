@@ -7,6 +7,7 @@
 
 #include "analysis.h"
 #include "comparison.h"
+#include "language.h"
 
 namespace couteau {
 
@@ -42,10 +43,14 @@ std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
 
 HistoryFigure historyFigure(float diameterMm, float radiusMm, std::vector<HistoryPoint> points) {
   HistoryFigure figure;
-  std::array<char, 128> title{};
-  std::snprintf(title.data(), title.size(), "Historique du miroir D %g mm, R %g mm",
-                double{diameterMm}, double{radiusMm});
-  figure.title = title.data();
+  const auto shown = [](float mm) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%g", double{mm});
+    return std::string(text.data());
+  };
+  // TRANSLATORS: the title of the history's plot; D is the diameter, R the radius of curvature.
+  figure.title = translated("Historique du miroir D {diameter} mm, R {radius} mm",
+                            {{"diameter", shown(diameterMm)}, {"radius", shown(radiusMm)}});
   figure.points = std::move(points);
   // A clock set back between two tests leaves the journal's order; the graphs go by date.
   std::stable_sort(

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -13,6 +12,8 @@
 
 #include "command_options.h"
 #include "entry.h"
+#include "history.h"
+#include "language.h"
 #include "mirror_record.h"
 #include "whole_file.h"
 
@@ -93,6 +94,13 @@ double labelOffset(const std::string& label,
   return std::max(halfWidth, std::min(middleMm, reach - halfWidth));
 }
 
+// The mask's title and its count of zones, as its sheet and its table begin.
+std::string titleWithZones(const MaskSheet& sheet, std::size_t zones) {
+  // TRANSLATORS: {title} is the mask's title.
+  return translatedCount("{title}, {count} zone", "{title}, {count} zones", zones,
+                         {{"title", sheet.title}});
+}
+
 void addScaleBar(MaskSheet& sheet, SheetPoint start) {
   sheet.lines.push_back({start, {start.xMm + 100, start.yMm}});
   for (int mm = 0; mm <= 100; mm += 10) {
@@ -141,10 +149,15 @@ void layOutPages(MaskSheet& sheet, double widthMm, double heightMm, const PaperS
           page.alignmentMarks.push_back({page.origin.xMm + x, page.origin.yMm + y});
         }
       }
-      page.caption = "Feuille " + std::to_string(row * columns + column + 1) + "/" +
-                     std::to_string(rows * columns) + " : rangée " + std::to_string(row + 1) +
-                     ", colonne " + std::to_string(column + 1) +
-                     " ; poser les croix sur celles des feuilles voisines";
+      // TRANSLATORS: under each page of a mask printed on several; the crosses are the marks
+      // in the pages' corners, laid over those of the neighbouring pages.
+      page.caption = translated(
+          "Feuille {sheet}/{sheets} : rangée {row}, colonne {column} ; poser les croix sur "
+          "celles des feuilles voisines",
+          {{"sheet", std::to_string(row * columns + column + 1)},
+           {"sheets", std::to_string(rows * columns)},
+           {"row", std::to_string(row + 1)},
+           {"column", std::to_string(column + 1)}});
       sheet.pages.push_back(page);
     }
   }
@@ -178,37 +191,54 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm, const Pa
   const double height = kMarginMm + kLegendMm + diameterMm + 2 * kAroundMirrorMm + kMarginMm;
   const double pages = pagesAlong(width, paper.widthMm) * pagesAlong(height, paper.heightMm);
   if (pages > kMostPages) {
-    std::ostringstream text;
-    text.precision(15);
-    text << "the mask of a mirror of " << diameterMm << " mm would take more than " << kMostPages
-         << " " << paper.name << " pages";
-    if (std::isfinite(pages)) {
-      text << " (" << pages << ")";
-    }
-    throw std::invalid_argument(text.str());
+    const auto shown = [](double value) {
+      std::ostringstream text;
+      text.precision(15);
+      text << value;
+      return text.str();
+    };
+    // TRANSLATORS: {paper} is the paper's name (A4, A3, Letter); {pages} the pages it would take.
+    throw std::invalid_argument(
+        std::isfinite(pages)
+            ? translated("the mask of a mirror of {diameter} mm would take more than {most} "
+                         "{paper} pages ({pages})",
+                         {{"diameter", shown(diameterMm)},
+                          {"most", std::to_string(kMostPages)},
+                          {"paper", paper.name},
+                          {"pages", shown(pages)}})
+            : translated("the mask of a mirror of {diameter} mm would take more than {most} "
+                         "{paper} pages",
+                         {{"diameter", shown(diameterMm)},
+                          {"most", std::to_string(kMostPages)},
+                          {"paper", paper.name}}));
   }
   const double radius = diameterMm / 2;
   if (edgesMm.empty()) {
-    throw std::invalid_argument("no zone");
+    throw std::invalid_argument(translated("no zone"));
   }
   double inner = 0;
   for (const double edge : edgesMm) {
     if (!(edge > inner)) {
-      throw std::invalid_argument("the zone radii must increase from the centre outwards");
+      throw std::invalid_argument(
+          translated("the zone radii must increase from the centre outwards"));
     }
     inner = edge;
   }
   if (edgesMm.back() > radius) {
-    throw std::invalid_argument("the last zone radius " + millimetres(edgesMm.back()) +
-                                " mm is beyond the mirror's edge, " + millimetres(radius) + " mm");
+    throw std::invalid_argument(
+        translated("the last zone radius {radius} mm is beyond the mirror's edge, {edge} mm",
+                   {{"radius", millimetres(edgesMm.back())}, {"edge", millimetres(radius)}}));
   }
   const double web = std::max(1.5, 0.015 * diameterMm);
   if (edgesMm.front() <= web * std::sqrt(2.0)) {
-    throw std::invalid_argument("zone 1 is too narrow for an opening beside the centre webs");
+    throw std::invalid_argument(
+        translated("zone 1 is too narrow for an opening beside the centre webs"));
   }
 
   MaskSheet sheet;
-  sheet.title = "Masque de Couder, miroir D " + shortMillimetres(diameterMm) + " mm";
+  // TRANSLATORS: the mask's title, D the mirror's diameter.
+  sheet.title = translated("Masque de Couder, miroir D {diameter} mm",
+                           {{"diameter", shortMillimetres(diameterMm)}});
   sheet.centre = {width / 2, kMarginMm + kLegendMm + kAroundMirrorMm + radius};
   sheet.mirrorRadiusMm = radius;
   const SheetPoint centre = sheet.centre;
@@ -246,15 +276,15 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm, const Pa
   const auto legend = [&](double y, double sizeMm, const std::string& text) {
     sheet.texts.push_back({{middle, kMarginMm + y}, sizeMm, text});
   };
-  legend(6, 4.5,
-         sheet.title + ", " + std::to_string(edgesMm.size()) +
-             (edgesMm.size() > 1 ? " zones" : " zone"));
-  std::string radii = "Bords des zones (mm) :";
+  legend(6, 4.5, titleWithZones(sheet, edgesMm.size()));
+  std::string radii;
   for (const double edge : edgesMm) {
-    radii += " " + shortMillimetres(edge);
+    radii += (radii.empty() ? "" : " ") + shortMillimetres(edge);
   }
-  legend(12, 3, radii);
-  legend(17, 3, "Imprimer à 100 %, sans ajustement à la page : la barre mesure 100 mm.");
+  // TRANSLATORS: {radii} are the zones' outer radii, from the centre, parted by spaces.
+  legend(12, 3, translated("Bords des zones (mm) : {radii}", {{"radii", radii}}));
+  legend(17, 3,
+         translated("Imprimer à 100 %, sans ajustement à la page : la barre mesure 100 mm."));
   addScaleBar(sheet, {middle - 50, kMarginMm + 26});
   layOutPages(sheet, width, height, paper);
   return sheet;
@@ -263,23 +293,36 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm, const Pa
 std::string maskRadiiText(std::span<const double> edgesMm,
                           const MaskSheet& sheet,
                           const PaperSize& paper) {
-  std::ostringstream text;
-  text << sheet.title << ", " << edgesMm.size() << (edgesMm.size() > 1 ? " zones" : " zone")
-       << "\nZone  Rayon intérieur  Rayon extérieur (mm)\n";
+  // TRANSLATORS: the headings of the mask's table of radii, each over its column of figures.
+  const std::string zoneHeading = translated("Zone");
+  const std::string innerHeading = translated("Rayon intérieur");
+  const std::string outerHeading = translated("Rayon extérieur");
+  const std::size_t zoneWidth = std::max<std::size_t>(4, columnsOf(zoneHeading));
+  const std::size_t innerWidth = std::max<std::size_t>(15, columnsOf(innerHeading));
+  const std::size_t outerWidth = std::max<std::size_t>(15, columnsOf(outerHeading));
+  const auto right = [](const std::string& text, std::size_t width) {
+    const std::size_t columns = columnsOf(text);
+    return std::string(width > columns ? width - columns : 0, ' ') + text;
+  };
+  std::string text = titleWithZones(sheet, edgesMm.size()) + "\n" + right(zoneHeading, zoneWidth) +
+                     "  " + right(innerHeading, innerWidth) + "  " +
+                     right(outerHeading, outerWidth) + " (mm)\n";
   double inner = 0;
   for (std::size_t zone = 0; zone < edgesMm.size(); ++zone) {
-    std::array<char, 64> line{};
-    std::snprintf(line.data(), line.size(), "%4zu  %15s  %15s\n", zone + 1,
-                  millimetres(inner).c_str(), millimetres(edgesMm[zone]).c_str());
-    text << line.data();
+    text += right(std::to_string(zone + 1), zoneWidth) + "  " +
+            right(millimetres(inner), innerWidth) + "  " +
+            right(millimetres(edgesMm[zone]), outerWidth) + "\n";
     inner = edgesMm[zone];
   }
-  text << "Papier : " << paper.name;
+  // TRANSLATORS: the mask's paper, A4, A3 or Letter; the sheets are the pages of a large mask.
   if (sheet.pages.size() > 1) {
-    text << ", " << sheet.pages.size() << " feuilles à assembler";
+    text += translatedCount("Papier : {paper}, {count} feuille à assembler, à imprimer à 100 %",
+                            "Papier : {paper}, {count} feuilles à assembler, à imprimer à 100 %",
+                            sheet.pages.size(), {{"paper", paper.name}});
+  } else {
+    text += translated("Papier : {paper}, à imprimer à 100 %", {{"paper", paper.name}});
   }
-  text << ", à imprimer à 100 %\n";
-  return text.str();
+  return text + "\n";
 }
 
 std::function<int()> defineMask(CLI::App& command) {
@@ -291,35 +334,41 @@ std::function<int()> defineMask(CLI::App& command) {
     std::string pdf;
   };
   auto values = std::make_shared<Values>();
-  command.add_option("--diameter", values->diameter, "the mirror's diameter")
+  command.add_option("--diameter", values->diameter, translated("the mirror's diameter"))
       ->type_name("MM")
       ->required();
-  command.add_option("--zones", values->zones, "N zones of equal area (default: the program's)")
+  command
+      .add_option("--zones", values->zones,
+                  translated("N zones of equal area (default: the program's)"))
       ->type_name("N");
-  command.add_option("--radii", values->radii, "the zones' outer edge radii, from the centre")
+  command
+      .add_option("--radii", values->radii,
+                  translated("the zones' outer edge radii, from the centre"))
       ->type_name("R1,R2,...");
   command
       .add_option("--paper", values->paper,
-                  "a4 (the default), a3 or letter: a mask larger than a page is tiled on "
-                  "overlapping pages")
+                  translated("a4 (the default), a3 or letter: a mask larger than a page is "
+                             "tiled on overlapping pages"))
       ->type_name("SIZE");
-  command.add_option("--pdf", values->pdf, "the mask as a PDF to print at 100 %")
+  command.add_option("--pdf", values->pdf, translated("the mask as a PDF to print at 100 %"))
       ->type_name("FILE")
       ->required();
   return [values] {
     try {
       const double diameter = decimalOption("--diameter", values->diameter);
       if (!(diameter > 0)) {
-        throw std::invalid_argument("--diameter must be a positive number of mm");
+        throw std::invalid_argument(translated("--diameter must be a positive number of mm"));
       }
       std::vector<double> edges;
       if (values->zones && values->radii) {
-        throw std::invalid_argument("--zones and --radii both give the zones; give one");
+        throw std::invalid_argument(
+            translated("--zones and --radii both give the zones; give one"));
       }
       if (values->zones) {
         const std::optional<int> zones = readWholeNumber(*values->zones);
         if (!zones || *zones < 1 || *zones > 50) {
-          throw std::invalid_argument("--zones " + *values->zones + ": a whole number, 1 to 50");
+          throw std::invalid_argument(
+              translated("--zones {value}: a whole number, 1 to 50", {{"value", *values->zones}}));
         }
         edges = equalAreaEdges(diameter, *zones);
       } else if (values->radii) {

@@ -7,6 +7,7 @@
 
 #include "command_options.h"
 #include "journal_file.h"
+#include "language.h"
 #include "measurement_toml.h"
 
 namespace couteau {
@@ -20,7 +21,7 @@ std::optional<int> testNumberOf(const std::string& text) {
   }
   const std::optional<int> value = readWholeNumber(text);
   if (!value || *value < 1) {
-    throw std::invalid_argument("'" + text + "' is not a test number");
+    throw std::invalid_argument(translated("'{value}' is not a test number", {{"value", text}}));
   }
   return value;
 }
@@ -32,7 +33,8 @@ std::optional<Source> sourceOf(const std::optional<std::string>& source) {
 std::filesystem::path journalOf(const std::optional<std::string>& journal) {
   const std::optional<std::filesystem::path> path = journalPathOf(journal);
   if (!path) {
-    throw std::invalid_argument("no journal to read: neither XDG_DATA_HOME nor HOME is set");
+    throw std::invalid_argument(
+        translated("no journal to read: neither XDG_DATA_HOME nor HOME is set"));
   }
   return *path;
 }
@@ -56,8 +58,11 @@ void readNamedTests(const std::string& command,
     for (std::size_t j = 0; j < i; ++j) {
       // Averaged with itself, a test would weigh twice and narrow the spread it is judged by.
       if (number ? numbers[j] == number : names[j] == names[i]) {
-        throw std::invalid_argument((number ? "test " + std::to_string(*number) : names[i]) +
-                                    " is named twice: each test is averaged once");
+        throw std::invalid_argument(
+            number ? translated("test {number} is named twice: each test is averaged once",
+                                {{"number", std::to_string(*number)}})
+                   : translated("{file} is named twice: each test is averaged once",
+                                {{"file", names[i]}}));
       }
     }
     numbers.push_back(number);
@@ -84,15 +89,17 @@ void readNamedTests(const std::string& command,
   // A test file says its own source; a --source that contradicts it is refused.
   const auto checkSource = [&](const Measurement& measured, const std::string& name) {
     if (source && *source != measured.source) {
-      throw std::invalid_argument(name + ": the test file's source is " +
-                                  sourceName(measured.source) +
-                                  "; --source is for the tests typed at the screens");
+      // TRANSLATORS: {source} is fixed or moving, as --source takes them.
+      throw std::invalid_argument(
+          translated("{test}: the test file's source is {source}; --source is for the tests "
+                     "typed at the screens",
+                     {{"test", name}, {"source", sourceName(measured.source)}}));
     }
   };
   const auto addJournalTest = [&](const JournalTest& test) {
     Measurement measured = measurementOf(test);
     if (test.measured) {
-      checkSource(measured, "test " + std::to_string(test.number));
+      checkSource(measured, translated("test {number}", {{"number", std::to_string(test.number)}}));
     } else {
       // The screens take no source: a moving one is the option's to say.
       measured.source = source.value_or(Source::Fixed);
@@ -102,7 +109,8 @@ void readNamedTests(const std::string& command,
   };
   if (names.empty()) {
     if (!journal->lastTest()) {
-      throw std::invalid_argument("the journal " + path.string() + " holds no test");
+      throw std::invalid_argument(
+          translated("the journal {file} holds no test", {{"file", path.string()}}));
     }
     addJournalTest(*journal->lastTest());
   }

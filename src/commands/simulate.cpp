@@ -17,6 +17,8 @@
 #include "command_options.h"
 #include "cp437.h"
 #include "headless.h"
+#include "history.h"
+#include "language.h"
 #include "named_tests.h"
 #include "picture_window.h"
 #include "terminal_picture.h"
@@ -49,29 +51,47 @@ std::string shortDecimals(double value, int count) {
 
 // The conic by name and constant, as the pictures name the perfect target.
 std::string targetName(double conic) {
-  const std::string constant = " (K = " + shortDecimals(conic, 4) + ")";
+  const std::initializer_list<MessageValue> constant{{"conic", shortDecimals(conic, 4)}};
+  // TRANSLATORS: the mirror's target, a conic of constant K.
   if (conic == -1) {
-    return "paraboloïde" + constant;
+    return translated("paraboloïde (K = {conic})", constant);
   }
   if (conic == 0) {
-    return "sphère" + constant;
+    return translated("sphère (K = {conic})", constant);
   }
   if (conic < -1) {
-    return "hyperboloïde" + constant;
+    return translated("hyperboloïde (K = {conic})", constant);
   }
-  return (conic < 0 ? "ellipsoïde allongé" : "ellipsoïde aplati") + constant;
+  // TRANSLATORS: a prolate (-1 < K < 0) and an oblate (K > 0) ellipsoid.
+  return conic < 0 ? translated("ellipsoïde allongé (K = {conic})", constant)
+                   : translated("ellipsoïde aplati (K = {conic})", constant);
+}
+
+// A name and what it names, on a line of the report or over a picture.
+std::string named(const std::string& name, const std::string& value) {
+  // TRANSLATORS: a mirror's name ("Miroir mesuré, test 4") and its figures.
+  return translated("{name} : {value}", {{"name", name}, {"value", value}});
+}
+
+std::string perfectTarget() {
+  // TRANSLATORS: the perfect mirror of the target, beside the measured one.
+  return translated("Cible parfaite");
 }
 
 std::string sourceText(const MeasuredMirror& mirror) {
-  return mirror.source == Source::Moving ? "source mobile avec le couteau" : "source fixe";
+  return mirror.source == Source::Moving ? translated("source mobile avec le couteau")
+                                         : translated("source fixe");
 }
 
 std::string mirrorLine(const MeasuredMirror& mirror) {
-  return "Miroir D " + shortDecimals(mirror.diameterMm, 2) + " mm, R " +
-         shortDecimals(mirror.radiusMm, 2) + " mm, f/" +
-         decimals(mirror.radiusMm / 2 / mirror.diameterMm, 2) + ", cible " +
-         targetName(mirror.targetConic) + " ; les distances sur l'axe depuis le centre de " +
-         "courbure paraxial, positives en s'éloignant du miroir";
+  // TRANSLATORS: D the diameter, R the radius of curvature, f/ the focal ratio.
+  return translated(
+      "Miroir D {diameter} mm, R {radius} mm, f/{ratio}, cible {target} ; les distances sur "
+      "l'axe depuis le centre de courbure paraxial, positives en s'éloignant du miroir",
+      {{"diameter", shortDecimals(mirror.diameterMm, 2)},
+       {"radius", shortDecimals(mirror.radiusMm, 2)},
+       {"ratio", decimals(mirror.radiusMm / 2 / mirror.diameterMm, 2)},
+       {"target", targetName(mirror.targetConic)}});
 }
 
 SimulationPanel panelOf(const GreyImage& image, std::string caption, double circleRadiusPx = 0) {
@@ -96,20 +116,22 @@ void addPair(SimulationFigure& figure,
     return;
   }
   figure.columnHeadings = {request.measuredName,
-                           "Cible parfaite : " + targetName(mirror.targetConic)};
+                           named(perfectTarget(), targetName(mirror.targetConic))};
   figure.rows.push_back({{}, {std::move(measured), std::move(perfect)}});
 }
 
-const char* kindTitle(SimulationKind kind) {
+std::string kindTitle(SimulationKind kind) {
   switch (kind) {
     case SimulationKind::Foucault:
       return "Foucault";
     case SimulationKind::Ronchi:
       return "Ronchi";
     case SimulationKind::Star:
-      return "Étoile";
+      // TRANSLATORS: the title of the star test's picture.
+      return translated("Étoile");
     case SimulationKind::Spot:
-      return "Tache";
+      // TRANSLATORS: the title of the spot diagram's picture.
+      return translated("Tache");
   }
   return "";
 }
@@ -119,34 +141,60 @@ std::optional<std::string> paraboloidNote(const MeasuredMirror& mirror) {
   if (mirror.targetConic == -1) {
     return std::nullopt;
   }
-  return "Une étoile est vue par un paraboloïde : le front d'onde est pris contre K = -1, non "
-         "contre la cible " +
-         targetName(mirror.targetConic) + ", qui seule n'en donne pas une image nette";
+  return translated(
+      "Une étoile est vue par un paraboloïde : le front d'onde est pris contre K = -1, non "
+      "contre la cible {target}, qui seule n'en donne pas une image nette",
+      {{"target", targetName(mirror.targetConic)}});
 }
 
 void addFoucault(Simulation& simulation,
                  const MeasuredMirror& mirror,
                  const SimulationRequest& request) {
   const FoucaultShadows shadows = foucaultShadows(mirror, request.foucault);
-  const auto knife = [](double mm) { return "couteau à " + decimals(mm, 4, true) + " mm"; };
+  const auto knife = [](double mm) {
+    // TRANSLATORS: where the knife stands, from the paraxial centre of curvature.
+    return translated("couteau à {knife} mm", {{"knife", decimals(mm, 4, true)}});
+  };
   addPair(simulation.figure, request, mirror,
           discPanelOf(shadows.pictures.measured, knife(shadows.measuredKnifeMm)),
           discPanelOf(shadows.pictures.perfect, knife(shadows.perfectKnifeMm)));
-  std::string where =
-      "Couteau vertical venant de " +
-      std::string(request.foucault.side == KnifeSide::Left ? "la gauche" : "la droite");
+  const bool left = request.foucault.side == KnifeSide::Left;
+  const std::string slit = shortDecimals(request.foucault.slitUm, 1);
+  std::string where;
   if (shadows.zone > 0) {
-    where += ", au zéro de la zone " + std::to_string(shadows.zone) + " (rayon " +
-             decimals(mirror.zoneRadiiMm[static_cast<std::size_t>(shadows.zone - 1)], 2) +
-             " mm) de chaque miroir";
+    const std::initializer_list<MessageValue> values{
+        {"zone", std::to_string(shadows.zone)},
+        {"radius", decimals(mirror.zoneRadiiMm[static_cast<std::size_t>(shadows.zone - 1)], 2)},
+        {"slit", slit},
+        {"source", sourceText(mirror)}};
+    // TRANSLATORS: the knife at the null of the zone, on each mirror; {source} is "source
+    // fixe" or "source mobile avec le couteau".
+    where = left ? translated(
+                       "Couteau vertical venant de la gauche, au zéro de la zone {zone} "
+                       "(rayon {radius} mm) de chaque miroir, fente de {slit} µm, {source}",
+                       values)
+                 : translated(
+                       "Couteau vertical venant de la droite, au zéro de la zone {zone} "
+                       "(rayon {radius} mm) de chaque miroir, fente de {slit} µm, {source}",
+                       values);
   } else {
-    where += ", à " + decimals(shadows.measuredKnifeMm, 4, true) + " mm";
+    const std::initializer_list<MessageValue> values{
+        {"knife", decimals(shadows.measuredKnifeMm, 4, true)},
+        {"slit", slit},
+        {"source", sourceText(mirror)}};
+    where = left ? translated(
+                       "Couteau vertical venant de la gauche, à {knife} mm, fente de "
+                       "{slit} µm, {source}",
+                       values)
+                 : translated(
+                       "Couteau vertical venant de la droite, à {knife} mm, fente de "
+                       "{slit} µm, {source}",
+                       values);
   }
-  where += ", fente de " + shortDecimals(request.foucault.slitUm, 1) + " µm, " + sourceText(mirror);
   simulation.figure.parameters.push_back(where);
   simulation.report.push_back(where);
-  simulation.report.push_back(request.measuredName + " : " + knife(shadows.measuredKnifeMm));
-  simulation.report.push_back("Cible parfaite : " + knife(shadows.perfectKnifeMm));
+  simulation.report.push_back(named(request.measuredName, knife(shadows.measuredKnifeMm)));
+  simulation.report.push_back(named(perfectTarget(), knife(shadows.perfectKnifeMm)));
 }
 
 void addRonchi(Simulation& simulation,
@@ -156,18 +204,29 @@ void addRonchi(Simulation& simulation,
   addPair(simulation.figure, request, mirror, discPanelOf(bands.measured, ""),
           discPanelOf(bands.perfect, ""));
   const double nu = request.ronchi.linesPerMm;
-  const std::string grating = request.linesPerInch > 0
-                                  ? shortDecimals(request.linesPerInch, 1) + " traits par pouce (" +
-                                        decimals(nu, 3) + " par mm)"
-                                  : shortDecimals(nu, 3) + " traits par mm (" +
-                                        decimals(nu * kMillimetresPerInch, 1) + " par pouce)";
+  // TRANSLATORS: the grating's line pairs per inch and per mm.
+  const std::string grating =
+      request.linesPerInch > 0 ? translated("{perInch} traits par pouce ({perMm} par mm)",
+                                            {{"perInch", shortDecimals(request.linesPerInch, 1)},
+                                             {"perMm", decimals(nu, 3)}})
+                               : translated("{perMm} traits par mm ({perInch} par pouce)",
+                                            {{"perMm", shortDecimals(nu, 3)},
+                                             {"perInch", decimals(nu * kMillimetresPerInch, 1)}});
   const double offset = request.ronchi.offsetMm;
-  const std::string line = "Réseau de " + grating + ", traits verticaux, à " +
-                           decimals(offset, 2, true) + " mm" +
-                           (offset < 0   ? " (en deçà du centre de courbure)"
-                            : offset > 0 ? " (au-delà du centre de courbure)"
-                                         : "") +
-                           ", " + sourceText(mirror);
+  const std::initializer_list<MessageValue> values{
+      {"grating", grating}, {"offset", decimals(offset, 2, true)}, {"source", sourceText(mirror)}};
+  // TRANSLATORS: the grating and where it stands from the centre of curvature.
+  const std::string line =
+      offset < 0 ? translated(
+                       "Réseau de {grating}, traits verticaux, à {offset} mm (en deçà du "
+                       "centre de courbure), {source}",
+                       values)
+      : offset > 0
+          ? translated(
+                "Réseau de {grating}, traits verticaux, à {offset} mm (au-delà "
+                "du centre de courbure), {source}",
+                values)
+          : translated("Réseau de {grating}, traits verticaux, à {offset} mm, {source}", values);
   simulation.figure.parameters.push_back(line);
   simulation.report.push_back(line);
 }
@@ -186,9 +245,22 @@ void addEnergyTable(std::vector<std::string>& report,
                     const std::vector<EncircledEnergy>& measured,
                     const std::vector<EncircledEnergy>& perfect) {
   constexpr std::array<std::size_t, 6> kQuarters{2, 4, 6, 8, 12, 16};
-  std::string radii = "Énergie encerclée   rayon (µm)";
-  std::string measuredLine = "                    mesuré    ";
-  std::string perfectLine = "                    parfait   ";
+  // TRANSLATORS: the table of the energy within radii of the star's or the spot's centre: its
+  // title, then the labels of its three lines, the radii and the energy of each mirror.
+  const std::string title = translated("Énergie encerclée");
+  const std::array<std::string, 3> labels{translated("rayon (µm)"), translated("mesuré"),
+                                          translated("parfait")};
+  const std::size_t titleWidth = std::max<std::size_t>(20, columnsOf(title) + 3);
+  std::size_t labelWidth = 10;
+  for (const std::string& label : labels) {
+    labelWidth = std::max(labelWidth, columnsOf(label));
+  }
+  const auto padded = [](const std::string& text, std::size_t width) {
+    return text + std::string(width - std::min(width, columnsOf(text)), ' ');
+  };
+  std::string radii = padded(title, titleWidth) + padded(labels[0], labelWidth);
+  std::string measuredLine = std::string(titleWidth, ' ') + padded(labels[1], labelWidth);
+  std::string perfectLine = std::string(titleWidth, ' ') + padded(labels[2], labelWidth);
   for (const std::size_t quarter : kQuarters) {
     std::array<char, 32> cell{};
     std::snprintf(cell.data(), cell.size(), "%8.3f", measured[quarter - 1].radiusUm);
@@ -203,14 +275,22 @@ void addEnergyTable(std::vector<std::string>& report,
 
 std::string inDiffractionRadius(const std::vector<EncircledEnergy>& energies) {
   // The fourth radius is p itself.
-  return decimals(100 * energies[3].fraction, 1) + " % de l'énergie dans p";
+  // TRANSLATORS: p is the diffraction radius, 1.22 lambda f/D.
+  // xgettext:no-c-format
+  return translated("{percent} % de l'énergie dans p",
+                    {{"percent", decimals(100 * energies[3].fraction, 1)}});
 }
 
 std::string starFiguresText(const StarFigures& figures) {
-  return "Strehl " + decimals(figures.strehl, 3) + ", premier anneau sombre " +
-         (figures.firstDarkRingUm ? "à " + decimals(*figures.firstDarkRingUm, 2) + " µm"
-                                  : "introuvable dans 4 p") +
-         ", " + inDiffractionRadius(figures.encircledEnergy);
+  const std::string strehl = decimals(figures.strehl, 3);
+  const std::string energy = inDiffractionRadius(figures.encircledEnergy);
+  if (!figures.firstDarkRingUm) {
+    return translated("Strehl {strehl}, premier anneau sombre introuvable dans 4 p, {energy}",
+                      {{"strehl", strehl}, {"energy", energy}});
+  }
+  return translated(
+      "Strehl {strehl}, premier anneau sombre à {ring} µm, {energy}",
+      {{"strehl", strehl}, {"ring", decimals(*figures.firstDarkRingUm, 2)}, {"energy", energy}});
 }
 
 // The figures of the star or the spot, the test and its optics first.
@@ -232,12 +312,16 @@ nlohmann::json opticsJson(const MeasuredMirror& mirror,
 }
 
 std::string defocusCaption(const StarView& view) {
-  const std::string width = "champ ±" + decimals(view.halfWidthUm, 1) + " µm";
+  const std::string width = decimals(view.halfWidthUm, 1);
+  // TRANSLATORS: under a picture of the star, in focus or out of it by waves, and the field
+  // the picture spans.
   if (view.defocusWaves == 0) {
-    return "au foyer, " + width;
+    return translated("au foyer, champ ±{width} µm", {{"width", width}});
   }
-  return shortDecimals(std::fabs(view.defocusWaves), 2) + " λ " +
-         (view.defocusWaves < 0 ? "en deçà" : "au-delà") + ", " + width;
+  const std::initializer_list<MessageValue> values{
+      {"waves", shortDecimals(std::fabs(view.defocusWaves), 2)}, {"width", width}};
+  return view.defocusWaves < 0 ? translated("{waves} λ en deçà, champ ±{width} µm", values)
+                               : translated("{waves} λ au-delà, champ ±{width} µm", values);
 }
 
 void addStar(Simulation& simulation,
@@ -248,25 +332,31 @@ void addStar(Simulation& simulation,
   if (request.alone) {
     figure.rows.push_back({{}, {panelOf(star.views.front().pictures.measured, "")}});
   } else {
-    SimulationRow measured{request.measuredName + " : Strehl " + decimals(star.measured.strehl, 3),
-                           {}};
-    SimulationRow perfect{"Cible parfaite, " + targetName(mirror.targetConic) + " : Strehl " +
-                              decimals(star.perfect.strehl, 3),
-                          {}};
+    SimulationRow measured{
+        named(request.measuredName, "Strehl " + decimals(star.measured.strehl, 3)), {}};
+    // TRANSLATORS: the perfect mirror of the target, named by its conic.
+    SimulationRow perfect{
+        named(translated("Cible parfaite, {target}", {{"target", targetName(mirror.targetConic)}}),
+              "Strehl " + decimals(star.perfect.strehl, 3)),
+        {}};
     for (const StarView& view : star.views) {
       measured.panels.push_back(panelOf(view.pictures.measured, defocusCaption(view)));
       perfect.panels.push_back(panelOf(view.pictures.perfect, defocusCaption(view)));
     }
     figure.rows = {std::move(measured), std::move(perfect)};
   }
-  const std::string optics = "λ " + shortDecimals(request.star.wavelengthNm, 1) +
-                             " nm, obstruction " + shortDecimals(mirror.obstructionMm, 1) +
-                             " mm, p = 1.22 λ f/D = " + decimals(star.diffractionRadiusUm, 3) +
-                             " µm ; au foyer la racine de l'intensité, hors foyer l'intensité";
+  // TRANSLATORS: the star's wavelength, the central obstruction's diameter and the diffraction
+  // radius p; the picture in focus shows the intensity's square root.
+  const std::string optics = translated(
+      "λ {wavelength} nm, obstruction {obstruction} mm, p = 1.22 λ f/D = {p} µm ; au foyer la "
+      "racine de l'intensité, hors foyer l'intensité",
+      {{"wavelength", shortDecimals(request.star.wavelengthNm, 1)},
+       {"obstruction", shortDecimals(mirror.obstructionMm, 1)},
+       {"p", decimals(star.diffractionRadiusUm, 3)}});
   figure.parameters.push_back(optics);
   simulation.report.push_back(optics);
-  const std::string measuredLine = request.measuredName + " : " + starFiguresText(star.measured);
-  const std::string perfectLine = "Cible parfaite : " + starFiguresText(star.perfect);
+  const std::string measuredLine = named(request.measuredName, starFiguresText(star.measured));
+  const std::string perfectLine = named(perfectTarget(), starFiguresText(star.perfect));
   figure.parameters.push_back(measuredLine);
   simulation.report.push_back(measuredLine);
   simulation.report.push_back(perfectLine);
@@ -293,27 +383,34 @@ void addSpot(Simulation& simulation,
              const SimulationRequest& request) {
   const SpotDiagram spot = spotDiagram(mirror, {request.star.wavelengthNm, request.star.sizePx});
   const double circlePx = spot.diffractionRadiusUm / (2 * spot.halfWidthUm) * request.star.sizePx;
-  const std::string width = "champ ±" + decimals(spot.halfWidthUm, 1) + " µm";
+  const auto caption = [&spot](const SpotFigures& figures) {
+    // TRANSLATORS: under a spot diagram: its RMS radius and the field the picture spans.
+    return translated(
+        "RMS {rms} µm, champ ±{width} µm",
+        {{"rms", decimals(figures.rmsSpotUm, 2)}, {"width", decimals(spot.halfWidthUm, 1)}});
+  };
   addPair(simulation.figure, request, mirror,
-          panelOf(spot.pictures.measured,
-                  "RMS " + decimals(spot.measured.rmsSpotUm, 2) + " µm, " + width, circlePx),
-          panelOf(spot.pictures.perfect,
-                  "RMS " + decimals(spot.perfect.rmsSpotUm, 2) + " µm, " + width, circlePx));
-  const std::string optics =
+          panelOf(spot.pictures.measured, caption(spot.measured), circlePx),
+          panelOf(spot.pictures.perfect, caption(spot.perfect), circlePx));
+  // TRANSLATORS: how the spot diagram is drawn; p is the diffraction radius, drawn as a circle.
+  const std::string optics = translated(
       "Rayons tracés des aberrations transversales, au foyer de la plus petite tache RMS ; "
-      "cercle : p = 1.22 λ f/D = " +
-      decimals(spot.diffractionRadiusUm, 3) + " µm à " +
-      shortDecimals(request.star.wavelengthNm, 1) + " nm, obstruction " +
-      shortDecimals(mirror.obstructionMm, 1) + " mm";
+      "cercle : p = 1.22 λ f/D = {p} µm à {wavelength} nm, obstruction {obstruction} mm",
+      {{"p", decimals(spot.diffractionRadiusUm, 3)},
+       {"wavelength", shortDecimals(request.star.wavelengthNm, 1)},
+       {"obstruction", shortDecimals(mirror.obstructionMm, 1)}});
   const auto figuresText = [](const SpotFigures& figures) {
-    return "RMS " + decimals(figures.rmsSpotUm, 2) + " µm au foyer " +
-           decimals(figures.focusShiftUm, 1, true) + " µm du foyer paraxial, " +
-           inDiffractionRadius(figures.encircledEnergy);
+    // TRANSLATORS: the spot's RMS radius at the focus where it is least, that focus from the
+    // paraxial one.
+    return translated("RMS {rms} µm au foyer {shift} µm du foyer paraxial, {energy}",
+                      {{"rms", decimals(figures.rmsSpotUm, 2)},
+                       {"shift", decimals(figures.focusShiftUm, 1, true)},
+                       {"energy", inDiffractionRadius(figures.encircledEnergy)}});
   };
   simulation.figure.parameters.push_back(optics);
   simulation.report.push_back(optics);
-  simulation.report.push_back(request.measuredName + " : " + figuresText(spot.measured));
-  simulation.report.push_back("Cible parfaite : " + figuresText(spot.perfect));
+  simulation.report.push_back(named(request.measuredName, figuresText(spot.measured)));
+  simulation.report.push_back(named(perfectTarget(), figuresText(spot.perfect)));
   if (const std::optional<std::string> note = paraboloidNote(mirror)) {
     simulation.figure.parameters.push_back(*note);
     simulation.report.push_back(*note);
@@ -334,7 +431,7 @@ void addSpot(Simulation& simulation,
 
 Simulation simulate(const MeasuredMirror& mirror, const SimulationRequest& request) {
   Simulation simulation;
-  simulation.figure.title = std::string(kindTitle(request.kind)) + " -- " + request.heading;
+  simulation.figure.title = kindTitle(request.kind) + " -- " + request.heading;
   simulation.figure.alone = request.alone;
   simulation.report.push_back(simulation.figure.title);
   switch (request.kind) {
@@ -388,8 +485,12 @@ struct SimulateValues {
 int wholeNumberOf(const std::string& option, const std::string& text, int lowest, int highest) {
   const std::optional<int> value = readWholeNumber(text);
   if (!value || *value < lowest || *value > highest) {
-    throw std::invalid_argument(option + " " + text + ": a whole number from " +
-                                std::to_string(lowest) + " to " + std::to_string(highest));
+    throw std::invalid_argument(
+        translated("{option} {value}: a whole number from {lowest} to {highest}",
+                   {{"option", option},
+                    {"value", text},
+                    {"lowest", std::to_string(lowest)},
+                    {"highest", std::to_string(highest)}}));
   }
   return *value;
 }
@@ -404,7 +505,8 @@ SimulationKind kindOf(const std::string& name) {
       return kind;
     }
   }
-  throw std::invalid_argument("'" + name + "': foucault, ronchi, star or spot");
+  throw std::invalid_argument(
+      translated("'{kind}': foucault, ronchi, star or spot", {{"kind", name}}));
 }
 
 // Each option of one kind or two is refused with the others.
@@ -414,32 +516,47 @@ void checkOptionsOfKind(const SimulateValues& values, SimulationKind kind) {
   const Kinds ronchi{SimulationKind::Ronchi};
   const Kinds star{SimulationKind::Star};
   const Kinds figures{SimulationKind::Star, SimulationKind::Spot};
-  const std::tuple<const char*, bool, Kinds, const char*> options[] = {
-      {"--knife", values.knife.has_value(), foucault, "foucault"},
-      {"--zone", values.zone.has_value(), foucault, "foucault"},
-      {"--side", values.side.has_value(), foucault, "foucault"},
-      {"--slit", values.slit.has_value(), foucault, "foucault"},
-      {"--lpi", values.lpi.has_value(), ronchi, "ronchi"},
-      {"--lpmm", values.lpmm.has_value(), ronchi, "ronchi"},
-      {"--offset", values.offset.has_value(), ronchi, "ronchi"},
-      {"--defocus", values.defocus.has_value(), star, "star"},
-      {"--wavelength", values.wavelength.has_value(), figures, "star and spot"},
-      {"--obstruction", values.obstruction.has_value(), figures, "star and spot"},
-      {"--json", values.json, figures, "star and spot"},
+  // Why the option is refused with another kind, by the kinds it is of.
+  const auto refusal = [](const char* option, const Kinds& kinds) {
+    const std::initializer_list<MessageValue> values{{"option", option}};
+    if (kinds.size() > 1) {
+      return translated("{option} is an option of star and spot only", values);
+    }
+    switch (kinds.front()) {
+      case SimulationKind::Foucault:
+        return translated("{option} is an option of foucault only", values);
+      case SimulationKind::Ronchi:
+        return translated("{option} is an option of ronchi only", values);
+      default:
+        return translated("{option} is an option of star only", values);
+    }
   };
-  for (const auto& [name, given, kinds, owners] : options) {
+  const std::tuple<const char*, bool, Kinds> options[] = {
+      {"--knife", values.knife.has_value(), foucault},
+      {"--zone", values.zone.has_value(), foucault},
+      {"--side", values.side.has_value(), foucault},
+      {"--slit", values.slit.has_value(), foucault},
+      {"--lpi", values.lpi.has_value(), ronchi},
+      {"--lpmm", values.lpmm.has_value(), ronchi},
+      {"--offset", values.offset.has_value(), ronchi},
+      {"--defocus", values.defocus.has_value(), star},
+      {"--wavelength", values.wavelength.has_value(), figures},
+      {"--obstruction", values.obstruction.has_value(), figures},
+      {"--json", values.json, figures},
+  };
+  for (const auto& [name, given, kinds] : options) {
     if (given && std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
-      throw std::invalid_argument(std::string(name) + " is an option of " + owners + " only");
+      throw std::invalid_argument(refusal(name, kinds));
     }
   }
   if (values.knife && values.zone) {
-    throw std::invalid_argument("--knife and --zone both place the knife: give one");
+    throw std::invalid_argument(translated("--knife and --zone both place the knife: give one"));
   }
   if (values.lpi && values.lpmm) {
-    throw std::invalid_argument("--lpi and --lpmm both give the grating: give one");
+    throw std::invalid_argument(translated("--lpi and --lpmm both give the grating: give one"));
   }
   if (values.json && (values.png || values.pdf || values.svg || values.window)) {
-    throw std::invalid_argument("--json gives the figures alone, without a picture");
+    throw std::invalid_argument(translated("--json gives the figures alone, without a picture"));
   }
 }
 
@@ -462,8 +579,9 @@ void fillRequest(const SimulateValues& values,
   if (values.knife) {
     foucault.knifeMm = decimalOption("--knife", *values.knife);
     if (std::fabs(*foucault.knifeMm) >= mirror.radiusMm / 2) {
-      throw std::invalid_argument("--knife " + *values.knife +
-                                  ": the knife must stand near the centre of curvature");
+      throw std::invalid_argument(
+          translated("--knife {value}: the knife must stand near the centre of curvature",
+                     {{"value", *values.knife}}));
     }
   }
   if (values.zone) {
@@ -471,13 +589,15 @@ void fillRequest(const SimulateValues& values,
         wholeNumberOf("--zone", *values.zone, 1, static_cast<int>(mirror.zoneRadiiMm.size()));
   }
   if (values.side && *values.side != "left" && *values.side != "right") {
-    throw std::invalid_argument("--side " + *values.side + ": left or right");
+    throw std::invalid_argument(
+        translated("--side {value}: left or right", {{"value", *values.side}}));
   }
   foucault.side = values.side == "right" ? KnifeSide::Right : KnifeSide::Left;
   if (values.slit) {
     foucault.slitUm = decimalOption("--slit", *values.slit);
     if (!(foucault.slitUm > 0 && foucault.slitUm <= 10000)) {
-      throw std::invalid_argument("--slit " + *values.slit + ": a width of more than 0 µm");
+      throw std::invalid_argument(
+          translated("--slit {value}: a width of more than 0 µm", {{"value", *values.slit}}));
     }
   }
 
@@ -490,8 +610,8 @@ void fillRequest(const SimulateValues& values,
   ronchi.linesPerMm = values.lpmm ? decimalOption("--lpmm", *values.lpmm)
                                   : request.linesPerInch / kMillimetresPerInch;
   if (!(ronchi.linesPerMm > 0 && ronchi.linesPerMm <= 1000)) {
-    throw std::invalid_argument(std::string(values.lpmm ? "--lpmm" : "--lpi") +
-                                ": a grating of lines, more than 0");
+    throw std::invalid_argument(translated("{option}: a grating of lines, more than 0",
+                                           {{"option", values.lpmm ? "--lpmm" : "--lpi"}}));
   }
   // By default four line pairs across a sphere, inside the centre of curvature: a source that
   // moves with the grating doubles them.
@@ -509,7 +629,8 @@ void fillRequest(const SimulateValues& values,
   }
   const double defocus = values.defocus ? decimalOption("--defocus", *values.defocus) : 4;
   if (!(std::fabs(defocus) <= 100)) {
-    throw std::invalid_argument("--defocus " + *values.defocus + ": within 100 waves of focus");
+    throw std::invalid_argument(
+        translated("--defocus {value}: within 100 waves of focus", {{"value", *values.defocus}}));
   }
   // Alone, one picture: in focus, or at the defocus given, its sign telling the side.
   if (values.alone) {
@@ -525,16 +646,8 @@ GreyPicture pictureOf(const SimulationPanel& panel) {
   return {panel.sizePx, panel.sizePx, panel.levels};
 }
 
-std::size_t textColumns(const std::string& text) {
-  std::size_t columns = 0;
-  for (std::string_view rest = text; !rest.empty(); ++columns) {
-    rest.remove_prefix(decodeUtf8(rest).length);
-  }
-  return columns;
-}
-
 std::string centred(const std::string& text, std::size_t width) {
-  const std::size_t columns = textColumns(text);
+  const std::size_t columns = columnsOf(text);
   const std::size_t left = width > columns ? (width - columns) / 2 : 0;
   return std::string(left, ' ') + text +
          std::string(width > columns + left ? width - columns - left : 0, ' ');
@@ -551,7 +664,7 @@ std::vector<std::string> besideEachOther(const std::vector<std::string>& texts,
     std::istringstream words(text);
     std::string word;
     while (words >> word) {
-      if (lines.empty() || textColumns(lines.back()) + 1 + textColumns(word) > width) {
+      if (lines.empty() || columnsOf(lines.back()) + 1 + columnsOf(word) > width) {
         lines.push_back(word);
       } else {
         lines.back() += " " + word;
@@ -574,9 +687,8 @@ std::vector<std::string> besideEachOther(const std::vector<std::string>& texts,
 int rowsOf(const std::vector<std::string>& lines, int columns) {
   int rows = 0;
   for (const std::string& line : lines) {
-    rows +=
-        std::max(1, static_cast<int>((textColumns(line) + static_cast<std::size_t>(columns) - 1) /
-                                     static_cast<std::size_t>(columns)));
+    rows += std::max(1, static_cast<int>((columnsOf(line) + static_cast<std::size_t>(columns) - 1) /
+                                         static_cast<std::size_t>(columns)));
   }
   return rows;
 }
@@ -651,7 +763,8 @@ void showInTerminal(PictureTerminal& terminal,
 // The test to simulate: its mirror as measured, and how the pictures and the report name it.
 // "test 4", or the test file's path, as the messages name a test.
 std::string nameOf(const TestHeading& test) {
-  return test.file.empty() ? "test " + std::to_string(test.number) : test.file;
+  return test.file.empty() ? translated("test {number}", {{"number", std::to_string(test.number)}})
+                           : test.file;
 }
 
 struct TestToSimulate {
@@ -690,7 +803,8 @@ int runSimulate(const SimulateValues& values) {
     if (values.graphics) {
       const std::string& name = *values.graphics;
       if (name != "auto" && name != "sixel" && name != "braille") {
-        throw std::invalid_argument("--graphics " + name + ": auto, sixel or braille");
+        throw std::invalid_argument(
+            translated("--graphics {value}: auto, sixel or braille", {{"value", name}}));
       }
       graphics = name == "sixel"     ? TerminalGraphics::Sixel
                  : name == "braille" ? TerminalGraphics::Braille
@@ -708,17 +822,20 @@ int runSimulate(const SimulateValues& values) {
     if (!toFiles && !values.window && !values.json) {
       terminal = PictureTerminal::open(graphics.value_or(TerminalGraphics::Auto));
     } else if (graphics) {
-      throw std::invalid_argument("--graphics is for the picture in the terminal");
+      throw std::invalid_argument(translated("--graphics is for the picture in the terminal"));
     }
 
     SimulationRequest request;
     request.kind = kind;
     request.test = test.heading;
     request.heading = test.title;
+    // TRANSLATORS: the name of the measured mirror in the pictures and the report.
     request.measuredName =
-        "Miroir mesuré, " + (test.heading.file.empty()
-                                 ? "test " + std::to_string(test.heading.number)
-                                 : std::filesystem::path(test.heading.file).filename().string());
+        test.heading.file.empty()
+            ? translated("Miroir mesuré, test {number}",
+                         {{"number", std::to_string(test.heading.number)}})
+            : translated("Miroir mesuré, {file}",
+                         {{"file", std::filesystem::path(test.heading.file).filename().string()}});
     fillRequest(values, mirror, request);
     Simulation simulation;
     try {
@@ -777,55 +894,68 @@ int runSimulate(const SimulateValues& values) {
 
 std::function<int()> defineSimulate(CLI::App& command) {
   auto values = std::make_shared<SimulateValues>();
-  command.add_option("KIND", values->kind, "foucault, ronchi, star or spot")
+  command.add_option("KIND", values->kind, translated("foucault, ronchi, star or spot"))
       ->required()
       ->type_name("");
   command
-      .add_option("TEST", values->test,
-                  "a journal's test number or a test file (default: the journal's last test)")
+      .add_option(
+          "TEST", values->test,
+          translated("a journal's test number or a test file (default: the journal's last test)"))
       ->type_name("");
   addJournalOption(command, values->journal);
   command
       .add_option("--knife", values->knife,
-                  "foucault: the knife from the paraxial centre of curvature")
+                  translated("foucault: the knife from the paraxial centre of curvature"))
       ->type_name("MM");
   command
-      .add_option("--zone", values->zone,
-                  "foucault: the knife at the null of zone K (default: the middle zone)")
+      .add_option(
+          "--zone", values->zone,
+          translated("foucault: the knife at the null of zone K (default: the middle zone)"))
       ->type_name("K");
-  command.add_option("--side", values->side, "foucault: the knife from the left or the right")
+  command
+      .add_option("--side", values->side,
+                  translated("foucault: the knife from the left or the right"))
       ->type_name("SIDE");
-  command.add_option("--slit", values->slit, "foucault: the slit's width (10)")->type_name("UM");
-  command.add_option("--lpi", values->lpi, "ronchi: line pairs per inch of the grating (100)")
+  command.add_option("--slit", values->slit, translated("foucault: the slit's width (10)"))
+      ->type_name("UM");
+  command
+      .add_option("--lpi", values->lpi,
+                  translated("ronchi: line pairs per inch of the grating (100)"))
       ->type_name("N");
-  command.add_option("--lpmm", values->lpmm, "ronchi: line pairs per mm of the grating")
+  command
+      .add_option("--lpmm", values->lpmm, translated("ronchi: line pairs per mm of the grating"))
       ->type_name("N");
   command
       .add_option("--offset", values->offset,
-                  "ronchi: the grating from the centre of curvature, negative inside")
+                  translated("ronchi: the grating from the centre of curvature, negative inside"))
       ->type_name("MM");
   command
       .add_option("--defocus", values->defocus,
-                  "star: the rings this many waves inside and outside focus (4)")
+                  translated("star: the rings this many waves inside and outside focus (4)"))
       ->type_name("WAVES");
-  command.add_option("--wavelength", values->wavelength, "star, spot: lambda (560)")
+  command.add_option("--wavelength", values->wavelength, translated("star, spot: lambda (560)"))
       ->type_name("NM");
   command
       .add_option("--obstruction", values->obstruction,
-                  "the central obstruction's diameter, for the star and the spot")
+                  translated("the central obstruction's diameter, for the star and the spot"))
       ->type_name("MM");
   addSourceOption(command, values->source);
-  command.add_option("--png", values->png, "the picture as a PNG image")->type_name("FILE");
-  command.add_option("--pdf", values->pdf, "the picture as a PDF page")->type_name("FILE");
-  command.add_option("--svg", values->svg, "the picture as SVG")->type_name("FILE");
-  command.add_flag("--alone", values->alone, "the measured mirror alone, filling a square picture");
-  command.add_option("--size", values->size, "each picture's side in pixels (512)")
+  command.add_option("--png", values->png, translated("the picture as a PNG image"))
+      ->type_name("FILE");
+  command.add_option("--pdf", values->pdf, translated("the picture as a PDF page"))
+      ->type_name("FILE");
+  command.add_option("--svg", values->svg, translated("the picture as SVG"))->type_name("FILE");
+  command.add_flag("--alone", values->alone,
+                   translated("the measured mirror alone, filling a square picture"));
+  command.add_option("--size", values->size, translated("each picture's side in pixels (512)"))
       ->type_name("PX");
-  command.add_flag("--window", values->window, "the picture in a window of its own");
-  command.add_flag("--json", values->json, "star, spot: the figures as one JSON object");
+  command.add_flag("--window", values->window, translated("the picture in a window of its own"));
+  command.add_flag("--json", values->json,
+                   translated("star, spot: the figures as one JSON object"));
   command
-      .add_option("--graphics", values->graphics,
-                  "in the terminal: sixel, braille, or auto (sixel when the terminal has it)")
+      .add_option(
+          "--graphics", values->graphics,
+          translated("in the terminal: sixel, braille, or auto (sixel when the terminal has it)"))
       ->type_name("MODE");
   return [values] { return runSimulate(*values); };
 }

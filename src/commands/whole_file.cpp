@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "language.h"
 #include "replacement_file.h"
 
 namespace couteau {
@@ -10,10 +11,11 @@ namespace couteau {
 void writeWholeFile(const std::string& path, std::string_view bytes) {
   const std::string problem = outputFileProblem(path, OutputKind::Streamed);
   if (!problem.empty()) {
-    throw OutputError("cannot write " + path + ": " + problem);
+    throw OutputError(
+        translated("cannot write {file}: {problem}", {{"file", path}, {"problem", problem}}));
   }
   if (!replaceFile(path, bytes)) {
-    throw OutputError("cannot write " + path);
+    throw OutputError(translated("cannot write {file}", {{"file", path}}));
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "cairo_document.h"
 #include "graph_frame.h"
+#include "language.h"
 
 namespace couteau {
 
@@ -53,7 +54,7 @@ void drawPanel(cairo_t* cr,
                const HistoryFigure& figure,
                double top,
                double height,
-               const char* title,
+               const std::string& title,
                const char* unit,
                Figure value,
                Bar bar,
@@ -131,8 +132,9 @@ void drawPanel(cairo_t* cr,
   }
   const double step = tickStep(frame.xHigh - frame.xLow);
   const bool withTime = step < 1;
-  drawAxes(cr, frame, withTime ? "date (mois-jour heure)" : "date", unit,
-           withTime ? step : std::max(1.0, std::round(step)),
+  // TRANSLATORS: the date axis of the history's plot, its dates as 12-31 or 12-31 17:48.
+  const std::string dates = withTime ? translated("date (mois-jour heure)") : translated("date");
+  drawAxes(cr, frame, dates.c_str(), unit, withTime ? step : std::max(1.0, std::round(step)),
            [withTime](double day) { return dateOf(day, withTime); });
 }
 
@@ -147,12 +149,13 @@ extern "C" void couteau_draw_history_figure(const HistoryFigure& figure,
   drawText(cr, kLeftMm - 10, 14, 4.2, figure.title, -1);
   constexpr double kPanelMm = 44;
   constexpr double kPitchMm = 63;
-  drawPanel(cr, figure, 28, kPanelMm, "Précision du bulletin (quatre paraboles)", "Lambda/x",
-            &HistoryPoint::precisionRatio, &HistoryPoint::precisionBar, NAN);
-  drawPanel(cr, figure, 28 + kPitchMm, kPanelMm, "RMS du front d'onde à la meilleure mise au point",
-            "Lambda/x", &HistoryPoint::rmsRatio, &HistoryPoint::rmsBar, NAN);
+  drawPanel(cr, figure, 28, kPanelMm, translated("Précision du bulletin (quatre paraboles)"),
+            "Lambda/x", &HistoryPoint::precisionRatio, &HistoryPoint::precisionBar, NAN);
+  drawPanel(cr, figure, 28 + kPitchMm, kPanelMm,
+            translated("RMS du front d'onde à la meilleure mise au point"), "Lambda/x",
+            &HistoryPoint::rmsRatio, &HistoryPoint::rmsBar, NAN);
   drawPanel(cr, figure, 28 + 2 * kPitchMm, kPanelMm,
-            "Correction, avec son erreur type (pointillé : la parabole, 100 %)", "%",
+            translated("Correction, avec son erreur type (pointillé : la parabole, 100 %)"), "%",
             &HistoryPoint::correctionPercent, &HistoryPoint::correctionBar, 100);
   bytes = document.finish();
 }

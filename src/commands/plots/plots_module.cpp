@@ -4,6 +4,7 @@
 #include "analysis_figure.h"
 #include "comparison_figure.h"
 #include "history_figure.h"
+#include "language.h"
 #include "mask_drawing.h"
 #include "module.h"
 #include "sheet_drawing.h"
@@ -20,7 +21,7 @@ Entry& plotsEntry(const char* symbol) {
   std::string error;
   Entry* entry = moduleFunction<Entry>("plots", symbol, error);
   if (entry == nullptr) {
-    throw std::runtime_error("cannot load the drawings: " + error);
+    throw std::runtime_error(translated("cannot load the drawings: {error}", {{"error", error}}));
   }
   return *entry;
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "cairo_document.h"
+#include "language.h"
 
 namespace couteau {
 
@@ -68,7 +69,7 @@ std::size_t mostLines(const std::vector<std::vector<std::string>>& texts) {
 
 Layout layoutOf(const SimulationFigure& figure) {
   if (figure.rows.empty() || figure.rows.front().panels.empty()) {
-    throw std::runtime_error("the figure has no picture");
+    throw std::runtime_error(translated("the figure has no picture"));
   }
   Layout layout;
   layout.panelPx = figure.rows.front().panels.front().sizePx;
@@ -223,7 +224,7 @@ extern "C" void couteau_raster_simulation_figure(const SimulationFigure& figure,
   cairo_surface_flush(surface);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
-    throw std::runtime_error("the drawing failed");
+    throw std::runtime_error(translated("the drawing failed"));
   }
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
