@@ -61,5 +61,6 @@ for po in po/*.po; do
   [ -f "$po" ] || continue
   msgmerge --quiet --update --backup=none --add-location=file "$po" po/couteau.pot
 done
-# po4a too replaces the template only when a message changed.
-po4a --quiet --no-translations po/man/po4a.cfg
+# po4a too replaces the template only when a message changed; --force, since it would go by
+# the files' times, which a checkout sets in any order.
+po4a --quiet --force --no-translations po/man/po4a.cfg
