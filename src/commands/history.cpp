@@ -241,12 +241,7 @@ std::string tableRow(const HistoryColumns& layout, const std::vector<std::string
 }
 
 std::string tableHeader(const HistoryColumns& layout) {
-  std::vector<std::string> headings(layout.headings.begin(), layout.headings.end());
-  HistoryColumns header = layout;
-  // The headings from the diameter on have always stood a column left of their figures: the
-  // table is kept as it has ever been.
-  header.widths[kDate] -= 1;
-  return tableRow(header, headings);
+  return tableRow(layout, std::vector<std::string>(layout.headings.begin(), layout.headings.end()));
 }
 
 std::string tableLine(const HistoryColumns& layout, const JournalTest& test) {

@@ -60,7 +60,7 @@ TEST(HistoryColumns, AreAsWideAsTheirHeadings) {
   test.date = test.measured->date;
   const std::string table = historyText(std::span(&test, 1), HistoryFormat::Table);
   EXPECT_EQ(table,
-            "  N°  Date et heure     Diamètre    Rayon  Zones  Parabole  Précision       "
+            "  N°  Date et heure      Diamètre    Rayon  Zones  Parabole  Précision       "
             "Référence du client, longue  Séries lues  Source        Cible\n"
             "   2  2026-12-01            203.2   1625.6      3         -  -               "
             "séance 2, après le polissage…          3  en mouvement  -1.1\n");

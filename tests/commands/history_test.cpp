@@ -44,7 +44,7 @@ TEST(History, TheTableListsBothKinds) {
   const std::vector<JournalTest> tests{testing::workedExampleEntry(), fileTest()};
   EXPECT_EQ(linesOf(historyText(tests, HistoryFormat::Table)),
             (std::vector<std::string>{
-                "  N°  Date et heure     Diamètre    Rayon  Zones  Parabole  Précision       "
+                "  N°  Date et heure      Diamètre    Rayon  Zones  Parabole  Précision       "
                 "Réf. client         Séries  Source  Cible",
                 "   1  2026-12-31 10:15        200     2000      4         4  Lambda/110.6    "
                 "Ref. 12",

@@ -53,7 +53,7 @@ readings = [[10.14, 11.31, 12.74, 14.20], [10.16, 11.31, 12.76, 14.20]]
 }
 
 ENGLISH_TABLE = [
-    " No.  Date and time     Diameter   Radius  Zones  Parabola  Precision       Client ref.   "
+    " No.  Date and time      Diameter   Radius  Zones  Parabola  Precision       Client ref.   "
     "      Series  Source  Target",
     "   1  2026-12-05 19:40        200     2000      4         -  -               Réf. 12, côté "
     "nord       2  fixed   -1",
@@ -62,7 +62,7 @@ ENGLISH_TABLE = [
     "   3  2026-12-07 21:00        200     2000      4         -  -               poli, e\u0301te"
     "\u0301                2  fixed   -1",
 ]
-FRENCH_HEADINGS = ("  N°  Date et heure     Diamètre    Rayon  Zones  Parabole  Précision       "
+FRENCH_HEADINGS = ("  N°  Date et heure      Diamètre    Rayon  Zones  Parabole  Précision       "
                    "Réf. client         Séries  Source  Cible")
 
 # Words of the French texts, and accents, that no English output may hold; words of the
