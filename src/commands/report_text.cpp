@@ -61,14 +61,10 @@ std::string padded(std::string_view text, std::size_t columns) {
   return std::string(text) + std::string(width < columns ? columns - width : 0, ' ');
 }
 
-namespace {
-
-std::string rightAligned(const std::string& text, std::size_t columns) {
+std::string rightAligned(std::string_view text, std::size_t columns) {
   const std::size_t width = displayWidth(text);
-  return std::string(width < columns ? columns - width : 0, ' ') + text;
+  return std::string(width < columns ? columns - width : 0, ' ') + std::string(text);
 }
-
-}  // namespace
 
 std::vector<std::string> tableLines(std::string_view lead,
                                     const std::vector<TableColumn>& columns,

@@ -26,6 +26,8 @@ std::string ofTest(const std::string& test, const std::string& message);
 std::size_t displayWidth(std::string_view text);
 // The text and spaces after it, to take `columns` at least.
 std::string padded(std::string_view text, std::size_t columns);
+// Spaces, then the text, to take `columns` at least.
+std::string rightAligned(std::string_view text, std::size_t columns);
 
 // A column of a report's table, its heading in the texts' language.
 struct TableColumn {
