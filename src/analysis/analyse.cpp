@@ -35,9 +35,9 @@ std::string millimetres(double value) {
 std::string difference(const Measurement& first, const Measurement& other) {
   // The zones' keys of a test file.
   constexpr std::array<const char*, 3> forms{"edges", "radii", "slits"};
-  // TRANSLATORS: {value} is the test's, {first} the first test's.
   if (other.diameterMm != first.diameterMm) {
     return translated(
+        // TRANSLATORS: {value} is the test's, {first} the first test's.
         "diameter {value} against {first}",
         {{"value", millimetres(other.diameterMm)}, {"first", millimetres(first.diameterMm)}});
   }

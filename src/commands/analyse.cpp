@@ -89,9 +89,9 @@ std::string heading(const Analysis& analysis, std::span<const TestHeading> tests
     text = translated("Moyenne des tests {tests}", {{"tests", listed(names)}});
   }
   const Measurement& test = analysis.test;
-  // TRANSLATORS: {test} is the test's title ("Test 12 du 2026-12-01 20:30"), D the mirror's
-  // diameter, R its radius of curvature.
   return translatedCount(
+      // TRANSLATORS: {test} is the test's title ("Test 12 du 2026-12-01 20:30"), D the mirror's
+      // diameter, R its radius of curvature.
       "{test} -- miroir D {diameter} mm, R {radius} mm, f/{focalRatio}, {count} zone",
       "{test} -- miroir D {diameter} mm, R {radius} mm, f/{focalRatio}, {count} zones",
       static_cast<std::uint64_t>(test.zoneCount()),
@@ -197,8 +197,8 @@ void addZoneReadings(std::vector<std::string>& lines,
                                    : translated("Lectures, {fewest} à {most} par zone :",
                                                 {{"fewest", from}, {"most", count}}));
   }
-  // TRANSLATORS: the headings of the readings' table; each column takes its heading's width.
   const std::vector<TableColumn> columns{
+      // TRANSLATORS: the headings of the readings' table; each column takes its heading's width.
       {translated("Zone")},
       {translated("Hm (mm)"), 2},
       {options.median ? translated("médiane (mm)") : translated("moyenne (mm)"), 2},
@@ -222,8 +222,9 @@ std::string withIntervals(double value,
                           const FigureIntervals& intervals,
                           int decimals,
                           const std::string& unit) {
-  // TRANSLATORS: a figure and its intervals; {unit} is " nm", " %" or nothing.
   return translated(
+      // xgettext:no-c-format
+      // TRANSLATORS: a figure and its intervals; {unit} is " nm", " %" or nothing.
       "{value}{unit}, à 95 % entre {low95} et {high95}{unit}, à 68 % entre {low68} et "
       "{high68}{unit}",
       {{"value", fixed(value, decimals)},
@@ -238,8 +239,8 @@ void addWavefrontIntervals(std::vector<std::string>& lines,
                            bool annulus,
                            const WavefrontFigures& figures,
                            const WavefrontIntervals& intervals) {
-  // TRANSLATORS: a figure of the annulus only, {figure} its line.
   const auto where = [&](const std::string& figure) {
+    // TRANSLATORS: a figure of the annulus only, {figure} its line.
     return "  " + (annulus ? translated("couronne, {figure}", {{"figure", figure}}) : figure);
   };
   lines.push_back(
@@ -305,10 +306,11 @@ void addOutliers(std::vector<std::string>& lines,
         {"reading", fixed(outlier.readingMm, 3)},
         {"deviation", fixed(outlier.deviationMm, 3)},
         {"limit", fixed(outlier.limitMm, 3)}};
-    // TRANSLATORS: {zoneSeries} is "zone 2, série 1", {deviation} how far the reading is.
     std::string line =
         outlier.rule == OutlierRule::Spread
             ? translated(
+                  // TRANSLATORS: {zoneSeries} is "zone 2, série 1", {deviation} how far the reading
+                  // is.
                   "{zoneSeries} : {reading} mm, à {deviation} mm de la médiane de la zone "
                   "(limite {limit} mm)",
                   values)
@@ -330,15 +332,15 @@ void addWarnings(std::vector<std::string>& lines, const Analysis& analysis) {
   std::map<int, std::string> notGrowing;
   for (const ReadingWarning& warning : analysis.warnings) {
     if (warning.kind == WarningKind::Zero) {
-      // TRANSLATORS: "o" is the answer of the screens' validation (yes).
       lines.push_back(
+          // TRANSLATORS: "o" is the answer of the screens' validation (yes).
           translated("Attention : {zoneSeries} lue 0, souvent un Entrée tapé après « o » à la "
                      "validation",
                      {{"zoneSeries", zoneSeries(warning.zone, warning.series)}}));
     } else {
       std::string& zones = notGrowing[warning.series];
-      // TRANSLATORS: two zones one after the other and their readings, in a list.
       zones += (zones.empty() ? "" : ", ") +
+               // TRANSLATORS: two zones one after the other and their readings, in a list.
                translated("{previous} à {zone} ({previousReading} puis {reading} mm)",
                           {{"previous", std::to_string(warning.previousZone + 1)},
                            {"zone", std::to_string(warning.zone + 1)},
@@ -355,8 +357,8 @@ void addWarnings(std::vector<std::string>& lines, const Analysis& analysis) {
 }
 
 void addZoneTable(std::vector<std::string>& lines, const Analysis& analysis) {
-  // TRANSLATORS: p is the radius of the diffraction disc, Lb the transverse aberration.
   lines.push_back(
+      // TRANSLATORS: p is the radius of the diffraction disc, Lb the transverse aberration.
       translated("Zones à la meilleure mise au point, contre la cible et sa tolérance "
                  "(|Lb| <= p = {p} µm) :",
                  {{"p", fixed(analysis.diffractionRadiusUm, 3)}}));
@@ -380,8 +382,8 @@ void addZoneTable(std::vector<std::string>& lines, const Analysis& analysis) {
   }
   std::vector<std::string> table = tableLines("  ", columns, rows);
   for (std::size_t z = 0; z < analysis.zones.size(); ++z) {
-    // TRANSLATORS: whether the zone's reading is inside its tolerance band or outside it.
     table[z + 1] +=
+        // TRANSLATORS: whether the zone's reading is inside its tolerance band or outside it.
         "   " + (analysis.zones[z].withinTolerance ? translated("dans") : translated("hors"));
   }
   lines.insert(lines.end(), table.begin(), table.end());
@@ -451,9 +453,9 @@ std::vector<std::string> analysisSummary(const Analysis& analysis,
   addOutliers(lines, analysis, options);
   if (analysis.bulletin) {
     const Precision& bulletin = analysis.bulletin->precision;
-    // TRANSLATORS: the bulletin's figures: P and the best of its four parabolas, its precision
-    // ("Lambda/110.6") and its largest deviation.
     lines.push_back(
+        // TRANSLATORS: the bulletin's figures: P and the best of its four parabolas, its precision
+        // ("Lambda/110.6") and its largest deviation.
         translated("Quatre paraboles (bulletin) : P{parabola}, {precision}, écart "
                    "{deviation} nm",
                    {{"parabola", std::to_string(bulletin.bestParabola)},
@@ -837,9 +839,9 @@ int runAnalyse(const AnalyseValues& values) {
     try {
       analysis = analyse(tests, options);
     } catch (const TestMismatch& mismatch) {
-      // TRANSLATORS: {test} and {first} are tests ("test 12" or a file), {difference} what
-      // differs ("radius 1500 mm against 2000 mm").
       throw std::invalid_argument(translated(
+          // TRANSLATORS: {test} and {first} are tests ("test 12" or a file), {difference} what
+          // differs ("radius 1500 mm against 2000 mm").
           "{test} is not of the mirror and zones of {first}: {difference}",
           {{"test", named(mismatch.index)}, {"first", named(0)}, {"difference", mismatch.what()}}));
     } catch (const AnalysisError& error) {

@@ -44,9 +44,9 @@ std::string testLine(const TestHeading& heading, const Analysis& analysis, bool 
                : translated("fichier {file} du {dateTime}",
                             {{"file", heading.file}, {"dateTime", dateTime(heading.dateTime)}});
   }
-  // TRANSLATORS: {test} is the test's name ("test 12 du 2026-12-01 20:30"), R the mirror's
-  // radius of curvature.
   std::string line =
+      // TRANSLATORS: {test} is the test's name ("test 12 du 2026-12-01 20:30"), R the mirror's
+      // radius of curvature.
       translatedCount("{test}, R {radius} mm, f/{focalRatio}, {count} zone",
                       "{test}, R {radius} mm, f/{focalRatio}, {count} zones",
                       static_cast<std::uint64_t>(test.zoneCount()),
@@ -71,8 +71,8 @@ std::string daysLine(std::span<const TestHeading, 2> tests) {
       if (localDayNumber(test.dateTime)) {
         continue;
       }
-      // TRANSLATORS: the two tests that tell no date.
       undated = undated.empty() ? nameOf(test)
+                                // TRANSLATORS: the two tests that tell no date.
                                 : translated("{first} ni {second}",
                                              {{"first", undated}, {"second", nameOf(test)}});
     }
@@ -81,9 +81,9 @@ std::string daysLine(std::span<const TestHeading, 2> tests) {
   }
   const bool whole = *days == std::round(*days);
   const std::string count = fixed(*days, whole ? 0 : 1);
-  // TRANSLATORS: {days} may be a decimal ("2.5") or negative; French takes the singular under 2
-  // days, the plural from 2.
   std::string line = std::fabs(*days) < 2
+                         // TRANSLATORS: {days} may be a decimal ("2.5") or negative; French takes
+                         // the singular under 2 days, the plural from 2.
                          ? translated("Du premier au second : {days} jour", {{"days", count}})
                          : translated("Du premier au second : {days} jours", {{"days", count}});
   if (*days < 0) {
@@ -110,6 +110,7 @@ std::string changeRow(const std::string& name,
     line += (i == 0 ? "" : " ") + rightAligned(figures[i], columns.figures[i]);
   }
   if (change.interval95) {
+    // xgettext:no-c-format
     line += "   " + translated("95 % entre {low} et {high}",
                                {{"low", signedFixed((*change.interval95)[0], decimals)},
                                 {"high", signedFixed((*change.interval95)[1], decimals)}});
@@ -323,8 +324,8 @@ int runCompare(const CompareValues& values) {
       addChangeIntervals(compared.comparison, bootstrapIntervals(compared.first, options),
                          bootstrapIntervals(compared.second, options));
     } catch (const AnalysisError& error) {
-      // TRANSLATORS: {first} and {second} are tests ("test 12" or a file).
       throw std::invalid_argument(
+          // TRANSLATORS: {first} and {second} are tests ("test 12" or a file).
           translated("{first} and {second} cannot be compared: {reason}",
                      {{"first", named(0)}, {"second", named(1)}, {"reason", error.what()}}));
     }

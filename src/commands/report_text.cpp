@@ -98,11 +98,12 @@ std::vector<std::string> tableLines(std::string_view lead,
 std::string listed(const std::vector<std::string>& items) {
   std::string list;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    // TRANSLATORS: a list of tests grows by one, {list} the ones before, {item} the next.
-    list = i == 0 ? items[i]
-           : i + 1 < items.size()
-               ? translated("{list}, {item}", {{"list", list}, {"item", items[i]}})
-               : translated("{list} et {item}", {{"list", list}, {"item", items[i]}});
+    list =
+        i == 0 ? items[i]
+        : i + 1 < items.size()
+            // TRANSLATORS: a list of tests grows by one, {list} the ones before, {item} the next.
+            ? translated("{list}, {item}", {{"list", list}, {"item", items[i]}})
+            : translated("{list} et {item}", {{"list", list}, {"item", items[i]}});
   }
   return list;
 }

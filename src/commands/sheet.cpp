@@ -73,8 +73,9 @@ std::string readingLine(const Measurement& mirror) {
                                                                     {{"conic", conic.data()}});
   const std::string source =
       mirror.source == Source::Moving ? translated("Source mobile") : translated("Source fixe");
-  // TRANSLATORS: {source} is "Source fixe" or "Source mobile", {target} the conic aimed at.
   return mirror.unit == LengthUnit::Inch
+             // TRANSLATORS: {source} is "Source fixe" or "Source mobile", {target} the conic aimed
+             // at.
              ? translated("{source}, {target} ; lectures en pouces par rapport à la zone 1",
                           {{"source", source}, {"target", target}})
              : translated("{source}, {target} ; lectures en mm par rapport à la zone 1",
@@ -83,9 +84,9 @@ std::string readingLine(const Measurement& mirror) {
 
 std::string toleranceLine(const Measurement& mirror) {
   const double rhoUm = 1.22 * kSheetWavelengthNm / 1000 * mirror.radiusMm / (2 * mirror.diameterMm);
-  // TRANSLATORS: {rule} is the band's half width, "Rρ/h" or "2Rρ/h"; ρ the radius of
-  // diffraction.
   return translated(
+      // TRANSLATORS: {rule} is the band's half width, "Rρ/h" or "2Rρ/h"; ρ the radius of
+      // diffraction.
       "Tolérance ± {rule} autour de la lecture attendue, ρ = 1.22 λ f/D = {rho} µm "
       "(λ = 560 nm)",
       {{"rule", mirror.source == Source::Moving ? "Rρ/h" : "2Rρ/h"}, {"rho", fixed(rhoUm, 3)}});
@@ -170,8 +171,8 @@ TesterSheet testerSheet(const Measurement& mirror, int series, const PaperSize& 
   text(left, 35.5, 3.2, readingLine(mirror));
   text(left, 41, 3.2, toleranceLine(mirror));
   // The fields to write in, each a label and a line to write on.
-  // TRANSLATORS: the fields to fill in at the tester, each before a line to write on.
   const std::array<std::pair<std::string, double>, 3> fields{
+      // TRANSLATORS: the fields to fill in at the tester, each before a line to write on.
       {{translated("Date :"), left},
        {translated("Heure :"), left + 64},
        {translated("Référence :"), left + 104}}};
@@ -193,8 +194,8 @@ TesterSheet testerSheet(const Measurement& mirror, int series, const PaperSize& 
   const double top = kTableTopMm;
   const double bottom = top + kHeaderRowMm + layout.rowMm * static_cast<double>(zones.size());
   const std::string unit = std::string("(") + unitName(mirror) + ")";
-  // TRANSLATORS: the headings of the sheet's columns, in a narrow column each.
   const std::array<std::array<std::string, 2>, 4> headings{
+      // TRANSLATORS: the headings of the sheet's columns, in a narrow column each.
       {{translated("Zone"), ""},
        {translated("Rayon"), unit},
        {translated("Attendue"), unit},
