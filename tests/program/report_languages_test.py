@@ -216,8 +216,8 @@ def reports(program):
             check(line in english, f"no line {line!r} in the English report:\n" +
                   "\n".join(english))
         odd_english = output(program, ["analyse", odd], ENGLISH[0])
-        for line in ["Warning: zone 2, series 3 read as 0, often an Enter typed after the “y” of "
-                     "the validation",
+        for line in ["Warning: zone 2, series 3 read as 0, often an Enter typed after the “y” "
+                     "of the validation",
                      "Warning: series 2, the readings do not grow from zone 2 to 3 (5.720 then "
                      "5.600 mm), where the target has them growing"]:
             check(line in odd_english.splitlines(), f"no line {line!r} in:\n{odd_english}")
