@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "analysis.h"
+#include "language.h"
 #include "last_zone.h"
 #include "readings_model.h"
 
@@ -16,11 +17,11 @@ constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
 void checkOptions(const AnalysisOptions& options) {
   if (!(options.wavelengthNm > 0 && std::isfinite(options.wavelengthNm))) {
-    throw AnalysisError("the wavelength must be a positive number of nm");
+    throw AnalysisError(translated("the wavelength must be a positive number of nm"));
   }
   if (options.obstructionMm &&
       !(*options.obstructionMm >= 0 && std::isfinite(*options.obstructionMm))) {
-    throw AnalysisError("the obstruction must be a diameter of 0 mm or more");
+    throw AnalysisError(translated("the obstruction must be a diameter of 0 mm or more"));
   }
 }
 
@@ -32,44 +33,56 @@ std::string millimetres(double value) {
 
 // The first thing in which a test differs from the first one, or an empty text.
 std::string difference(const Measurement& first, const Measurement& other) {
+  // The zones' keys of a test file.
   constexpr std::array<const char*, 3> forms{"edges", "radii", "slits"};
   if (other.diameterMm != first.diameterMm) {
-    return "diameter " + millimetres(other.diameterMm) + " against " +
-           millimetres(first.diameterMm);
+    return translated(
+        // TRANSLATORS: {value} is the test's, {first} the first test's.
+        "diameter {value} against {first}",
+        {{"value", millimetres(other.diameterMm)}, {"first", millimetres(first.diameterMm)}});
   }
   if (other.radiusMm != first.radiusMm) {
-    return "radius " + millimetres(other.radiusMm) + " against " + millimetres(first.radiusMm);
+    return translated("radius {value} against {first}", {{"value", millimetres(other.radiusMm)},
+                                                         {"first", millimetres(first.radiusMm)}});
   }
   if (other.zoneForm != first.zoneForm) {
-    return std::string("zones as ") + forms[static_cast<std::size_t>(other.zoneForm)] +
-           " against " + forms[static_cast<std::size_t>(first.zoneForm)];
+    // TRANSLATORS: {value} and {first} are keys of a test file: edges, radii or slits.
+    return translated("zones as {value} against {first}",
+                      {{"value", forms[static_cast<std::size_t>(other.zoneForm)]},
+                       {"first", forms[static_cast<std::size_t>(first.zoneForm)]}});
   }
   if (other.zoneCount() != first.zoneCount()) {
-    return std::to_string(other.zoneCount()) + " zones against " +
-           std::to_string(first.zoneCount());
+    return translated("{value} zones against {first}",
+                      {{"value", std::to_string(other.zoneCount())},
+                       {"first", std::to_string(first.zoneCount())}});
   }
   for (int i = 0; i < first.zoneCount(); ++i) {
     for (const auto edge : {&Measurement::zoneInnerMm, &Measurement::zoneOuterMm}) {
       if ((other.*edge)(i) != (first.*edge)(i)) {
-        return "zone " + std::to_string(i + 1) +
-               (edge == &Measurement::zoneInnerMm ? " inner" : " outer") + " edge " +
-               millimetres((other.*edge)(i)) + " against " + millimetres((first.*edge)(i));
+        const std::initializer_list<MessageValue> values{{"zone", std::to_string(i + 1)},
+                                                         {"value", millimetres((other.*edge)(i))},
+                                                         {"first", millimetres((first.*edge)(i))}};
+        return edge == &Measurement::zoneInnerMm
+                   ? translated("zone {zone} inner edge {value} against {first}", values)
+                   : translated("zone {zone} outer edge {value} against {first}", values);
       }
     }
   }
   if (other.source != first.source) {
-    return other.source == Source::Moving ? "a moving source against a fixed one"
-                                          : "a fixed source against a moving one";
+    return other.source == Source::Moving ? translated("a moving source against a fixed one")
+                                          : translated("a fixed source against a moving one");
   }
   if (other.gauge != first.gauge) {
-    return other.gauge == Gauge::Inward ? "an inward gauge against an outward one"
-                                        : "an outward gauge against an inward one";
+    return other.gauge == Gauge::Inward ? translated("an inward gauge against an outward one")
+                                        : translated("an outward gauge against an inward one");
   }
   if (other.targetConic != first.targetConic) {
-    std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "target conic %g against %g", other.targetConic,
-                  first.targetConic);
-    return text.data();
+    std::array<char, 32> value{};
+    std::array<char, 32> firstValue{};
+    std::snprintf(value.data(), value.size(), "%g", other.targetConic);
+    std::snprintf(firstValue.data(), firstValue.size(), "%g", first.targetConic);
+    return translated("target conic {value} against {first}",
+                      {{"value", value.data()}, {"first", firstValue.data()}});
   }
   return {};
 }
@@ -173,7 +186,7 @@ std::optional<Bulletin> bulletinOf(const Measurement& test,
 Analysis analyse(std::span<const Measurement> tests, const AnalysisOptions& options) {
   checkOptions(options);
   if (tests.empty()) {
-    throw AnalysisError("no test to analyse");
+    throw AnalysisError(translated("no test to analyse"));
   }
   for (const Measurement& test : tests) {
     if (const std::optional<MeasurementProblem> problem = measurementProblem(test)) {
@@ -182,7 +195,7 @@ Analysis analyse(std::span<const Measurement> tests, const AnalysisOptions& opti
   }
   const Measurement& first = tests.front();
   if (first.zoneCount() < 2) {
-    throw AnalysisError("a test of one zone has no profile to analyse");
+    throw AnalysisError(translated("a test of one zone has no profile to analyse"));
   }
   for (std::size_t t = 1; t < tests.size(); ++t) {
     const std::string differs = difference(first, tests[t]);
@@ -203,7 +216,7 @@ Analysis analyse(std::span<const Measurement> tests, const AnalysisOptions& opti
   analysis.obstructionMm = options.obstructionMm.value_or(first.obstructionMm);
   const double outerMm = test.zoneForm == ZoneForm::Edges ? test.zonesMm.back() : layout.edgeMm;
   if (analysis.obstructionMm / 2 >= outerMm) {
-    throw AnalysisError("the obstruction is as wide as the mirror's outer zone");
+    throw AnalysisError(translated("the obstruction is as wide as the mirror's outer zone"));
   }
   analysis.diffractionRadiusUm =
       1.22 * options.wavelengthNm / 1000 * test.radiusMm / (2 * test.diameterMm);
@@ -244,7 +257,7 @@ Analysis analyse(std::span<const Measurement> tests, const AnalysisOptions& opti
   for (const WavefrontFigures* region :
        {&analysis.disc, analysis.annulus ? &*analysis.annulus : &analysis.disc}) {
     if (!std::isfinite(region->rmsNm) || !std::isfinite(region->peakToValleyNm)) {
-      throw AnalysisError("the test's wavefront comes out beyond the range of numbers");
+      throw AnalysisError(translated("the test's wavefront comes out beyond the range of numbers"));
     }
   }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "language.h"
+
 namespace couteau {
 
 namespace {
@@ -115,16 +117,18 @@ std::optional<TestTime> testTimeOf(const std::string& iso) {
 
 Comparison compareAnalyses(const Analysis& first, const Analysis& second) {
   if (first.test.diameterMm != second.test.diameterMm) {
-    std::array<char, 96> text{};
-    std::snprintf(text.data(), text.size(), "the mirrors are of %g mm and %g mm across",
-                  first.test.diameterMm, second.test.diameterMm);
-    throw AnalysisError(text.data());
+    std::array<char, 32> firstText{};
+    std::array<char, 32> secondText{};
+    std::snprintf(firstText.data(), firstText.size(), "%g", first.test.diameterMm);
+    std::snprintf(secondText.data(), secondText.size(), "%g", second.test.diameterMm);
+    throw AnalysisError(translated("the mirrors are of {first} mm and {second} mm across",
+                                   {{"first", firstText.data()}, {"second", secondText.data()}}));
   }
   Comparison comparison;
   comparison.innerRadiusMm = std::max(first.residual.front().r0Mm, second.residual.front().r0Mm);
   comparison.outerRadiusMm = std::min(first.residual.back().r1Mm, second.residual.back().r1Mm);
   if (!(comparison.innerRadiusMm < comparison.outerRadiusMm)) {
-    throw AnalysisError("the two tests' zones share no radius of the mirror");
+    throw AnalysisError(translated("the two tests' zones share no radius of the mirror"));
   }
   const Profile difference = differenceOf(first.residual, second.residual, comparison.innerRadiusMm,
                                           comparison.outerRadiusMm);

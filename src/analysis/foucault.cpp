@@ -1,3 +1,4 @@
+#include "language.h"
 #include "simulation.h"
 #include "traced_mirror.h"
 
@@ -27,7 +28,7 @@ GreyImage shadowsOf(const MeasuredMirror& mirror, double knifeMm, const Foucault
 FoucaultShadows foucaultShadows(const MeasuredMirror& mirror, const FoucaultSetting& setting) {
   checkSimulable(mirror);
   if (!(setting.slitUm > 0)) {
-    throw AnalysisError("the slit must be wider than 0 µm");
+    throw AnalysisError(translated("the slit must be wider than 0 µm"));
   }
   checkPictureSize(setting.sizePx);
   const MeasuredMirror perfect = perfectMirror(mirror);
@@ -39,7 +40,8 @@ FoucaultShadows foucaultShadows(const MeasuredMirror& mirror, const FoucaultSett
     const auto zones = static_cast<int>(mirror.zoneRadiiMm.size());
     shadows.zone = setting.zone == 0 ? (zones + 1) / 2 : setting.zone;
     if (shadows.zone < 1 || shadows.zone > zones) {
-      throw AnalysisError("the test has no zone " + std::to_string(shadows.zone));
+      throw AnalysisError(
+          translated("the test has no zone {zone}", {{"zone", std::to_string(shadows.zone)}}));
     }
     const double radius = mirror.zoneRadiiMm[static_cast<std::size_t>(shadows.zone - 1)];
     shadows.measuredKnifeMm = zoneNullMm(mirror, radius);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "language.h"
 #include "simulation.h"
 #include "traced_mirror.h"
 
@@ -49,10 +50,10 @@ GreyImage bandsOf(const MeasuredMirror& mirror, const RonchiSetting& setting) {
 PicturePair ronchiBands(const MeasuredMirror& mirror, const RonchiSetting& setting) {
   checkSimulable(mirror);
   if (!(setting.linesPerMm > 0 && std::isfinite(setting.linesPerMm))) {
-    throw AnalysisError("the grating must have lines");
+    throw AnalysisError(translated("the grating must have lines"));
   }
   if (!std::isfinite(setting.offsetMm) || std::fabs(setting.offsetMm) >= mirror.radiusMm / 2) {
-    throw AnalysisError("the grating must stand near the centre of curvature");
+    throw AnalysisError(translated("the grating must stand near the centre of curvature"));
   }
   checkPictureSize(setting.sizePx);
   return {bandsOf(mirror, setting), bandsOf(perfectMirror(mirror), setting)};

@@ -3,6 +3,7 @@
 #include <complex>
 #include <numbers>
 
+#include "language.h"
 #include "simulation.h"
 #include "traced_mirror.h"
 
@@ -349,7 +350,7 @@ StarTest starTest(const MeasuredMirror& mirror, const StarSetting& setting) {
   checkPictureSize(setting.sizePx);
   for (const double waves : setting.defocusWaves) {
     if (!std::isfinite(waves) || std::fabs(waves) > 100) {
-      throw AnalysisError("the defocus must be within 100 waves of the focus");
+      throw AnalysisError(translated("the defocus must be within 100 waves of the focus"));
     }
   }
   const double wavelengthMm = setting.wavelengthNm * kMmPerNm;

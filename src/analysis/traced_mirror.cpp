@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "language.h"
+
 namespace couteau {
 
 WavefrontValue wavefrontAt(const Profile& pieces, double radiusMm) {
@@ -24,13 +26,13 @@ double conicSlope(double hMm, double radiusMm, double conic) {
 
 void checkWavelength(double wavelengthNm) {
   if (!(wavelengthNm > 0 && std::isfinite(wavelengthNm))) {
-    throw AnalysisError("the wavelength must be a positive number of nm");
+    throw AnalysisError(translated("the wavelength must be a positive number of nm"));
   }
 }
 
 void checkPictureSize(int sizePx) {
   if (sizePx < 2) {
-    throw AnalysisError("the picture must be two pixels wide at least");
+    throw AnalysisError(translated("the picture must be two pixels wide at least"));
   }
 }
 

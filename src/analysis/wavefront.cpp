@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "analysis.h"
+#include "language.h"
 #include "readings_model.h"
 
 namespace couteau {
@@ -119,17 +120,17 @@ Profile residualProfile(const Profile& wavefront,
 
 FocusFit::FocusFit(const Profile& focus, double innerRadiusMm) : focus_(focus) {
   if (focus.empty()) {
-    throw AnalysisError("the profile has no piece");
+    throw AnalysisError(translated("the profile has no piece"));
   }
   for (std::size_t i = 0; i < focus.size(); ++i) {
     if (!(focus[i].r1Mm > focus[i].r0Mm) || (i > 0 && focus[i].r0Mm != focus[i - 1].r1Mm)) {
-      throw AnalysisError("the profile's pieces do not follow one another outwards");
+      throw AnalysisError(translated("the profile's pieces do not follow one another outwards"));
     }
   }
   outer_ = focus.back().r1Mm;
   inner_ = std::max(innerRadiusMm, focus.front().r0Mm);
   if (!(inner_ < outer_)) {
-    throw AnalysisError("the obstruction covers the whole mirror");
+    throw AnalysisError(translated("the obstruction covers the whole mirror"));
   }
   const auto f = [&](std::size_t i, double r) { return focus[i].heightAt(r); };
   area_ = areaIntegral(focus, inner_, [](std::size_t, double) { return 1.0; });
@@ -193,14 +194,14 @@ WavefrontFigures wavefrontFigures(const Profile& wavefront,
                                   double innerRadiusMm,
                                   double wavelengthNm) {
   if (wavefront.empty()) {
-    throw AnalysisError("the profile has no piece");
+    throw AnalysisError(translated("the profile has no piece"));
   }
   if (focus.size() != wavefront.size()) {
-    throw AnalysisError("the focus profile is not made of the wavefront's pieces");
+    throw AnalysisError(translated("the focus profile is not made of the wavefront's pieces"));
   }
   for (std::size_t i = 0; i < wavefront.size(); ++i) {
     if (focus[i].r0Mm != wavefront[i].r0Mm || focus[i].r1Mm != wavefront[i].r1Mm) {
-      throw AnalysisError("the profile's pieces do not follow one another outwards");
+      throw AnalysisError(translated("the profile's pieces do not follow one another outwards"));
     }
   }
   Profile residual;

@@ -16,6 +16,7 @@
 
 #include "command_options.h"
 #include "journal_file.h"
+#include "language.h"
 #include "named_tests.h"
 #include "report_text.h"
 #include "whole_file.h"
@@ -54,24 +55,50 @@ std::string shortest(double value) {
   return std::string(text.data(), end);
 }
 
+// A figure as printf prints it, "-0.0000" included, as the zones' tables always showed it.
+std::string printed(double value, int decimals) {
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+  return text.data();
+}
+
+// The test the report is of, as its heading names it.
+std::string testTitle(const TestHeading& test) {
+  if (test.file.empty()) {
+    const std::string number = std::to_string(test.number);
+    return test.dateTime.empty()
+               ? translated("Test {number}", {{"number", number}})
+               : translated("Test {number} du {dateTime}",
+                            {{"number", number}, {"dateTime", dateTime(test.dateTime)}});
+  }
+  return test.dateTime.empty()
+             ? translated("Fichier {file}", {{"file", test.file}})
+             : translated("Fichier {file} du {dateTime}",
+                          {{"file", test.file}, {"dateTime", dateTime(test.dateTime)}});
+}
+
 std::string heading(const Analysis& analysis, std::span<const TestHeading> tests) {
   std::string text;
   if (tests.size() == 1) {
-    const TestHeading& test = tests.front();
-    text = test.file.empty() ? "Test " + std::to_string(test.number) : "Fichier " + test.file;
-    if (!test.dateTime.empty()) {
-      text += " du " + dateTime(test.dateTime);
-    }
+    text = testTitle(tests.front());
   } else {
-    text = "Moyenne des tests";
-    for (std::size_t i = 0; i < tests.size(); ++i) {
-      text += (i == 0 ? " " : i + 1 == tests.size() ? " et " : ", ") + nameOf(tests[i]);
+    std::vector<std::string> names;
+    for (const TestHeading& test : tests) {
+      names.push_back(nameOf(test));
     }
+    text = translated("Moyenne des tests {tests}", {{"tests", listed(names)}});
   }
   const Measurement& test = analysis.test;
-  return text + " -- miroir D " + millimetres(test.diameterMm) + " mm, R " +
-         millimetres(test.radiusMm) + " mm, f/" + fixed(test.radiusMm / (2 * test.diameterMm), 2) +
-         ", " + std::to_string(test.zoneCount()) + " zones";
+  return translatedCount(
+      // TRANSLATORS: {test} is the test's title ("Test 12 du 2026-12-01 20:30"), D the mirror's
+      // diameter, R its radius of curvature.
+      "{test} -- miroir D {diameter} mm, R {radius} mm, f/{focalRatio}, {count} zone",
+      "{test} -- miroir D {diameter} mm, R {radius} mm, f/{focalRatio}, {count} zones",
+      static_cast<std::uint64_t>(test.zoneCount()),
+      {{"test", text},
+       {"diameter", millimetres(test.diameterMm)},
+       {"radius", millimetres(test.radiusMm)},
+       {"focalRatio", fixed(test.radiusMm / (2 * test.diameterMm), 2)}});
 }
 
 // What the test is, where it is not the shape of the screens' tests.
@@ -79,62 +106,72 @@ std::string shapeLine(const Analysis& analysis, const AnalysisOptions& options) 
   const Measurement& test = analysis.test;
   std::vector<std::string> parts;
   if (test.zoneForm == ZoneForm::Radii) {
-    parts.emplace_back("zones par leurs rayons");
+    parts.push_back(translated("zones par leurs rayons"));
   } else if (test.zoneForm == ZoneForm::Slits) {
-    parts.emplace_back("zones en fentes");
+    parts.push_back(translated("zones en fentes"));
   } else if (test.zonesMm.front() != 0) {
-    parts.push_back("zones à partir de " + millimetres(test.zonesMm.front()) + " mm");
+    parts.push_back(translated("zones à partir de {radius} mm",
+                               {{"radius", millimetres(test.zonesMm.front())}}));
   }
   // Averaged tests' readings are counted in their table.
   if (analysis.testCount == 1 && test.readingsMm.size() != 2) {
-    parts.push_back(std::to_string(test.readingsMm.size()) +
-                    (test.readingsMm.size() == 1 ? " série" : " séries"));
+    parts.push_back(translatedCount("{count} série", "{count} séries", test.readingsMm.size()));
   }
   if (test.source == Source::Moving) {
-    parts.emplace_back("source mobile");
+    parts.push_back(translated("source mobile"));
   }
   if (test.gauge == Gauge::Inward) {
-    parts.emplace_back("jauge inversée (décroît en s'éloignant du miroir)");
+    parts.push_back(translated("jauge inversée (décroît en s'éloignant du miroir)"));
   }
   if (test.unit == LengthUnit::Inch) {
-    parts.emplace_back("en pouces, comptés ici en mm");
+    parts.push_back(translated("en pouces, comptés ici en mm"));
   }
   if (test.targetConic == 0) {
-    parts.emplace_back("sphère visée");
+    parts.push_back(translated("sphère visée"));
   } else if (test.targetConic != -1) {
-    parts.push_back("conique visée " + shortest(test.targetConic));
+    parts.push_back(translated("conique visée {conic}", {{"conic", shortest(test.targetConic)}}));
   }
   if (options.median) {
-    parts.emplace_back("médiane des séries");
+    parts.push_back(translated("médiane des séries"));
   }
-  std::string line;
+  if (parts.empty()) {
+    return {};
+  }
+  std::string joined;
   for (const std::string& part : parts) {
-    line += (line.empty() ? "Lectures : " : ", ") + part;
+    joined += (joined.empty() ? "" : ", ") + part;
   }
-  return line;
+  // TRANSLATORS: {parts} are what the test's readings are, separated by commas.
+  return translated("Lectures : {parts}", {{"parts", joined}});
 }
 
 void addWavefront(std::vector<std::string>& lines,
                   const WavefrontFigures& figures,
                   double wavelengthNm) {
-  lines.push_back("  crête à crête  " + fixed(figures.peakToValleyNm, 2) + " nm   " +
+  const std::string peakToValley = translated("crête à crête");
+  const std::string rms = translated("RMS");
+  const std::string strehl = translated("Strehl");
+  // The figures line up two columns after the longest name.
+  const std::size_t width =
+      std::max({displayWidth(peakToValley), displayWidth(rms), displayWidth(strehl)}) + 2;
+  lines.push_back("  " + padded(peakToValley, width) + fixed(figures.peakToValleyNm, 2) + " nm   " +
                   ofWavelength(figures.peakToValleyNm, wavelengthNm));
-  lines.push_back("  RMS            " + fixed(figures.rmsNm, 2) + " nm   " +
+  lines.push_back("  " + padded(rms, width) + fixed(figures.rmsNm, 2) + " nm   " +
                   ofWavelength(figures.rmsNm, wavelengthNm));
-  lines.push_back("  Strehl         " + fixed(figures.strehl, 4));
+  lines.push_back("  " + padded(strehl, width) + fixed(figures.strehl, 4));
 }
 
 std::string correctionLine(const Analysis& analysis) {
   const ConicFit& conic = analysis.conic;
   if (!conic.given) {
-    return "Correction : non donnée (moins de trois lectures)";
+    return translated("Correction : non donnée (moins de trois lectures)");
   }
   const std::string constant = fixed(conic.conic, 3) + " ± " + fixed(conic.standardError, 3);
   if (!analysis.correctionPercent) {
-    return "Constante de conique " + constant;
+    return translated("Constante de conique {constant}", {{"constant", constant}});
   }
-  return "Correction " + fixed(*analysis.correctionPercent, 1) + " % (constante de conique " +
-         constant + ")";
+  return translated("Correction {percent} % (constante de conique {constant})",
+                    {{"percent", fixed(*analysis.correctionPercent, 1)}, {"constant", constant}});
 }
 
 void addZoneReadings(std::vector<std::string>& lines,
@@ -146,28 +183,37 @@ void addZoneReadings(std::vector<std::string>& lines,
     fewest = std::min(fewest, zone.readings);
     most = std::max(most, zone.readings);
   }
-  const std::string perZone =
-      (fewest == most ? std::to_string(most)
-                      : std::to_string(fewest) + " à " + std::to_string(most)) +
-      " par zone :";
-  lines.push_back(analysis.testCount > 1
-                      ? "Lectures de " + std::to_string(analysis.testCount) + " tests, " + perZone
-                      : "Lectures, " + perZone);
-  lines.push_back(options.median
-                      ? "  Zone   Hm (mm)   médiane (mm)   écart type   erreur de la moyenne"
-                      : "  Zone   Hm (mm)   moyenne (mm)   écart type   erreur de la moyenne");
+  const std::string tests = std::to_string(analysis.testCount);
+  const std::string count = std::to_string(most);
+  const std::string from = std::to_string(fewest);
+  if (analysis.testCount > 1) {
+    lines.push_back(fewest == most
+                        ? translated("Lectures de {tests} tests, {count} par zone :",
+                                     {{"tests", tests}, {"count", count}})
+                        : translated("Lectures de {tests} tests, {fewest} à {most} par zone :",
+                                     {{"tests", tests}, {"fewest", from}, {"most", count}}));
+  } else {
+    lines.push_back(fewest == most ? translated("Lectures, {count} par zone :", {{"count", count}})
+                                   : translated("Lectures, {fewest} à {most} par zone :",
+                                                {{"fewest", from}, {"most", count}}));
+  }
+  const std::vector<TableColumn> columns{
+      // TRANSLATORS: the headings of the readings' table; each column takes its heading's width.
+      {translated("Zone")},
+      {translated("Hm (mm)"), 2},
+      {options.median ? translated("médiane (mm)") : translated("moyenne (mm)"), 2},
+      {translated("écart type"), 2},
+      {translated("erreur de la moyenne"), 2}};
+  std::vector<std::vector<std::string>> rows;
   for (int i = 1; const ZoneFigures& zone : analysis.zones) {
-    std::array<char, 128> line{};
-    if (zone.readings > 1) {
-      std::snprintf(line.data(), line.size(), "  %4d %9.2f %14.4f %12.4f %22.4f", i, zone.radiusMm,
-                    options.median ? zone.medianMm : zone.meanMm, zone.standardDeviationMm,
-                    zone.standardErrorMm);
-    } else {
-      std::snprintf(line.data(), line.size(), "  %4d %9.2f %14.4f %12s %22s", i, zone.radiusMm,
-                    zone.meanMm, "-", "-");
-    }
-    lines.push_back(line.data());
-    ++i;
+    const bool spread = zone.readings > 1;
+    rows.push_back({std::to_string(i++), printed(zone.radiusMm, 2),
+                    printed(options.median && spread ? zone.medianMm : zone.meanMm, 4),
+                    spread ? printed(zone.standardDeviationMm, 4) : "-",
+                    spread ? printed(zone.standardErrorMm, 4) : "-"});
+  }
+  for (std::string& line : tableLines("  ", columns, rows)) {
+    lines.push_back(std::move(line));
   }
 }
 
@@ -176,54 +222,68 @@ std::string withIntervals(double value,
                           const FigureIntervals& intervals,
                           int decimals,
                           const std::string& unit) {
-  const auto between = [&](const Interval& interval) {
-    return "entre " + fixed(interval.low, decimals) + " et " + fixed(interval.high, decimals) +
-           unit;
-  };
-  return fixed(value, decimals) + unit + ", à 95 % " + between(intervals.within95) + ", à 68 % " +
-         between(intervals.within68);
+  return translated(
+      // xgettext:no-c-format
+      // TRANSLATORS: a figure and its intervals; {unit} is " nm", " %" or nothing.
+      "{value}{unit}, à 95 % entre {low95} et {high95}{unit}, à 68 % entre {low68} et "
+      "{high68}{unit}",
+      {{"value", fixed(value, decimals)},
+       {"unit", unit},
+       {"low95", fixed(intervals.within95.low, decimals)},
+       {"high95", fixed(intervals.within95.high, decimals)},
+       {"low68", fixed(intervals.within68.low, decimals)},
+       {"high68", fixed(intervals.within68.high, decimals)}});
 }
 
 void addWavefrontIntervals(std::vector<std::string>& lines,
-                           const std::string& where,
+                           bool annulus,
                            const WavefrontFigures& figures,
                            const WavefrontIntervals& intervals) {
-  lines.push_back("  " + where + "RMS " + withIntervals(figures.rmsNm, intervals.rmsNm, 2, " nm"));
-  lines.push_back("  " + where + "crête à crête " +
-                  withIntervals(figures.peakToValleyNm, intervals.peakToValleyNm, 2, " nm"));
-  lines.push_back("  " + where + "Strehl " +
-                  withIntervals(figures.strehl, intervals.strehl, 4, ""));
-  lines.push_back("  " + where + "Strehl d'au moins 0.8 : probabilité " +
-                  fixed(100 * intervals.strehlAtLeast08Probability, 1) + " %");
+  const auto where = [&](const std::string& figure) {
+    // TRANSLATORS: a figure of the annulus only, {figure} its line.
+    return "  " + (annulus ? translated("couronne, {figure}", {{"figure", figure}}) : figure);
+  };
+  lines.push_back(
+      where(translated("RMS") + " " + withIntervals(figures.rmsNm, intervals.rmsNm, 2, " nm")));
+  lines.push_back(where(translated("crête à crête") + " " +
+                        withIntervals(figures.peakToValleyNm, intervals.peakToValleyNm, 2, " nm")));
+  lines.push_back(
+      where(translated("Strehl") + " " + withIntervals(figures.strehl, intervals.strehl, 4, "")));
+  lines.push_back(
+      where(translated("Strehl d'au moins 0.8 : probabilité {percent} %",
+                       {{"percent", fixed(100 * intervals.strehlAtLeast08Probability, 1)}})));
 }
 
 void addIntervals(std::vector<std::string>& lines,
                   const Analysis& analysis,
                   const BootstrapIntervals& intervals) {
   if (!intervals.scatter) {
-    lines.emplace_back(
-        "Intervalles : de largeur nulle, aucune zone ne varie d'une série à l'autre");
+    lines.push_back(
+        translated("Intervalles : de largeur nulle, aucune zone ne varie d'une série à l'autre"));
     return;
   }
-  lines.push_back("Intervalles, de " + std::to_string(intervals.resamples) +
-                  " tirages des lectures de chaque zone parmi ses séries :");
-  addWavefrontIntervals(lines, "", analysis.disc, intervals.disc);
+  lines.push_back(translated(
+      "Intervalles, de {resamples} tirages des lectures de chaque zone parmi ses séries :",
+      {{"resamples", std::to_string(intervals.resamples)}}));
+  addWavefrontIntervals(lines, false, analysis.disc, intervals.disc);
   if (analysis.annulus && intervals.annulus) {
-    addWavefrontIntervals(lines, "couronne, ", *analysis.annulus, *intervals.annulus);
+    addWavefrontIntervals(lines, true, *analysis.annulus, *intervals.annulus);
   }
   if (intervals.conic) {
-    lines.push_back("  constante de conique " +
+    lines.push_back("  " + translated("constante de conique") + " " +
                     withIntervals(analysis.conic.conic, *intervals.conic, 3, ""));
   }
   if (analysis.correctionPercent && intervals.correctionPercent) {
-    lines.push_back("  correction " + withIntervals(*analysis.correctionPercent,
-                                                    *intervals.correctionPercent, 1, " %"));
+    lines.push_back(
+        "  " + translated("correction") + " " +
+        withIntervals(*analysis.correctionPercent, *intervals.correctionPercent, 1, " %"));
   }
 }
 
 // Zone and series as the report counts them, from 1.
 std::string zoneSeries(int zone, int series) {
-  return "zone " + std::to_string(zone + 1) + ", série " + std::to_string(series + 1);
+  return translated("zone {zone}, série {series}",
+                    {{"zone", std::to_string(zone + 1)}, {"series", std::to_string(series + 1)}});
 }
 
 void addOutliers(std::vector<std::string>& lines,
@@ -234,21 +294,36 @@ void addOutliers(std::vector<std::string>& lines,
   }
   const bool dropped = std::any_of(analysis.outliers.begin(), analysis.outliers.end(),
                                    [](const Outlier& outlier) { return outlier.dropped; });
-  lines.emplace_back(dropped ? "Lectures suspectes, écartées des figures (--drop-outliers) :"
-                     : options.median
-                         ? "Lectures suspectes, les figures prenant la médiane de chaque zone :"
-                         : "Lectures suspectes, gardées dans les figures (--median ou "
-                           "--drop-outliers les écartent) :");
+  lines.push_back(
+      dropped ? translated("Lectures suspectes, écartées des figures (--drop-outliers) :")
+      : options.median
+          ? translated("Lectures suspectes, les figures prenant la médiane de chaque zone :")
+          : translated("Lectures suspectes, gardées dans les figures (--median ou "
+                       "--drop-outliers les écartent) :"));
   for (const Outlier& outlier : analysis.outliers) {
-    const std::string from =
+    const std::initializer_list<MessageValue> values{
+        {"zoneSeries", zoneSeries(outlier.zone, outlier.series)},
+        {"reading", fixed(outlier.readingMm, 3)},
+        {"deviation", fixed(outlier.deviationMm, 3)},
+        {"limit", fixed(outlier.limitMm, 3)}};
+    std::string line =
         outlier.rule == OutlierRule::Spread
-            ? "de la médiane de la zone"
-            : "de l'autre lecture de la zone, au-delà de 4 fois l'écart médian des autres zones";
-    lines.push_back(
-        "  " + zoneSeries(outlier.zone, outlier.series) + " : " + fixed(outlier.readingMm, 3) +
-        " mm, à " + fixed(outlier.deviationMm, 3) + " mm " + from + " (limite " +
-        fixed(outlier.limitMm, 3) + " mm)" +
-        (options.dropOutliers && !outlier.dropped ? ", gardée : la zone n'a qu'elles" : ""));
+            ? translated(
+                  // TRANSLATORS: {zoneSeries} is "zone 2, série 1", {deviation} how far the reading
+                  // is.
+                  "{zoneSeries} : {reading} mm, à {deviation} mm de la médiane de la zone "
+                  "(limite {limit} mm)",
+                  values)
+            : translated(
+                  "{zoneSeries} : {reading} mm, à {deviation} mm de l'autre lecture de la "
+                  "zone, au-delà de 4 fois l'écart médian des autres zones (limite "
+                  "{limit} mm)",
+                  values);
+    if (options.dropOutliers && !outlier.dropped) {
+      // TRANSLATORS: {outlier} is the line above, of a reading kept though suspect.
+      line = translated("{outlier}, gardée : la zone n'a qu'elles", {{"outlier", line}});
+    }
+    lines.push_back("  " + line);
   }
 }
 
@@ -257,39 +332,61 @@ void addWarnings(std::vector<std::string>& lines, const Analysis& analysis) {
   std::map<int, std::string> notGrowing;
   for (const ReadingWarning& warning : analysis.warnings) {
     if (warning.kind == WarningKind::Zero) {
-      lines.push_back("Attention : " + zoneSeries(warning.zone, warning.series) +
-                      " lue 0, souvent un Entrée tapé après « o » à la validation");
+      lines.push_back(
+          // TRANSLATORS: "o" is the answer of the screens' validation (yes).
+          translated("Attention : {zoneSeries} lue 0, souvent un Entrée tapé après « o » à la "
+                     "validation",
+                     {{"zoneSeries", zoneSeries(warning.zone, warning.series)}}));
     } else {
       std::string& zones = notGrowing[warning.series];
-      zones += (zones.empty() ? "" : ", ") + std::to_string(warning.previousZone + 1) + " à " +
-               std::to_string(warning.zone + 1) + " (" + fixed(warning.previousMm, 3) + " puis " +
-               fixed(warning.readingMm, 3) + " mm)";
+      zones += (zones.empty() ? "" : ", ") +
+               // TRANSLATORS: two zones one after the other and their readings, in a list.
+               translated("{previous} à {zone} ({previousReading} puis {reading} mm)",
+                          {{"previous", std::to_string(warning.previousZone + 1)},
+                           {"zone", std::to_string(warning.zone + 1)},
+                           {"previousReading", fixed(warning.previousMm, 3)},
+                           {"reading", fixed(warning.readingMm, 3)}});
     }
   }
   for (const auto& [series, zones] : notGrowing) {
-    lines.push_back("Attention : série " + std::to_string(series + 1) +
-                    ", les lectures ne croissent pas de la zone " + zones +
-                    ", où la cible les veut croissantes");
+    lines.push_back(
+        translated("Attention : série {series}, les lectures ne croissent pas de la "
+                   "zone {zones}, où la cible les veut croissantes",
+                   {{"series", std::to_string(series + 1)}, {"zones", zones}}));
   }
 }
 
 void addZoneTable(std::vector<std::string>& lines, const Analysis& analysis) {
   lines.push_back(
-      "Zones à la meilleure mise au point, contre la cible et sa tolérance (|Lb| <= p = " +
-      fixed(analysis.diffractionRadiusUm, 3) + " µm) :");
-  lines.emplace_back(
-      "  Zone   Hm (mm)   lue (mm)   attendue (mm)   tolérance (mm)   Lb (µm)   Lb f/p   "
-      "hauteur (nm)");
+      // TRANSLATORS: p is the radius of the diffraction disc, Lb the transverse aberration.
+      translated("Zones à la meilleure mise au point, contre la cible et sa tolérance "
+                 "(|Lb| <= p = {p} µm) :",
+                 {{"p", fixed(analysis.diffractionRadiusUm, 3)}}));
+  // TRANSLATORS: the headings of the zones' table; each column takes its heading's width.
+  // The ± before each tolerance puts it a column past its heading's end.
+  const std::vector<TableColumn> columns{{translated("Zone")},
+                                         {translated("Hm (mm)"), 2},
+                                         {translated("lue (mm)"), 2},
+                                         {translated("attendue (mm)"), 2},
+                                         {translated("tolérance (mm)"), 2, 1},
+                                         {translated("Lb (µm)"), 2},
+                                         {translated("Lb f/p"), 2},
+                                         {translated("hauteur (nm)"), 2}};
+  std::vector<std::vector<std::string>> rows;
   for (int i = 1; const ZoneFigures& zone : analysis.zones) {
-    std::array<char, 160> line{};
-    std::snprintf(line.data(), line.size(),
-                  "  %4d %9.2f %10.4f %15.4f %12s%.4f %9.3f %8.3f %14.3f   %s", i, zone.radiusMm,
-                  zone.readingMm, zone.expectedMm, "± ", zone.toleranceMm, zone.transverseUm,
-                  zone.transverseUm / analysis.diffractionRadiusUm, zone.heightNm,
-                  zone.withinTolerance ? "dans" : "hors");
-    lines.push_back(line.data());
-    ++i;
+    rows.push_back({std::to_string(i++), printed(zone.radiusMm, 2), printed(zone.readingMm, 4),
+                    printed(zone.expectedMm, 4), "± " + printed(zone.toleranceMm, 4),
+                    printed(zone.transverseUm, 3),
+                    printed(zone.transverseUm / analysis.diffractionRadiusUm, 3),
+                    printed(zone.heightNm, 3)});
   }
+  std::vector<std::string> table = tableLines("  ", columns, rows);
+  for (std::size_t z = 0; z < analysis.zones.size(); ++z) {
+    table[z + 1] +=
+        // TRANSLATORS: whether the zone's reading is inside its tolerance band or outside it.
+        "   " + (analysis.zones[z].withinTolerance ? translated("dans") : translated("hors"));
+  }
+  lines.insert(lines.end(), table.begin(), table.end());
 }
 
 // A figure that is not a number (a single reading's deviation) as null.
@@ -356,31 +453,41 @@ std::vector<std::string> analysisSummary(const Analysis& analysis,
   addOutliers(lines, analysis, options);
   if (analysis.bulletin) {
     const Precision& bulletin = analysis.bulletin->precision;
-    lines.push_back("Quatre paraboles (bulletin) : P" + std::to_string(bulletin.bestParabola) +
-                    ", " + precisionText(bulletin.lambdaRatio) + ", écart " +
-                    fixed(bulletin.largestDeviationNm, 2) + " nm");
+    lines.push_back(
+        // TRANSLATORS: the bulletin's figures: P and the best of its four parabolas, its precision
+        // ("Lambda/110.6") and its largest deviation.
+        translated("Quatre paraboles (bulletin) : P{parabola}, {precision}, écart "
+                   "{deviation} nm",
+                   {{"parabola", std::to_string(bulletin.bestParabola)},
+                    {"precision", precisionText(bulletin.lambdaRatio)},
+                    {"deviation", fixed(bulletin.largestDeviationNm, 2)}}));
   }
   if (options.wavelengthNm != 560) {
-    lines.push_back("Lambda = " + millimetres(options.wavelengthNm) +
-                    " nm (le bulletin compte en 560 nm)");
+    lines.push_back(translated("Lambda = {wavelength} nm (le bulletin compte en 560 nm)",
+                               {{"wavelength", millimetres(options.wavelengthNm)}}));
   }
-  lines.push_back(analysis.annulus ? "Front d'onde à la meilleure mise au point, disque entier :"
-                                   : "Front d'onde à la meilleure mise au point :");
+  lines.push_back(analysis.annulus
+                      ? translated("Front d'onde à la meilleure mise au point, disque entier :")
+                      : translated("Front d'onde à la meilleure mise au point :"));
   addWavefront(lines, analysis.disc, options.wavelengthNm);
   if (analysis.annulus) {
-    lines.push_back("Sur la couronne de " + millimetres(analysis.annulus->innerRadiusMm) + " à " +
-                    millimetres(analysis.annulus->outerRadiusMm) + " mm (obstruction de " +
-                    millimetres(analysis.obstructionMm) + " mm) :");
+    lines.push_back(
+        translated("Sur la couronne de {inner} à {outer} mm (obstruction de {obstruction} mm) :",
+                   {{"inner", millimetres(analysis.annulus->innerRadiusMm)},
+                    {"outer", millimetres(analysis.annulus->outerRadiusMm)},
+                    {"obstruction", millimetres(analysis.obstructionMm)}}));
     addWavefront(lines, *analysis.annulus, options.wavelengthNm);
   }
   lines.push_back(correctionLine(analysis));
   addIntervals(lines, analysis, intervals);
   if (analysis.bulletin && analysis.bulletin->series) {
     const SeriesAlone& series = *analysis.bulletin->series;
-    lines.push_back("Séries seules : série 1 " + precisionText(series.series[0].lambdaRatio) +
-                    ", série 2 " + precisionText(series.series[1].lambdaRatio));
-    lines.push_back("  plus grand écart entre séries " + fixed(series.largestDifferenceMm, 2) +
-                    " mm (zone " + std::to_string(series.largestDifferenceZone) + ")");
+    lines.push_back(translated("Séries seules : série 1 {first}, série 2 {second}",
+                               {{"first", precisionText(series.series[0].lambdaRatio)},
+                                {"second", precisionText(series.series[1].lambdaRatio)}}));
+    lines.push_back("  " + translated("plus grand écart entre séries {difference} mm (zone {zone})",
+                                      {{"difference", fixed(series.largestDifferenceMm, 2)},
+                                       {"zone", std::to_string(series.largestDifferenceZone)}}));
   }
   return lines;
 }
@@ -618,6 +725,26 @@ void addToleranceBand(AnalysisFigure& figure, const Analysis& analysis) {
   }
 }
 
+AnalysisFigureTexts analysisFigureTexts() {
+  // TRANSLATORS: the texts of the analysis's page, beside its graphs, in a small type: each
+  // legend has about as much room as the French one.
+  return {translated("rayon (mm)"),
+          translated("intervalle à 95 %"),
+          translated("à 68 %"),
+          translated("Front d'onde sur tout le diamètre"),
+          translated("front d'onde contre la cible, points aux zones lues"),
+          translated("meilleure mise au point"),
+          translated("bulletin : profil moins sa parabole de référence"),
+          translated("hachures : ombre de l'obstruction"),
+          translated("Aberrations transversales des zones, entre +p et -p"),
+          translated("barres : écart type des lectures de la zone, en aberration"),
+          translated("Lectures contre la cible et sa bande de tolérance (|Lb| <= p)"),
+          translated("lecture attendue de la cible"),
+          translated("bords de la bande de tolérance"),
+          translated("zones : disque plein dans la bande, cercle vide hors ; points : lectures "
+                     "des séries, x : suspectes")};
+}
+
 }  // namespace
 
 AnalysisFigure analysisFigure(const Analysis& analysis,
@@ -627,6 +754,7 @@ AnalysisFigure analysisFigure(const Analysis& analysis,
   AnalysisFigure figure;
   figure.title = summary.front();
   figure.report.assign(summary.begin() + 1, summary.end());
+  figure.texts = analysisFigureTexts();
   figure.profile = profilePoints(analysis.residual);
   if (intervals.scatter) {
     for (std::size_t i = 0; i < intervals.profileRadiiMm.size(); ++i) {
@@ -695,7 +823,7 @@ AnalysisOptions optionsOf(const AnalyseValues& values) {
   options.median = values.median;
   options.dropOutliers = values.dropOutliers;
   if (values.json && values.csv) {
-    throw std::invalid_argument("--json and --csv: give one of them");
+    throw std::invalid_argument(translated("--json and --csv: give one of them"));
   }
   return options;
 }
@@ -706,19 +834,19 @@ int runAnalyse(const AnalyseValues& values) {
     std::vector<Measurement> tests;
     std::vector<TestHeading> headings;
     readNamedTests("analyse", values.tests, values.journal, values.source, tests, headings);
-    const auto named = [&](std::size_t index) {
-      const TestHeading& test = headings[index];
-      return test.file.empty() ? "test " + std::to_string(test.number) : test.file;
-    };
+    const auto named = [&](std::size_t index) { return testNamed(headings[index]); };
     Analysis analysis;
     try {
       analysis = analyse(tests, options);
     } catch (const TestMismatch& mismatch) {
-      throw std::invalid_argument(named(mismatch.index) + " is not of the mirror and zones of " +
-                                  named(0) + ": " + mismatch.what());
+      throw std::invalid_argument(translated(
+          // TRANSLATORS: {test} and {first} are tests ("test 12" or a file), {difference} what
+          // differs ("radius 1500 mm against 2000 mm").
+          "{test} is not of the mirror and zones of {first}: {difference}",
+          {{"test", named(mismatch.index)}, {"first", named(0)}, {"difference", mismatch.what()}}));
     } catch (const AnalysisError& error) {
-      throw std::invalid_argument((tests.size() == 1 ? named(0) + ": " : std::string()) +
-                                  error.what());
+      throw std::invalid_argument(tests.size() == 1 ? ofTest(named(0), error.what())
+                                                    : error.what());
     }
     const bool drawn = values.pdf || values.png || values.svg;
     // The zones' figures for a spreadsheet have no interval to wait for.
@@ -754,27 +882,31 @@ std::function<int()> defineAnalyse(CLI::App& command) {
   auto values = std::make_shared<AnalyseValues>();
   command
       .add_option("TEST", values->tests,
-                  "a journal's test number or a test file (default: the journal's last test); "
-                  "several are averaged")
+                  translated("a journal's test number or a test file (default: the journal's "
+                             "last test); several are averaged"))
       ->type_name("");
   addJournalOption(command, values->journal);
-  command.add_flag("--json", values->json, "the figures as one JSON object");
-  command.add_flag("--csv", values->csv, "the zones' figures as CSV, one row per zone");
+  command.add_flag("--json", values->json, translated("the figures as one JSON object"));
+  command.add_flag("--csv", values->csv, translated("the zones' figures as CSV, one row per zone"));
   command.add_flag("--median", values->median,
-                   "each zone's reading the median of its series, not their mean");
+                   translated("each zone's reading the median of its series, not their mean"));
   command.add_flag("--drop-outliers", values->dropOutliers,
-                   "the readings flagged as outliers left out of the figures");
-  command.add_option("--wavelength", values->wavelength, "lambda for RMS, P-V and Strehl (560)")
+                   translated("the readings flagged as outliers left out of the figures"));
+  command
+      .add_option("--wavelength", values->wavelength,
+                  translated("lambda for RMS, P-V and Strehl (560)"))
       ->type_name("NM");
   command
-      .add_option("--obstruction", values->obstruction,
-                  "the central obstruction's diameter: the figures over the annulus too")
+      .add_option(
+          "--obstruction", values->obstruction,
+          translated("the central obstruction's diameter: the figures over the annulus too"))
       ->type_name("MM");
   addSourceOption(command, values->source);
-  command.add_option("--pdf", values->pdf, "the report and its graphs on an A4 page")
+  command.add_option("--pdf", values->pdf, translated("the report and its graphs on an A4 page"))
       ->type_name("FILE");
-  command.add_option("--png", values->png, "the same page as a PNG image")->type_name("FILE");
-  command.add_option("--svg", values->svg, "the same page as SVG")->type_name("FILE");
+  command.add_option("--png", values->png, translated("the same page as a PNG image"))
+      ->type_name("FILE");
+  command.add_option("--svg", values->svg, translated("the same page as SVG"))->type_name("FILE");
   return [values] { return runAnalyse(*values); };
 }
 

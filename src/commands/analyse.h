@@ -24,7 +24,8 @@ struct TestHeading {
   std::string dateTime;  // ISO 8601; empty when the test file tells none
 };
 
-// The report in French, one line per item, as printed: the summary, then the zones' tables.
+// The report in the texts' language, one line per item, as printed: the summary, then the
+// zones' tables.
 std::vector<std::string> analysisReport(const Analysis& analysis,
                                         const BootstrapIntervals& intervals,
                                         std::span<const TestHeading> tests,

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "command_options.h"
+#include "language.h"
 #include "named_tests.h"
 #include "report_text.h"
 #include "whole_file.h"
@@ -29,25 +31,39 @@ std::string signedFixed(double value, int decimals) {
 // The test as the report's heading names it.
 std::string testLine(const TestHeading& heading, const Analysis& analysis, bool withTarget) {
   const Measurement& test = analysis.test;
-  std::string line =
-      heading.file.empty() ? "test " + std::to_string(heading.number) : "fichier " + heading.file;
-  if (!heading.dateTime.empty()) {
-    line += " du " + dateTime(heading.dateTime);
+  std::string name;
+  if (heading.file.empty()) {
+    const std::string number = std::to_string(heading.number);
+    name = heading.dateTime.empty()
+               ? translated("test {number}", {{"number", number}})
+               : translated("test {number} du {dateTime}",
+                            {{"number", number}, {"dateTime", dateTime(heading.dateTime)}});
+  } else {
+    name = heading.dateTime.empty()
+               ? translated("fichier {file}", {{"file", heading.file}})
+               : translated("fichier {file} du {dateTime}",
+                            {{"file", heading.file}, {"dateTime", dateTime(heading.dateTime)}});
   }
-  line += ", R " + millimetres(test.radiusMm) + " mm, f/" +
-          fixed(test.radiusMm / (2 * test.diameterMm), 2) + ", " +
-          std::to_string(test.zoneCount()) + " zones";
+  std::string line =
+      // TRANSLATORS: {test} is the test's name ("test 12 du 2026-12-01 20:30"), R the mirror's
+      // radius of curvature.
+      translatedCount("{test}, R {radius} mm, f/{focalRatio}, {count} zone",
+                      "{test}, R {radius} mm, f/{focalRatio}, {count} zones",
+                      static_cast<std::uint64_t>(test.zoneCount()),
+                      {{"test", name},
+                       {"radius", millimetres(test.radiusMm)},
+                       {"focalRatio", fixed(test.radiusMm / (2 * test.diameterMm), 2)}});
   if (withTarget) {
     std::array<char, 32> conic{};
     std::snprintf(conic.data(), conic.size(), "%g", test.targetConic);
-    line += test.targetConic == 0 ? std::string(", sphère visée")
-                                  : std::string(", conique visée ").append(conic.data());
+    line = test.targetConic == 0 ? translated("{test}, sphère visée", {{"test", line}})
+                                 : translated("{test}, conique visée {conic}",
+                                              {{"test", line}, {"conic", conic.data()}});
   }
   return line;
 }
 
 std::string daysLine(std::span<const TestHeading, 2> tests) {
-  std::string line = "Du premier au second : ";
   const std::optional<double> days = daysBetween(tests[0].dateTime, tests[1].dateTime);
   if (!days) {
     std::string undated;
@@ -55,31 +71,49 @@ std::string daysLine(std::span<const TestHeading, 2> tests) {
       if (localDayNumber(test.dateTime)) {
         continue;
       }
-      undated += (undated.empty() ? "" : " ni ") + nameOf(test);
+      undated = undated.empty() ? nameOf(test)
+                                // TRANSLATORS: the two tests that tell no date.
+                                : translated("{first} ni {second}",
+                                             {{"first", undated}, {"second", nameOf(test)}});
     }
-    return line + "jours non donnés (pas de date pour " + undated + ")";
+    return translated("Du premier au second : jours non donnés (pas de date pour {tests})",
+                      {{"tests", undated}});
   }
   const bool whole = *days == std::round(*days);
-  line += fixed(*days, whole ? 0 : 1) + (std::fabs(*days) < 2 ? " jour" : " jours");
+  const std::string count = fixed(*days, whole ? 0 : 1);
+  std::string line = std::fabs(*days) < 2
+                         // TRANSLATORS: {days} may be a decimal ("2.5") or negative; French takes
+                         // the singular under 2 days, the plural from 2.
+                         ? translated("Du premier au second : {days} jour", {{"days", count}})
+                         : translated("Du premier au second : {days} jours", {{"days", count}});
   if (*days < 0) {
-    line += " (le second est le plus ancien)";
+    line = translated("{days} (le second est le plus ancien)", {{"days", line}});
   }
   return line;
 }
 
-std::string changeRow(const std::string& name, const FigureChange& change, int decimals) {
-  std::size_t columns = 0;
-  for (const char c : name) {
-    columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+// The changes' table: each figure's name, then its first, second and change figures.
+struct ChangeColumns {
+  std::size_t name;
+  std::array<std::size_t, 3> figures;
+};
+
+std::string changeRow(const std::string& name,
+                      const FigureChange& change,
+                      int decimals,
+                      const ChangeColumns& columns) {
+  std::string line = "  " + padded(name, columns.name);
+  const std::array<std::string, 3> figures{fixed(change.first, decimals),
+                                           fixed(change.second, decimals),
+                                           signedFixed(change.change, decimals)};
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    line += (i == 0 ? "" : " ") + rightAligned(figures[i], columns.figures[i]);
   }
-  std::array<char, 160> row{};
-  std::snprintf(row.data(), row.size(), "%10s %10s %11s", fixed(change.first, decimals).c_str(),
-                fixed(change.second, decimals).c_str(),
-                signedFixed(change.change, decimals).c_str());
-  std::string line = "  " + name + std::string(columns < 22 ? 22 - columns : 0, ' ') + row.data();
   if (change.interval95) {
-    line += "   95 % entre " + signedFixed((*change.interval95)[0], decimals) + " et " +
-            signedFixed((*change.interval95)[1], decimals);
+    // xgettext:no-c-format
+    line += "   " + translated("95 % entre {low} et {high}",
+                               {{"low", signedFixed((*change.interval95)[0], decimals)},
+                                {"high", signedFixed((*change.interval95)[1], decimals)}});
   }
   return line;
 }
@@ -104,44 +138,84 @@ std::vector<std::string> comparisonReport(const ComparedTests& compared,
                                           bool withZones) {
   const Comparison& comparison = compared.comparison;
   const bool targets = compared.first.test.targetConic != compared.second.test.targetConic;
-  std::vector<std::string> lines{"Comparaison de deux tests -- miroir D " +
-                                     millimetres(compared.first.test.diameterMm) + " mm",
-                                 "  premier : " + testLine(tests[0], compared.first, targets),
-                                 "  second  : " + testLine(tests[1], compared.second, targets),
-                                 daysLine(tests)};
+  // TRANSLATORS: the labels of the two tests, one above the other: what follows each lines
+  // up after the longer one.
+  const std::string first = translated("premier :");
+  const std::string second = translated("second  :");
+  const std::size_t labels = std::max(displayWidth(first), displayWidth(second));
+  std::vector<std::string> lines{
+      translated("Comparaison de deux tests -- miroir D {diameter} mm",
+                 {{"diameter", millimetres(compared.first.test.diameterMm)}}),
+      "  " + padded(first, labels) + " " + testLine(tests[0], compared.first, targets),
+      "  " + padded(second, labels) + " " + testLine(tests[1], compared.second, targets),
+      daysLine(tests)};
   if (options.wavelengthNm != AnalysisOptions{}.wavelengthNm) {
     lines.push_back("Lambda = " + millimetres(options.wavelengthNm) + " nm");
   }
-  lines.emplace_back(
-      "Différence, le second moins le premier, chacun à sa meilleure mise au point :");
+  lines.push_back(
+      translated("Différence, le second moins le premier, chacun à sa meilleure mise au point :"));
   if (targets) {
-    lines.emplace_back("  chacun contre sa propre cible");
+    lines.push_back("  " + translated("chacun contre sa propre cible"));
   }
   if (!comparison.sameZones) {
-    lines.push_back("  zones différentes : sur les rayons que couvrent les deux, de " +
-                    millimetres(comparison.innerRadiusMm) + " à " +
-                    millimetres(comparison.outerRadiusMm) + " mm");
+    lines.push_back(
+        "  " + translated("zones différentes : sur les rayons que couvrent les deux, de {inner} à "
+                          "{outer} mm",
+                          {{"inner", millimetres(comparison.innerRadiusMm)},
+                           {"outer", millimetres(comparison.outerRadiusMm)}}));
   }
-  lines.push_back("  crête à crête  " + fixed(comparison.peakToValleyNm, 2) + " nm");
-  lines.push_back("  RMS            " + fixed(comparison.rmsNm, 2) + " nm");
-  lines.emplace_back("Changements :              premier     second  changement");
-  lines.push_back(changeRow("crête à crête (nm)", comparison.peakToValleyChangeNm, 2));
-  lines.push_back(changeRow("RMS (nm)", comparison.rmsChangeNm, 2));
-  lines.push_back(changeRow("Strehl", comparison.strehlChange, 4));
+  const std::string peakToValley = translated("crête à crête");
+  const std::string rms = translated("RMS");
+  const std::size_t names = std::max(displayWidth(peakToValley), displayWidth(rms)) + 2;
+  lines.push_back("  " + padded(peakToValley, names) + fixed(comparison.peakToValleyNm, 2) + " nm");
+  lines.push_back("  " + padded(rms, names) + fixed(comparison.rmsNm, 2) + " nm");
+
+  // TRANSLATORS: the changes' table: its title, the headings of its three columns, and the
+  // figures its rows name.
+  const std::string title = translated("Changements :");
+  const std::array<std::string, 3> headings{translated("premier"), translated("second"),
+                                            translated("changement")};
+  const std::array<std::string, 4> figures{translated("crête à crête (nm)"), translated("RMS (nm)"),
+                                           translated("Strehl"),
+                                           translated("constante de conique")};
+  ChangeColumns columns{22, {10, 10, 11}};
+  for (const std::string& figure : figures) {
+    columns.name = std::max(columns.name, displayWidth(figure) + 2);
+  }
+  columns.name = std::max(columns.name + 2, displayWidth(title) + 1) - 2;
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    columns.figures[i] = std::max(columns.figures[i], displayWidth(headings[i]) + 1);
+  }
+  std::string heading = padded(title, columns.name + 2);
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    heading += (i == 0 ? "" : " ") + rightAligned(headings[i], columns.figures[i]);
+  }
+  lines.push_back(heading);
+  lines.push_back(changeRow(figures[0], comparison.peakToValleyChangeNm, 2, columns));
+  lines.push_back(changeRow(figures[1], comparison.rmsChangeNm, 2, columns));
+  lines.push_back(changeRow(figures[2], comparison.strehlChange, 4, columns));
   if (comparison.conicChange) {
-    lines.push_back(changeRow("constante de conique", *comparison.conicChange, 3));
+    lines.push_back(changeRow(figures[3], *comparison.conicChange, 3, columns));
   } else {
-    lines.emplace_back("  constante de conique   non donnée (moins de trois lectures)");
+    lines.push_back("  " + padded(figures[3], columns.name) + " " +
+                    translated("non donnée (moins de trois lectures)"));
   }
   if (withZones) {
-    lines.emplace_back("Par zone :");
-    lines.emplace_back("     Hm (mm)   premier (nm)   second (nm)   différence (nm)");
+    lines.push_back(translated("Par zone :"));
+    // TRANSLATORS: the headings of the zones' table; each column takes its heading's width.
+    const std::vector<TableColumn> zoneColumns{{translated("Hm (mm)"), 3},
+                                               {translated("premier (nm)"), 2},
+                                               {translated("second (nm)"), 2},
+                                               {translated("différence (nm)"), 2}};
+    std::vector<std::vector<std::string>> rows;
     for (const DifferencePoint& zone : comparison.zones) {
-      std::array<char, 128> row{};
-      std::snprintf(row.data(), row.size(), "  %10.2f %14s %13s %17s", zone.radiusMm,
-                    fixed(zone.firstNm, 2).c_str(), fixed(zone.secondNm, 2).c_str(),
-                    signedFixed(zone.heightNm, 2).c_str());
-      lines.emplace_back(row.data());
+      std::array<char, 32> radius{};
+      std::snprintf(radius.data(), radius.size(), "%.2f", zone.radiusMm);
+      rows.push_back({radius.data(), fixed(zone.firstNm, 2), fixed(zone.secondNm, 2),
+                      signedFixed(zone.heightNm, 2)});
+    }
+    for (std::string& line : tableLines("  ", zoneColumns, rows)) {
+      lines.push_back(std::move(line));
     }
   }
   return lines;
@@ -185,6 +259,14 @@ ComparisonFigure comparisonFigure(const ComparedTests& compared, std::vector<std
   ComparisonFigure figure;
   figure.title = report.front();
   figure.report.assign(report.begin() + 1, report.end());
+  // TRANSLATORS: the texts of the comparison's page, beside its graphs, in a small type.
+  figure.texts = {translated("rayon (mm)"),
+                  translated("Fronts d'onde, chacun à sa meilleure mise au point"),
+                  translated("premier test"),
+                  translated("second test"),
+                  translated("Différence : le second moins le premier"),
+                  translated("positive où le second est plus haut ; points aux zones lues ; "
+                             "pointillé : 0")};
   figure.first = profilePoints(compared.first.residual);
   figure.second = profilePoints(compared.second.residual);
   figure.difference = profilePoints(compared.comparison.difference);
@@ -210,13 +292,15 @@ struct CompareValues {
 int runCompare(const CompareValues& values) {
   try {
     if (values.tests.size() != 2) {
-      throw std::invalid_argument("two tests to compare, the first then the second: " +
-                                  std::to_string(values.tests.size()) + " given");
+      throw std::invalid_argument(
+          translated("two tests to compare, the first then the second: {count} given",
+                     {{"count", std::to_string(values.tests.size())}}));
     }
     if (const std::string& name = values.tests[0]; name == values.tests[1]) {
       const bool number = name.find_first_not_of("0123456789") == std::string::npos;
-      throw std::invalid_argument((number ? "test " : "") + name +
-                                  " is named twice: compare a test with another one");
+      throw std::invalid_argument(
+          translated("{test} is named twice: compare a test with another one",
+                     {{"test", number ? translated("test {number}", {{"number", name}}) : name}}));
     }
     AnalysisOptions options;
     if (values.wavelength) {
@@ -225,16 +309,13 @@ int runCompare(const CompareValues& values) {
     std::vector<Measurement> tests;
     std::vector<TestHeading> headings;
     readNamedTests("compare", values.tests, values.journal, values.source, tests, headings);
-    const auto named = [&](std::size_t index) {
-      const TestHeading& test = headings[index];
-      return test.file.empty() ? "test " + std::to_string(test.number) : test.file;
-    };
+    const auto named = [&](std::size_t index) { return testNamed(headings[index]); };
     std::array<Analysis, 2> analyses;
     for (std::size_t i = 0; i < 2; ++i) {
       try {
         analyses[i] = analyse(std::span(&tests[i], 1), options);
       } catch (const AnalysisError& error) {
-        throw std::invalid_argument(named(i) + ": " + error.what());
+        throw std::invalid_argument(ofTest(named(i), error.what()));
       }
     }
     ComparedTests compared{analyses[0], analyses[1], {}};
@@ -243,8 +324,10 @@ int runCompare(const CompareValues& values) {
       addChangeIntervals(compared.comparison, bootstrapIntervals(compared.first, options),
                          bootstrapIntervals(compared.second, options));
     } catch (const AnalysisError& error) {
-      throw std::invalid_argument(named(0) + " and " + named(1) +
-                                  " cannot be compared: " + error.what());
+      throw std::invalid_argument(
+          // TRANSLATORS: {first} and {second} are tests ("test 12" or a file).
+          translated("{first} and {second} cannot be compared: {reason}",
+                     {{"first", named(0)}, {"second", named(1)}, {"reason", error.what()}}));
     }
     const std::span<const TestHeading, 2> both(headings.data(), 2);
     const ComparisonFigure figure =
@@ -271,20 +354,23 @@ std::function<int()> defineCompare(CLI::App& command) {
   auto values = std::make_shared<CompareValues>();
   command
       .add_option("TEST", values->tests,
-                  "two tests, each a journal's test number or a test file: the first, then the "
-                  "second")
+                  translated("two tests, each a journal's test number or a test file: the "
+                             "first, then the second"))
       ->type_name("");
   addJournalOption(command, values->journal);
-  command.add_flag("--json", values->json, "the figures as one JSON object");
-  command.add_option("--wavelength", values->wavelength, "lambda for RMS, P-V and Strehl (560)")
+  command.add_flag("--json", values->json, translated("the figures as one JSON object"));
+  command
+      .add_option("--wavelength", values->wavelength,
+                  translated("lambda for RMS, P-V and Strehl (560)"))
       ->type_name("NM");
   addSourceOption(command, values->source);
   command
       .add_option("--pdf", values->pdf,
-                  "the report, both wavefronts and their difference on an A4 page")
+                  translated("the report, both wavefronts and their difference on an A4 page"))
       ->type_name("FILE");
-  command.add_option("--png", values->png, "the same page as a PNG image")->type_name("FILE");
-  command.add_option("--svg", values->svg, "the same page as SVG")->type_name("FILE");
+  command.add_option("--png", values->png, translated("the same page as a PNG image"))
+      ->type_name("FILE");
+  command.add_option("--svg", values->svg, translated("the same page as SVG"))->type_name("FILE");
   return [values] { return runCompare(*values); };
 }
 

@@ -24,8 +24,8 @@ struct ComparedTests {
   Comparison comparison;
 };
 
-// The report in French, one line per item; the zones' table last, left out where the page
-// draws them.
+// The report in the texts' language, one line per item; the zones' table last, left out where
+// the page draws them.
 std::vector<std::string> comparisonReport(const ComparedTests& compared,
                                           std::span<const TestHeading, 2> tests,
                                           const AnalysisOptions& options,

@@ -1,9 +1,11 @@
 #include "report_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "analyse.h"
+#include "language.h"
 
 namespace couteau {
 
@@ -36,6 +38,74 @@ std::string dateTime(const std::string& iso) {
 
 std::string nameOf(const TestHeading& test) {
   return test.file.empty() ? std::to_string(test.number) : test.file;
+}
+
+std::string testNamed(const TestHeading& test) {
+  return test.file.empty() ? translated("test {number}", {{"number", std::to_string(test.number)}})
+                           : test.file;
+}
+
+std::string ofTest(const std::string& test, const std::string& message) {
+  // TRANSLATORS: {test} is "test 12" or a file, {message} what is wrong with it.
+  return translated("{test}: {message}", {{"test", test}, {"message", message}});
+}
+
+std::size_t displayWidth(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::string padded(std::string_view text, std::size_t columns) {
+  const std::size_t width = displayWidth(text);
+  return std::string(text) + std::string(width < columns ? columns - width : 0, ' ');
+}
+
+std::string rightAligned(std::string_view text, std::size_t columns) {
+  const std::size_t width = displayWidth(text);
+  return std::string(width < columns ? columns - width : 0, ' ') + std::string(text);
+}
+
+std::vector<std::string> tableLines(std::string_view lead,
+                                    const std::vector<TableColumn>& columns,
+                                    const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths;
+  for (const TableColumn& column : columns) {
+    widths.push_back(displayWidth(column.heading) + column.room);
+  }
+  for (const std::vector<std::string>& row : rows) {
+    for (std::size_t c = 0; c < columns.size() && c < row.size(); ++c) {
+      const std::size_t cell = displayWidth(row[c]);
+      widths[c] = std::max(widths[c], cell > columns[c].overhang ? cell - columns[c].overhang : 0);
+    }
+  }
+  std::vector<std::string> lines;
+  std::string heading(lead);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    heading += (c == 0 ? "" : " ") + rightAligned(columns[c].heading, widths[c]);
+  }
+  lines.push_back(std::move(heading));
+  for (const std::vector<std::string>& row : rows) {
+    std::string line(lead);
+    for (std::size_t c = 0; c < columns.size() && c < row.size(); ++c) {
+      line += (c == 0 ? "" : " ") + rightAligned(row[c], widths[c] + columns[c].overhang);
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string listed(const std::vector<std::string>& items) {
+  std::string list;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    list =
+        i == 0 ? items[i]
+        : i + 1 < items.size()
+            // TRANSLATORS: a list of tests grows by one, {list} the ones before, {item} the next.
+            ? translated("{list}, {item}", {{"list", list}, {"item", items[i]}})
+            : translated("{list} et {item}", {{"list", list}, {"item", items[i]}});
+  }
+  return list;
 }
 
 }  // namespace couteau

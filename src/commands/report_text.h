@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace couteau {
 
@@ -14,5 +17,33 @@ std::string millimetres(double value);
 std::string dateTime(const std::string& iso);
 // How the reports name a test: its number, or its file.
 std::string nameOf(const TestHeading& test);
+// How a message names a test: "test 12", or its file.
+std::string testNamed(const TestHeading& test);
+// A message about a test, its name first.
+std::string ofTest(const std::string& test, const std::string& message);
+
+// How many columns a UTF-8 text takes in a report: one per character, "é" as "e".
+std::size_t displayWidth(std::string_view text);
+// The text and spaces after it, to take `columns` at least.
+std::string padded(std::string_view text, std::size_t columns);
+// Spaces, then the text, to take `columns` at least.
+std::string rightAligned(std::string_view text, std::size_t columns);
+
+// A column of a report's table, its heading in the texts' language.
+struct TableColumn {
+  std::string heading;
+  std::size_t room = 0;      // how much wider than its heading the column is, at least
+  std::size_t overhang = 0;  // how far its cells reach past the heading's end
+};
+
+// The heading line, then one line per row: each column as wide as its heading and its room, or
+// as its widest cell, the headings and cells right-aligned in it; the first column after
+// `lead`, each other after a space. What lines up in one language lines up in every one.
+std::vector<std::string> tableLines(std::string_view lead,
+                                    const std::vector<TableColumn>& columns,
+                                    const std::vector<std::vector<std::string>>& rows);
+
+// The items in one phrase, as the texts' language lists them: "12, 13 et 14".
+std::string listed(const std::vector<std::string>& items);
 
 }  // namespace couteau

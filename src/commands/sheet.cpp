@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "analysis.h"
+#include "language.h"
 #include "mask.h"
 #include "report_text.h"
 #include "whole_file.h"
@@ -54,28 +55,41 @@ std::string length(const Measurement& mirror, double mm) {
 }
 
 std::string mirrorLine(const Measurement& mirror) {
-  const int zones = mirror.zoneCount();
-  return "D " + length(mirror, mirror.diameterMm) + ", R " + length(mirror, mirror.radiusMm) +
-         ", f/" + fixed(mirror.radiusMm / (2 * mirror.diameterMm), 2) + ", " +
-         std::to_string(zones) + (zones == 1 ? " zone" : " zones");
+  // TRANSLATORS: the mirror: D its diameter, R its radius of curvature, each with its unit.
+  return translatedCount("D {diameter}, R {radius}, f/{focalRatio}, {count} zone",
+                         "D {diameter}, R {radius}, f/{focalRatio}, {count} zones",
+                         static_cast<std::uint64_t>(mirror.zoneCount()),
+                         {{"diameter", length(mirror, mirror.diameterMm)},
+                          {"radius", length(mirror, mirror.radiusMm)},
+                          {"focalRatio", fixed(mirror.radiusMm / (2 * mirror.diameterMm), 2)}});
 }
 
 std::string readingLine(const Measurement& mirror) {
   std::array<char, 64> conic{};
   std::snprintf(conic.data(), conic.size(), "%g", mirror.targetConic);
-  const std::string target = mirror.targetConic == -1 ? "parabole visée (K = -1)"
-                             : mirror.targetConic == 0
-                                 ? "sphère visée (K = 0)"
-                                 : std::string("conique visée K = ") + conic.data();
-  return std::string(mirror.source == Source::Moving ? "Source mobile" : "Source fixe") + ", " +
-         target + " ; lectures en " + (mirror.unit == LengthUnit::Inch ? "pouces" : "mm") +
-         " par rapport à la zone 1";
+  const std::string target = mirror.targetConic == -1  ? translated("parabole visée (K = -1)")
+                             : mirror.targetConic == 0 ? translated("sphère visée (K = 0)")
+                                                       : translated("conique visée K = {conic}",
+                                                                    {{"conic", conic.data()}});
+  const std::string source =
+      mirror.source == Source::Moving ? translated("Source mobile") : translated("Source fixe");
+  return mirror.unit == LengthUnit::Inch
+             // TRANSLATORS: {source} is "Source fixe" or "Source mobile", {target} the conic aimed
+             // at.
+             ? translated("{source}, {target} ; lectures en pouces par rapport à la zone 1",
+                          {{"source", source}, {"target", target}})
+             : translated("{source}, {target} ; lectures en mm par rapport à la zone 1",
+                          {{"source", source}, {"target", target}});
 }
 
 std::string toleranceLine(const Measurement& mirror) {
   const double rhoUm = 1.22 * kSheetWavelengthNm / 1000 * mirror.radiusMm / (2 * mirror.diameterMm);
-  return std::string("Tolérance ± ") + (mirror.source == Source::Moving ? "Rρ/h" : "2Rρ/h") +
-         " autour de la lecture attendue, ρ = 1.22 λ f/D = " + fixed(rhoUm, 3) + " µm (λ = 560 nm)";
+  return translated(
+      // TRANSLATORS: {rule} is the band's half width, "Rρ/h" or "2Rρ/h"; ρ the radius of
+      // diffraction.
+      "Tolérance ± {rule} autour de la lecture attendue, ρ = 1.22 λ f/D = {rho} µm "
+      "(λ = 560 nm)",
+      {{"rule", mirror.source == Source::Moving ? "Rρ/h" : "2Rρ/h"}, {"rho", fixed(rhoUm, 3)}});
 }
 
 struct Layout {
@@ -83,9 +97,11 @@ struct Layout {
   double cellMm;
 };
 
-// What a refusal adds for a page smaller than the largest.
-std::string largerPaper(const PaperSize& paper) {
-  return paper.name == "A3" ? "" : " (an A3 page takes more)";
+// A refusal, and for a page smaller than the largest what a larger one does.
+std::string withLargerPaper(const std::string& refusal, const PaperSize& paper) {
+  return paper.name == "A3"
+             ? refusal
+             : translated("{refusal} (an A3 page takes more)", {{"refusal", refusal}});
 }
 
 // The rows and cells that fit the page, or a refusal that says what fits.
@@ -97,16 +113,23 @@ Layout layoutOf(int zones, int series, const PaperSize& paper) {
   const auto mostSeries =
       static_cast<int>((paper.widthMm - 2 * kMarginMm - fixedColumns) / kLeastCellMm);
   if (series < 1 || series > mostSeries) {
-    throw std::invalid_argument("--series " + std::to_string(series) + ": 1 to " +
-                                std::to_string(mostSeries) + " series fit across one " +
-                                paper.name + " page" + largerPaper(paper));
+    throw std::invalid_argument(withLargerPaper(
+        translated("--series {series}: 1 to {most} series fit across one {paper} page",
+                   {{"series", std::to_string(series)},
+                    {"most", std::to_string(mostSeries)},
+                    {"paper", paper.name}}),
+        paper));
   }
   const double rows =
       paper.heightMm - kMarginMm - kFooterMm - kNotesMm - kTableTopMm - kHeaderRowMm;
   const auto mostZones = static_cast<int>(rows / kLeastRowMm);
   if (zones > mostZones) {
-    throw std::invalid_argument(std::to_string(zones) + " zones do not fit down one " + paper.name +
-                                " page: at most " + std::to_string(mostZones) + largerPaper(paper));
+    throw std::invalid_argument(
+        withLargerPaper(translated("{zones} zones do not fit down one {paper} page: at most {most}",
+                                   {{"zones", std::to_string(zones)},
+                                    {"paper", paper.name},
+                                    {"most", std::to_string(mostZones)}}),
+                        paper));
   }
   return {std::min(kMostRowMm, rows / zones),
           std::min(kMostCellMm,
@@ -133,7 +156,8 @@ std::vector<SheetZone> sheetZones(const Measurement& mirror) {
 TesterSheet testerSheet(const Measurement& mirror, int series, const PaperSize& paper) {
   const std::vector<SheetZone> zones = sheetZones(mirror);
   const Layout layout = layoutOf(static_cast<int>(zones.size()), series, paper);
-  TesterSheet sheet{"Relevé du test de Foucault", paper.widthMm, paper.heightMm, {}, {}};
+  TesterSheet sheet{
+      translated("Relevé du test de Foucault"), paper.widthMm, paper.heightMm, {}, {}};
   const auto text = [&](double x, double y, double size, std::string words, int align = -1) {
     sheet.texts.push_back({{x, y}, size, std::move(words), align});
   };
@@ -143,12 +167,15 @@ TesterSheet testerSheet(const Measurement& mirror, int series, const PaperSize& 
   const double left = kMarginMm;
   const double right = paper.widthMm - kMarginMm;
   text(left, 22, 5.5, sheet.title);
-  text(left, 30, 3.2, "Miroir " + mirrorLine(mirror));
+  text(left, 30, 3.2, translated("Miroir {mirror}", {{"mirror", mirrorLine(mirror)}}));
   text(left, 35.5, 3.2, readingLine(mirror));
   text(left, 41, 3.2, toleranceLine(mirror));
   // The fields to write in, each a label and a line to write on.
-  const std::array<std::pair<const char*, double>, 3> fields{
-      {{"Date :", left}, {"Heure :", left + 64}, {"Référence :", left + 104}}};
+  const std::array<std::pair<std::string, double>, 3> fields{
+      // TRANSLATORS: the fields to fill in at the tester, each before a line to write on.
+      {{translated("Date :"), left},
+       {translated("Heure :"), left + 64},
+       {translated("Référence :"), left + 104}}};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const auto& [label, x] = fields[i];
     text(x, 52, 3.4, label);
@@ -168,12 +195,17 @@ TesterSheet testerSheet(const Measurement& mirror, int series, const PaperSize& 
   const double bottom = top + kHeaderRowMm + layout.rowMm * static_cast<double>(zones.size());
   const std::string unit = std::string("(") + unitName(mirror) + ")";
   const std::array<std::array<std::string, 2>, 4> headings{
-      {{"Zone", ""}, {"Rayon", unit}, {"Attendue", unit}, {"Tolérance", "± " + unit}}};
+      // TRANSLATORS: the headings of the sheet's columns, in a narrow column each.
+      {{translated("Zone"), ""},
+       {translated("Rayon"), unit},
+       {translated("Attendue"), unit},
+       {translated("Tolérance"), "± " + unit}}};
   for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
     const double middle = (columns[c] + columns[c + 1]) / 2;
     const std::array<std::string, 2> heading =
-        c < headings.size() ? headings[c]
-                            : std::array<std::string, 2>{"Série", std::to_string(c - 3)};
+        c < headings.size()
+            ? headings[c]
+            : std::array<std::string, 2>{translated("Série"), std::to_string(c - 3)};
     text(middle, top + 4.3, 2.9, heading[0], 0);
     text(middle, top + 8.3, 2.9, heading[1], 0);
   }
@@ -196,31 +228,40 @@ TesterSheet testerSheet(const Measurement& mirror, int series, const PaperSize& 
 
   // The notes, ruled down to the line that tells what the band means.
   const double footer = paper.heightMm - kMarginMm;
-  text(left, bottom + 9, 3.4, "Notes :");
+  text(left, bottom + 9, 3.4, translated("Notes :"));
   for (double y = bottom + 9 + kNotesPitchMm; y <= footer - kFooterMm; y += kNotesPitchMm) {
     line(left, y, right, y);
   }
   text(left, footer, 2.5,
-       "Une lecture dans la bande (attendue ± tolérance) garde l'aberration transversale de sa "
-       "zone sous ρ, le rayon de diffraction.");
+       translated("Une lecture dans la bande (attendue ± tolérance) garde l'aberration "
+                  "transversale de sa zone sous ρ, le rayon de diffraction."));
   return sheet;
 }
 
 std::string sheetText(const Measurement& mirror, int series, const PaperSize& paper) {
   std::ostringstream out;
-  out << "Relevé du test de Foucault, miroir " << mirrorLine(mirror) << "\n"
-      << readingLine(mirror) << "\n"
-      << "Zone      Rayon   Attendue   Tolérance ±\n";
+  out << translated("Relevé du test de Foucault, miroir {mirror}", {{"mirror", mirrorLine(mirror)}})
+      << "\n"
+      << readingLine(mirror) << "\n";
   const int decimals = mirror.unit == LengthUnit::Inch ? 3 : 2;
+  std::vector<std::vector<std::string>> rows;
   for (int z = 1; const SheetZone& zone : sheetZones(mirror)) {
-    std::array<char, 96> row{};
-    std::snprintf(row.data(), row.size(), "%4d %10s %10s %13s\n", z++,
-                  fixed(zone.radius, decimals).c_str(), fixed(zone.expected, 3).c_str(),
-                  fixed(zone.tolerance, 3).c_str());
-    out << row.data();
+    rows.push_back({std::to_string(z++), fixed(zone.radius, decimals), fixed(zone.expected, 3),
+                    fixed(zone.tolerance, 3)});
   }
-  out << "Papier : " << paper.name << ", " << series << (series == 1 ? " série" : " séries")
-      << " par zone, à remplir au testeur\n";
+  for (const std::string& line : tableLines("",
+                                            {{translated("Zone")},
+                                             {translated("Rayon"), 5},
+                                             {translated("Attendue"), 2},
+                                             {translated("Tolérance") + " ±", 2}},
+                                            rows)) {
+    out << line << "\n";
+  }
+  // TRANSLATORS: {paper} is the paper's name ("A4"), {count} the blank cells per zone.
+  out << translatedCount("Papier : {paper}, {count} série par zone, à remplir au testeur",
+                         "Papier : {paper}, {count} séries par zone, à remplir au testeur",
+                         static_cast<std::uint64_t>(std::max(series, 0)), {{"paper", paper.name}})
+      << "\n";
   return out.str();
 }
 
@@ -244,7 +285,8 @@ struct SheetValues {
 Measurement mirrorOf(const SheetValues& values) {
   Measurement mirror;
   if (values.units && *values.units != "mm" && *values.units != "in") {
-    throw std::invalid_argument("--units " + *values.units + ": mm or in");
+    throw std::invalid_argument(
+        translated("--units {units}: mm or in", {{"units", *values.units}}));
   }
   mirror.unit = values.units == "in" ? LengthUnit::Inch : LengthUnit::Millimetre;
   const double scale = unitMm(mirror);
@@ -257,16 +299,18 @@ Measurement mirrorOf(const SheetValues& values) {
     mirror.targetConic = decimalOption("--target", *values.target);
   }
   if ((values.zones ? 1 : 0) + (values.radii ? 1 : 0) + (values.edges ? 1 : 0) > 1) {
-    throw std::invalid_argument("--zones, --radii and --edges each give the zones: give one");
+    throw std::invalid_argument(
+        translated("--zones, --radii and --edges each give the zones: give one"));
   }
   if (!(mirror.diameterMm > 0)) {
-    throw std::invalid_argument("--diameter must be a length greater than 0");
+    throw std::invalid_argument(translated("--diameter must be a length greater than 0"));
   }
   std::vector<double> outer;
   if (values.zones) {
     const std::optional<int> zones = readWholeNumber(*values.zones);
     if (!zones || *zones < 1 || *zones > kMostZones) {
-      throw std::invalid_argument("--zones " + *values.zones + ": a whole number, 1 to 50");
+      throw std::invalid_argument(
+          translated("--zones {zones}: a whole number, 1 to 50", {{"zones", *values.zones}}));
     }
     outer = equalAreaEdges(mirror.diameterMm, *zones);
   } else if (values.radii || values.edges) {
@@ -300,7 +344,8 @@ int runSheet(const SheetValues& values) {
     if (values.series) {
       const std::optional<int> count = readWholeNumber(*values.series);
       if (!count) {
-        throw std::invalid_argument("--series " + *values.series + ": a whole number");
+        throw std::invalid_argument(
+            translated("--series {series}: a whole number", {{"series", *values.series}}));
       }
       series = *count;
     }
@@ -318,33 +363,43 @@ int runSheet(const SheetValues& values) {
 
 std::function<int()> defineSheet(CLI::App& command) {
   auto values = std::make_shared<SheetValues>();
-  command.add_option("--diameter", values->diameter, "the mirror's diameter")
+  command.add_option("--diameter", values->diameter, translated("the mirror's diameter"))
       ->type_name("D")
       ->required();
-  command.add_option("--radius", values->radius, "its radius of curvature")
+  command.add_option("--radius", values->radius, translated("its radius of curvature"))
       ->type_name("R")
       ->required();
-  command.add_option("--zones", values->zones, "N zones of equal area (default: the program's)")
+  command
+      .add_option("--zones", values->zones,
+                  translated("N zones of equal area (default: the program's)"))
       ->type_name("N");
-  command.add_option("--radii", values->radii, "one radius per zone (pins), from the centre")
+  command
+      .add_option("--radii", values->radii,
+                  translated("one radius per zone (pins), from the centre"))
       ->type_name("R1,R2,...");
   command
-      .add_option("--edges", values->edges,
-                  "the N + 1 edges of contiguous zones (a Couder mask), from the centre")
+      .add_option(
+          "--edges", values->edges,
+          translated("the N + 1 edges of contiguous zones (a Couder mask), from the centre"))
       ->type_name("E0,E1,...");
   command
-      .add_option("--source", values->source,
-                  "fixed (default) or moving: the source stays, or moves with the knife")
+      .add_option(
+          "--source", values->source,
+          translated("fixed (default) or moving: the source stays, or moves with the knife"))
       ->type_name("KIND");
-  command.add_option("--target", values->target, "the conic constant aimed at (-1)")
+  command.add_option("--target", values->target, translated("the conic constant aimed at (-1)"))
       ->type_name("K");
-  command.add_option("--series", values->series, "blank cells per zone, one per series (2)")
+  command
+      .add_option("--series", values->series,
+                  translated("blank cells per zone, one per series (2)"))
       ->type_name("S");
   command
-      .add_option("--units", values->units, "mm (default) or in: of every length, given or printed")
+      .add_option("--units", values->units,
+                  translated("mm (default) or in: of every length, given or printed"))
       ->type_name("UNIT");
-  command.add_option("--paper", values->paper, "a4 (the default), a3 or letter")->type_name("SIZE");
-  command.add_option("--pdf", values->pdf, "the sheet as a PDF to print")
+  command.add_option("--paper", values->paper, translated("a4 (the default), a3 or letter"))
+      ->type_name("SIZE");
+  command.add_option("--pdf", values->pdf, translated("the sheet as a PDF to print"))
       ->type_name("FILE")
       ->required();
   return [values] { return runSheet(*values); };

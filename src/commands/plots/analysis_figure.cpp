@@ -65,15 +65,15 @@ void fillBands(cairo_t* cr, const Frame& frame, const std::vector<BandPoint>& ba
 }
 
 // On the graph's title line, at its right.
-void drawBandLegend(cairo_t* cr, double y) {
+void drawBandLegend(cairo_t* cr, const AnalysisFigureTexts& texts, double y) {
   double x = kPageWidthMm - kRightMm - 62;
   for (const auto& [grey, text] :
-       {std::pair{kGrey95, "intervalle à 95 %"}, std::pair{kGrey68, "à 68 %"}}) {
+       {std::pair{kGrey95, &texts.interval95}, std::pair{kGrey68, &texts.interval68}}) {
     cairo_rectangle(cr, x, y - 2.2, 6, 2.6);
     cairo_set_source_rgb(cr, grey, grey, grey);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    drawText(cr, x + 8, y, kLabelMm, text, -1);
+    drawText(cr, x + 8, y, kLabelMm, *text, -1);
     x += 36;
   }
 }
@@ -95,7 +95,8 @@ void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double h
   widen(low, high);
   const Frame frame{kLeftMm, top, kPageWidthMm - kLeftMm - kRightMm, height, -outer, outer,
                     low,     high};
-  drawText(cr, kLeftMm, top - 6, 3.4, "Front d'onde sur tout le diamètre", -1);
+  const AnalysisFigureTexts& texts = figure.texts;
+  drawText(cr, kLeftMm, top - 6, 3.4, texts.profileTitle, -1);
 
   if (figure.obstructionRadiusMm > 0) {
     // Hatched, so that the shadow shows in black and white.
@@ -129,22 +130,20 @@ void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double h
   drawAcross(cr, frame, figure.profile);
   drawPointsAcross(cr, frame, figure.points);
   cairo_restore(cr);
-  drawAxes(cr, frame, "rayon (mm)", "nm");
+  drawAxes(cr, frame, texts.radius.c_str(), "nm");
 
   const double legendY = top + height + 12;
   drawLegend(
-      cr, kLeftMm, legendY, [](cairo_t* c) { solid(c, 0.5); },
-      "front d'onde contre la cible, points aux zones lues");
-  drawLegend(cr, kLeftMm + 95, legendY, dashed, "meilleure mise au point");
+      cr, kLeftMm, legendY, [](cairo_t* c) { solid(c, 0.5); }, texts.profileLegend.c_str());
+  drawLegend(cr, kLeftMm + 95, legendY, dashed, texts.bestFocus.c_str());
   if (!figure.bulletin.empty()) {
-    drawLegend(cr, kLeftMm, legendY + 4.5, dotted,
-               "bulletin : profil moins sa parabole de référence");
+    drawLegend(cr, kLeftMm, legendY + 4.5, dotted, texts.bulletinLegend.c_str());
   }
   if (figure.obstructionRadiusMm > 0) {
-    drawText(cr, kLeftMm + 107, legendY + 4.5, kLabelMm, "hachures : ombre de l'obstruction", -1);
+    drawText(cr, kLeftMm + 107, legendY + 4.5, kLabelMm, texts.obstruction, -1);
   }
   if (!figure.profileBand.empty()) {
-    drawBandLegend(cr, top - 6);
+    drawBandLegend(cr, texts, top - 6);
   }
 }
 
@@ -163,7 +162,8 @@ void drawAberrations(cairo_t* cr, const AnalysisFigure& figure, double top, doub
   const double outer = std::max(figure.zones.back().labelMm, figure.profile.back().xMm);
   const Frame frame{kLeftMm,  top,    kPageWidthMm - kLeftMm - kRightMm, height, 0, outer,
                     -largest, largest};
-  drawText(cr, kLeftMm, top - 6, 3.4, "Aberrations transversales des zones, entre +p et -p", -1);
+  const AnalysisFigureTexts& texts = figure.texts;
+  drawText(cr, kLeftMm, top - 6, 3.4, texts.aberrationTitle, -1);
   fillBands(cr, frame, band, false);
   solid(cr, 0.2);
   cairo_move_to(cr, frame.left, frame.y(0));
@@ -209,14 +209,13 @@ void drawAberrations(cairo_t* cr, const AnalysisFigure& figure, double top, doub
       drawText(cr, edge, frame.top - 1, kLabelMm, std::string("H").append(std::to_string(i + 1)));
     }
   }
-  drawAxes(cr, frame, "rayon (mm)", "µm");
+  drawAxes(cr, frame, texts.radius.c_str(), "µm");
   if (std::any_of(figure.zones.begin(), figure.zones.end(),
                   [](const ZoneAberration& zone) { return zone.spreadUm > 0; })) {
-    drawText(cr, kLeftMm, top + height + 12, kLabelMm,
-             "barres : écart type des lectures de la zone, en aberration", -1);
+    drawText(cr, kLeftMm, top + height + 12, kLabelMm, texts.spreadBars, -1);
   }
   if (!band.empty()) {
-    drawBandLegend(cr, top - 6);
+    drawBandLegend(cr, texts, top - 6);
   }
 }
 
@@ -251,8 +250,8 @@ void drawTolerance(cairo_t* cr, const AnalysisFigure& figure, double top, double
   const Frame frame{kLeftMm, top, kPageWidthMm - kLeftMm - kRightMm,
                     height,  0,   figure.expected.back().xMm,
                     low,     high};
-  drawText(cr, kLeftMm, top - 6, 3.4,
-           "Lectures contre la cible et sa bande de tolérance (|Lb| <= p)", -1);
+  const AnalysisFigureTexts& texts = figure.texts;
+  drawText(cr, kLeftMm, top - 6, 3.4, texts.toleranceTitle, -1);
   cairo_save(cr);
   cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
   cairo_clip(cr);
@@ -289,15 +288,12 @@ void drawTolerance(cairo_t* cr, const AnalysisFigure& figure, double top, double
     }
   }
   cairo_restore(cr);
-  drawAxes(cr, frame, "rayon (mm)", "mm");
+  drawAxes(cr, frame, texts.radius.c_str(), "mm");
   const double legendY = top + height + 12;
   drawLegend(
-      cr, kLeftMm, legendY, [](cairo_t* c) { solid(c, 0.3); }, "lecture attendue de la cible");
-  drawLegend(cr, kLeftMm + 70, legendY, dashed, "bords de la bande de tolérance");
-  drawText(cr, kLeftMm, legendY + 4.5, kLabelMm,
-           "zones : disque plein dans la bande, cercle vide hors ; points : lectures des séries, "
-           "x : suspectes",
-           -1);
+      cr, kLeftMm, legendY, [](cairo_t* c) { solid(c, 0.3); }, texts.expectedLegend.c_str());
+  drawLegend(cr, kLeftMm + 70, legendY, dashed, texts.bandEdges.c_str());
+  drawText(cr, kLeftMm, legendY + 4.5, kLabelMm, texts.marksLegend, -1);
 }
 
 }  // namespace

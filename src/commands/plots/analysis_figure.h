@@ -39,11 +39,30 @@ struct ReadingMark {
   std::string label;  // of an outlier: "z3 s2"; empty for the others
 };
 
+// The words the page draws beside its report, in the texts' language.
+struct AnalysisFigureTexts {
+  std::string radius;      // the x axes' unit: "rayon (mm)"
+  std::string interval95;  // the bands' legend
+  std::string interval68;
+  std::string profileTitle;  // the wave profile's graph
+  std::string profileLegend;
+  std::string bestFocus;
+  std::string bulletinLegend;
+  std::string obstruction;
+  std::string aberrationTitle;  // the transverse aberrations' graph
+  std::string spreadBars;
+  std::string toleranceTitle;  // the readings' graph
+  std::string expectedLegend;
+  std::string bandEdges;
+  std::string marksLegend;
+};
+
 // One page: the report's lines, the wave profile across the whole diameter, the transverse
 // aberrations of the zones and their readings against the target's tolerance band.
 struct AnalysisFigure {
   std::string title;
   std::vector<std::string> report;
+  AnalysisFigureTexts texts;
   std::vector<FigurePoint> profile;    // the wavefront at the best focus, nm, centre outwards
   std::vector<BandPoint> profileBand;  // its intervals at the same radii; none without scatter
   std::vector<FigurePoint> points;     // the profile where the zones are read

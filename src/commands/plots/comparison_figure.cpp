@@ -42,7 +42,8 @@ void drawZero(cairo_t* cr, const Frame& frame) {
 void drawProfiles(cairo_t* cr, const ComparisonFigure& figure, double top, double height) {
   const double outer = std::max(figure.first.back().xMm, figure.second.back().xMm);
   const Frame frame = acrossFrame({&figure.first, &figure.second}, outer, top, height);
-  drawText(cr, kLeftMm, top - 6, 3.4, "Fronts d'onde, chacun à sa meilleure mise au point", -1);
+  const ComparisonFigureTexts& texts = figure.texts;
+  drawText(cr, kLeftMm, top - 6, 3.4, texts.profilesTitle, -1);
   cairo_save(cr);
   cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
   cairo_clip(cr);
@@ -52,17 +53,18 @@ void drawProfiles(cairo_t* cr, const ComparisonFigure& figure, double top, doubl
   solid(cr, 0.5);
   drawAcross(cr, frame, figure.second);
   cairo_restore(cr);
-  drawAxes(cr, frame, "rayon (mm)", "nm");
+  drawAxes(cr, frame, texts.radius.c_str(), "nm");
   const double legendY = top + height + 12;
-  drawLegend(cr, kLeftMm, legendY, dashed, "premier test");
+  drawLegend(cr, kLeftMm, legendY, dashed, texts.firstLegend.c_str());
   drawLegend(
-      cr, kLeftMm + 60, legendY, [](cairo_t* c) { solid(c, 0.5); }, "second test");
+      cr, kLeftMm + 60, legendY, [](cairo_t* c) { solid(c, 0.5); }, texts.secondLegend.c_str());
 }
 
 void drawDifference(cairo_t* cr, const ComparisonFigure& figure, double top, double height) {
   const double outer = std::max(figure.first.back().xMm, figure.second.back().xMm);
   const Frame frame = acrossFrame({&figure.difference}, outer, top, height);
-  drawText(cr, kLeftMm, top - 6, 3.4, "Différence : le second moins le premier", -1);
+  const ComparisonFigureTexts& texts = figure.texts;
+  drawText(cr, kLeftMm, top - 6, 3.4, texts.differenceTitle, -1);
   cairo_save(cr);
   cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
   cairo_clip(cr);
@@ -71,9 +73,8 @@ void drawDifference(cairo_t* cr, const ComparisonFigure& figure, double top, dou
   drawAcross(cr, frame, figure.difference);
   drawPointsAcross(cr, frame, figure.points);
   cairo_restore(cr);
-  drawAxes(cr, frame, "rayon (mm)", "nm");
-  drawText(cr, kLeftMm, top + height + 12, kLabelMm,
-           "positive où le second est plus haut ; points aux zones lues ; pointillé : 0", -1);
+  drawAxes(cr, frame, texts.radius.c_str(), "nm");
+  drawText(cr, kLeftMm, top + height + 12, kLabelMm, texts.differenceLegend, -1);
 }
 
 }  // namespace

@@ -8,11 +8,22 @@
 
 namespace couteau {
 
+// The words the page draws beside its report, in the texts' language.
+struct ComparisonFigureTexts {
+  std::string radius;         // the x axes' unit: "rayon (mm)"
+  std::string profilesTitle;  // the two wavefronts' graph
+  std::string firstLegend;
+  std::string secondLegend;
+  std::string differenceTitle;  // their difference's graph
+  std::string differenceLegend;
+};
+
 // One page: the report's lines, the two tests' wavefronts across the whole diameter, and the
 // second's less the first's.
 struct ComparisonFigure {
   std::string title;
   std::vector<std::string> report;
+  ComparisonFigureTexts texts;
   std::vector<FigurePoint> first;       // at its best focus, nm, from the centre outwards
   std::vector<FigurePoint> second;      // at its own
   std::vector<FigurePoint> difference;  // over the radii both cover
