@@ -234,7 +234,7 @@ REFUSALS = [
      "couteau compare: deux tests à comparer, le premier puis le second : 1 donnés"),
     (["analyse", "1", "--json", "--csv"],
      "couteau analyse: --json and --csv: give one of them",
-     "couteau analyse: --json et --csv : donnez l'un ou l'autre"),
+     "couteau analyse: --json et --csv : donnez l'un des deux"),
     (["analyse", "{worked}", "--obstruction", "200"],
      "couteau analyse: {worked}: the obstruction is as wide as the mirror's outer zone",
      "couteau analyse: {worked} : l'obstruction est aussi large que la zone extérieure du "
