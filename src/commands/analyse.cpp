@@ -363,12 +363,11 @@ void addZoneTable(std::vector<std::string>& lines, const Analysis& analysis) {
                  "(|Lb| <= p = {p} µm) :",
                  {{"p", fixed(analysis.diffractionRadiusUm, 3)}}));
   // TRANSLATORS: the headings of the zones' table; each column takes its heading's width.
-  // The ± before each tolerance puts it a column past its heading's end.
   const std::vector<TableColumn> columns{{translated("Zone")},
                                          {translated("Hm (mm)"), 2},
                                          {translated("lue (mm)"), 2},
                                          {translated("attendue (mm)"), 2},
-                                         {translated("tolérance (mm)"), 2, 1},
+                                         {translated("tolérance (mm)"), 2},
                                          {translated("Lb (µm)"), 2},
                                          {translated("Lb f/p"), 2},
                                          {translated("hauteur (nm)"), 2}};

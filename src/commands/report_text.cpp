@@ -75,8 +75,7 @@ std::vector<std::string> tableLines(std::string_view lead,
   }
   for (const std::vector<std::string>& row : rows) {
     for (std::size_t c = 0; c < columns.size() && c < row.size(); ++c) {
-      const std::size_t cell = displayWidth(row[c]);
-      widths[c] = std::max(widths[c], cell > columns[c].overhang ? cell - columns[c].overhang : 0);
+      widths[c] = std::max(widths[c], displayWidth(row[c]));
     }
   }
   std::vector<std::string> lines;
@@ -88,7 +87,7 @@ std::vector<std::string> tableLines(std::string_view lead,
   for (const std::vector<std::string>& row : rows) {
     std::string line(lead);
     for (std::size_t c = 0; c < columns.size() && c < row.size(); ++c) {
-      line += (c == 0 ? "" : " ") + rightAligned(row[c], widths[c] + columns[c].overhang);
+      line += (c == 0 ? "" : " ") + rightAligned(row[c], widths[c]);
     }
     lines.push_back(std::move(line));
   }

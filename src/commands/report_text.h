@@ -32,8 +32,7 @@ std::string rightAligned(std::string_view text, std::size_t columns);
 // A column of a report's table, its heading in the texts' language.
 struct TableColumn {
   std::string heading;
-  std::size_t room = 0;      // how much wider than its heading the column is, at least
-  std::size_t overhang = 0;  // how far its cells reach past the heading's end
+  std::size_t room = 0;  // how much wider than its heading the column is, at least
 };
 
 // The heading line, then one line per row: each column as wide as its heading and its room, or

@@ -26,10 +26,10 @@ TEST(ReportTable, ColumnsAsWideAsTheirHeadingsOrCells) {
        {{"Zone"}, {"lue", 2}},
        {{"1", "12345.6789"}, {"2", "1.5"}},
        {"  Zone        lue", "     1 12345.6789", "     2        1.5"}},
-      {"cells past their heading's end",
-       {{"Zone"}, {"tolérance", 2, 1}, {"Lb", 2}},
+      {"a sign counts one column",
+       {{"Zone"}, {"tolérance", 2}, {"Lb", 2}},
        {{"1", "± 0.7591", "0.1"}},
-       {"  Zone   tolérance   Lb", "     1     ± 0.7591  0.1"}},
+       {"  Zone   tolérance   Lb", "     1    ± 0.7591  0.1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

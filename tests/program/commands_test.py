@@ -161,10 +161,10 @@ Intervalles, de 2000 tirages des lectures de chaque zone parmi ses séries :
   plus grand écart entre séries 0.02 mm (zone 1)
 Zones à la meilleure mise au point, contre la cible et sa tolérance (|Lb| <= p = 3.416 µm) :
   Zone   Hm (mm)   lue (mm)   attendue (mm)   tolérance (mm)   Lb (µm)   Lb f/p   hauteur (nm)
-     1     18.00     0.1610          0.1620          ± 0.7591    -0.005   -0.001          1.130   dans
-     2     51.00     1.3110          1.3009          ± 0.2679     0.128    0.037         -0.704   dans
-     3     74.50     2.7610          2.7771          ± 0.1834    -0.300   -0.088         -0.075   dans
-     4     91.50     4.2010          4.1905          ± 0.1493     0.239    0.070          0.440   dans
+     1     18.00     0.1610          0.1620         ± 0.7591    -0.005   -0.001          1.130   dans
+     2     51.00     1.3110          1.3009         ± 0.2679     0.128    0.037         -0.704   dans
+     3     74.50     2.7610          2.7771         ± 0.1834    -0.300   -0.088         -0.075   dans
+     4     91.50     4.2010          4.1905         ± 0.1493     0.239    0.070          0.440   dans
 """
 
 

@@ -113,10 +113,10 @@ def table(lines, heading):
     return lines[index], rows
 
 
-def check_columns(lines, heading, overhangs, what):
-    """Each row's cells end where their headings end, or `overhang` columns further."""
+def check_columns(lines, heading, count, what):
+    """The first `count` cells of each row end where their headings end."""
     head, rows = table(lines, heading)
-    expected = [end + overhang for end, overhang in zip(ends(head), overhangs)]
+    expected = ends(head)[:count]
     for row in rows:
         check(ends(row)[:len(expected)] == expected,
               f"{what}: the columns of\n{row}\ndo not line up with\n{head}")
@@ -125,10 +125,10 @@ def check_columns(lines, heading, overhangs, what):
 def check_layout(command, lines, what):
     """The report's tables and figures line up under their headings and names."""
     if command == "analyse":
-        check_columns(lines, r"  Zone +Hm \(mm\) +(lue|read)", [0, 0, 0, 0, 1, 1, 1, 1], what)
+        check_columns(lines, r"  Zone +Hm \(mm\) +(lue|read)", 8, what)
         readings = r"  Zone +Hm \(mm\) +(moyenne|médiane|mean|median)"
         if any(re.match(readings, line) for line in lines):
-            check_columns(lines, readings, [0] * 5, what)
+            check_columns(lines, readings, 5, what)
         figures = [line for line in lines
                    if re.match(r"  (crête à crête|peak to valley|RMS|Strehl)  +\d", line)]
         check(len(figures) >= 3 and len({starts(line)[1] for line in figures}) == 1,
@@ -139,12 +139,12 @@ def check_layout(command, lines, what):
             if len(ends(row)) >= 4:
                 check(ends(row)[1:4] == ends(lines[index])[1:4],
                       f"{what}: the changes do not line up:\n{lines[index]}\n{row}")
-        check_columns(lines, r" +Hm \(mm\)", [0] * 4, what)
+        check_columns(lines, r" +Hm \(mm\)", 4, what)
         # The two tests' names after their labels.
         named = {re.match(r"  \S+ *: *", line).end() for line in lines[1:3]}
         check(len(named) == 1, f"{what}: the two tests do not line up:\n" + "\n".join(lines))
     else:
-        check_columns(lines, r"Zone +(Rayon|Radius)", [0] * 4, what)
+        check_columns(lines, r"Zone +(Rayon|Radius)", 4, what)
 
 
 def without(text, folder):
@@ -211,7 +211,7 @@ def reports(program):
                      "(|Lb| <= p = 3.416 µm):",
                      "  Zone   Hm (mm)   read (mm)   expected (mm)   tolerance (mm)   Lb (µm)   "
                      "Lb f/p   height (nm)",
-                     "     1     18.00      0.1610          0.1620          ± 0.7591    -0.005   "
+                     "     1     18.00      0.1610          0.1620         ± 0.7591    -0.005   "
                      "-0.001         1.130   inside"]:
             check(line in english, f"no line {line!r} in the English report:\n" +
                   "\n".join(english))
