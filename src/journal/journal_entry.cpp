@@ -51,8 +51,8 @@ std::string shown(const ReadJson& value) {
   if (const std::string* text = value.get_ptr<const std::string*>()) {
     return shownText(*text);
   }
-  // TRANSLATORS: a value of a journal's line, shown where a message tells what it is.
   if (value.is_array()) {
+    // TRANSLATORS: a value of a journal's line, shown where a message tells what it is.
     return translated("a list");
   }
   if (value.is_object()) {
@@ -282,8 +282,8 @@ JournalLine parseJournalLine(std::string_view line) {
     // A test of a test file has none of the screens' texts or record.
     for (const char* name : {"typed", "record", "draft"}) {
       if (object.contains(name)) {
-        // TRANSLATORS: keep measurement, the name of a member of the journal's line, as {name}.
         throw EntryError(
+            // TRANSLATORS: keep measurement, the name of a member of the journal's line, as {name}.
             translated("measurement beside {name}: a test is of one kind", {{"name", name}}));
       }
     }

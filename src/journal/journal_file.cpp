@@ -286,9 +286,9 @@ void JournalReader::scan(const std::function<void(JournalTest&&)>& test,
   };
   const auto take = [&](bool whole) {
     const std::string lineShown = std::to_string(lineNumber);
-    // TRANSLATORS: a line of the journal that is passed over: keep "{file}:{line}: " as it is,
-    // the place editors read.
     const auto cutShort = [&] {
+      // TRANSLATORS: a line of the journal that is passed over: keep "{file}:{line}: " as it is,
+      // the place editors read.
       return translated("{file}:{line}: an entry cut short by a crash or a full disk: skipped",
                         {{"file", name}, {"line", lineShown}});
     };

@@ -61,9 +61,9 @@ std::optional<std::string> dateOfDateTime(const std::string& dateTime) {
 }
 
 std::string dateProblem(const std::string& date) {
-  // TRANSLATORS: the date of --date, typed as month-day-year whatever the language; keep
-  // MM-DD-YYYY and the example as they are.
   const std::string notTheForm =
+      // TRANSLATORS: the date of --date, typed as month-day-year whatever the language; keep
+      // MM-DD-YYYY and the example as they are.
       translated("not a date of the form MM-DD-YYYY (for example 12-31-2026)");
   if (date.size() != 10 || date[2] != '-' || date[5] != '-') {
     return notTheForm;

@@ -136,8 +136,8 @@ std::string outputFileProblem(const std::filesystem::path& path, OutputKind kind
                       {{"folder", folder.string()}, {"error", error}});
   }
   if (::stat(target.c_str(), &status) == 0) {
-    // TRANSLATORS: what is wrong with an output file, after its name.
     if (S_ISDIR(status.st_mode)) {
+      // TRANSLATORS: what is wrong with an output file, after its name.
       return translated("it is a folder");
     }
     if (kind == OutputKind::Replaced && !S_ISREG(status.st_mode)) {

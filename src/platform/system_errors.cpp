@@ -8,10 +8,10 @@
 namespace couteau {
 
 std::string systemErrorText(int code) {
-  // TRANSLATORS: what the system says of a file or a device, after its name
-  // ("journal.jsonl: Permission denied"), as the system's own translations say it.
   switch (code) {
     case EPERM:
+      // TRANSLATORS: what the system says of a file or a device, after its name
+      // ("journal.jsonl: Permission denied"), as the system's own translations say it.
       return translated("Operation not permitted");
     case ENOENT:
       return translated("No such file or directory");

@@ -32,22 +32,29 @@ std::optional<MeasurementProblem> problem(std::string key,
   return MeasurementProblem{std::move(key), index, inner, std::move(what)};
 }
 
+// How many values the zones of the form take, and how many they have.
+std::string zoneCountProblem(ZoneForm form, std::uint64_t values) {
+  switch (form) {
+    case ZoneForm::Edges:
+      // TRANSLATORS: how many values a test file's zones take, and how many it gives.
+      return translatedCount("2 to 51 edges (1 to 50 zones), not {count} value",
+                             "2 to 51 edges (1 to 50 zones), not {count} values", values);
+    case ZoneForm::Radii:
+      return translatedCount("1 to 50 radii, not {count} value",
+                             "1 to 50 radii, not {count} values", values);
+    case ZoneForm::Slits:
+      break;
+  }
+  return translatedCount("1 to 50 slits, not {count} value", "1 to 50 slits, not {count} values",
+                         values);
+}
+
 std::optional<MeasurementProblem> zonesProblem(const Measurement& test) {
   const char* key = zoneKey(test.zoneForm);
   const auto count = static_cast<int>(test.zonesMm.size());
   const int zones = test.zoneCount();
   if (zones < 1 || zones > kMostZones || (test.zoneForm == ZoneForm::Slits && count % 2 != 0)) {
-    const auto values = static_cast<std::uint64_t>(count);
-    // TRANSLATORS: how many values a test file's zones take, and how many it gives.
-    return problem(
-        key, test.zoneForm == ZoneForm::Edges
-                 ? translatedCount("2 to 51 edges (1 to 50 zones), not {count} value",
-                                   "2 to 51 edges (1 to 50 zones), not {count} values", values)
-             : test.zoneForm == ZoneForm::Radii
-                 ? translatedCount("1 to 50 radii, not {count} value",
-                                   "1 to 50 radii, not {count} values", values)
-                 : translatedCount("1 to 50 slits, not {count} value",
-                                   "1 to 50 slits, not {count} values", values));
+    return problem(key, zoneCountProblem(test.zoneForm, static_cast<std::uint64_t>(count)));
   }
   const double edgeMm = test.diameterMm / 2;
   for (int i = 0; i < count; ++i) {
@@ -89,10 +96,10 @@ std::optional<MeasurementProblem> readingsProblem(const Measurement& test) {
   for (int s = 0; s < series; ++s) {
     const std::vector<double>& row = test.readingsMm[static_cast<std::size_t>(s)];
     if (static_cast<int>(row.size()) != zones) {
-      // TRANSLATORS: a row of readings of a test file: its number, how many readings it
-      // has, and how many zones the test has.
       return problem(
           "readings",
+          // TRANSLATORS: a row of readings of a test file: its number, how many readings it
+          // has, and how many zones the test has.
           translatedCount("series {series} has {count} reading, not {zones} (one per zone)",
                           "series {series} has {count} readings, not {zones} (one per zone)",
                           row.size(),
@@ -102,9 +109,9 @@ std::optional<MeasurementProblem> readingsProblem(const Measurement& test) {
     for (int z = 0; z < zones; ++z) {
       const double value = row[static_cast<std::size_t>(z)];
       if (std::isinf(value)) {
-        // TRANSLATORS: keep nan, the word a test file writes for a zone not read.
         return problem(
             "readings",
+            // TRANSLATORS: keep nan, the word a test file writes for a zone not read.
             translated("series {series}, zone {zone}: not a finite number or nan",
                        {{"series", std::to_string(s + 1)}, {"zone", std::to_string(z + 1)}}),
             s, z);
@@ -210,9 +217,9 @@ std::optional<MeasurementProblem> measurementProblem(const Measurement& test) {
 
 std::string problemText(const MeasurementProblem& problem) {
   // A row of readings is named in the text itself; a zone value by its place in the list.
-  // TRANSLATORS: a key of a test file, as written there, and what is wrong with its value;
-  // then the same for the value at a place in its list (value 3).
   if (problem.key == "readings" || problem.index < 0) {
+    // TRANSLATORS: a key of a test file, as written there, and what is wrong with its value;
+    // then the same for the value at a place in its list (value 3).
     return translated("{key}: {problem}", {{"key", problem.key}, {"problem", problem.what}});
   }
   return translated("{key}: {problem} (value {index})",
@@ -269,9 +276,9 @@ double shortestDecimal(float value) {
 }
 
 std::optional<std::string> screensMisfit(const Measurement& test) {
-  // TRANSLATORS: why a test measured elsewhere cannot be shown at the screens as if typed
-  // there, told of the test ("it").
   if (test.zoneForm == ZoneForm::Radii) {
+    // TRANSLATORS: why a test measured elsewhere cannot be shown at the screens as if typed
+    // there, told of the test ("it").
     return translated("its zones are given by their radii, not by a mask's edges");
   }
   if (test.zoneForm == ZoneForm::Slits) {

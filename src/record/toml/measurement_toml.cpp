@@ -23,11 +23,11 @@ constexpr std::array<std::string_view, 14> kKeys{
     "date",     "reference", "note",  "edges",  "radii", "slits",  "readings"};
 constexpr std::array<std::string_view, 3> kZoneKeys{"edges", "radii", "slits"};
 
-// TRANSLATORS: what a value of a test file is, where a message tells what it should be ("a
-// number, not a string").
 std::string typeName(const toml::node& node) {
   switch (node.type()) {
     case toml::node_type::string:
+      // TRANSLATORS: what a value of a test file is, where a message tells what it should be ("a
+      // number, not a string").
       return translated("a string");
     case toml::node_type::integer:
       return translated("an integer");
@@ -147,6 +147,39 @@ struct Within {
   std::size_t number = 0;
 };
 
+// That the element is `type`, not an array.
+std::string notAnArray(Within within, const std::string& type) {
+  const std::string number = std::to_string(within.number);
+  switch (within.kind) {
+    case Within::Kind::Slit:
+      return translated("slit {slit} is an array, not {type}", {{"slit", number}, {"type", type}});
+    case Within::Kind::Series:
+      return translated("series {series} is an array, not {type}",
+                        {{"series", number}, {"type", type}});
+    case Within::Kind::Value:
+      break;
+  }
+  return translated("an array, not {type}", {{"type", type}});
+}
+
+// That the value at `place` (from 1) in the element's list is `type`, not a number.
+std::string notANumber(Within within, std::size_t place, const std::string& type) {
+  const std::string number = std::to_string(within.number);
+  const std::string index = std::to_string(place);
+  switch (within.kind) {
+    case Within::Kind::Slit:
+      // TRANSLATORS: {value} is the place of a value in its list (value 3 of series 2).
+      return translated("slit {slit} value {value} is a number, not {type}",
+                        {{"slit", number}, {"value", index}, {"type", type}});
+    case Within::Kind::Series:
+      return translated("series {series} value {value} is a number, not {type}",
+                        {{"series", number}, {"value", index}, {"type", type}});
+    case Within::Kind::Value:
+      break;
+  }
+  return translated("value {value} is a number, not {type}", {{"value", index}, {"type", type}});
+}
+
 // The parsed file, and the messages that name its lines.
 class FileReader {
  public:
@@ -154,9 +187,9 @@ class FileReader {
       : table_(table), fileName_(fileName) {}
 
   [[noreturn]] void fail(std::size_t line, std::string_view key, const std::string& what) const {
-    // TRANSLATORS: a fault of a test file: keep "{file}:{line}: " as it is, the place editors
-    // read; {key} is the key as the file writes it, {problem} what is wrong with its value.
     throw MeasurementFileError(
+        // TRANSLATORS: a fault of a test file: keep "{file}:{line}: " as it is, the place editors
+        // read; {key} is the key as the file writes it, {problem} what is wrong with its value.
         translated("{file}:{line}: key {key}: {problem}", {{"file", fileName_},
                                                            {"line", std::to_string(line)},
                                                            {"key", keyText(key)},
@@ -231,9 +264,9 @@ class FileReader {
         return i;
       }
     }
-    // TRANSLATORS: a text of a test file that is neither of the two its key takes; the two
-    // are written as the file writes them.
     fail(*node, key,
+         // TRANSLATORS: a text of a test file that is neither of the two its key takes; the two
+         // are written as the file writes them.
          translated("{value} is not \"{first}\" or \"{second}\"",
                     {{"value", quoted(value)},
                      {"first", std::string(names[0])},
@@ -253,8 +286,8 @@ class FileReader {
       return isoDate(when.date) + "T" + isoTime(when.time) +
              (when.offset ? isoOffset(*when.offset) : std::string());
     }
-    // TRANSLATORS: keep the two examples as they are: they are written so in the file.
     fail(*node, "date",
+         // TRANSLATORS: keep the two examples as they are: they are written so in the file.
          translated("a TOML date or date-time (2026-12-01 or 2026-12-01T20:30:00, unquoted), not "
                     "{type}",
                     {{"type", typeName(*node)}}));
@@ -263,15 +296,7 @@ class FileReader {
   const toml::array& array(const toml::node& node, std::string_view key, Within within = {}) const {
     const toml::array* values = node.as_array();
     if (values == nullptr) {
-      const std::string type = typeName(node);
-      const std::string number = std::to_string(within.number);
-      fail(node, key,
-           within.kind == Within::Kind::Slit ? translated("slit {slit} is an array, not {type}",
-                                                          {{"slit", number}, {"type", type}})
-           : within.kind == Within::Kind::Series
-               ? translated("series {series} is an array, not {type}",
-                            {{"series", number}, {"type", type}})
-               : translated("an array, not {type}", {{"type", type}}));
+      fail(node, key, notAnArray(within, typeName(node)));
     }
     return *values;
   }
@@ -286,19 +311,7 @@ class FileReader {
       // The message is made only for a value at fault: a file holds thousands of readings.
       const std::optional<double> value = numberValue(values[i]);
       if (!value) {
-        const std::string type = typeName(values[i]);
-        const std::string index = std::to_string(i + 1);
-        const std::string number = std::to_string(within.number);
-        // TRANSLATORS: {value} is the place of a value in its list (value 3 of series 2).
-        fail(values[i], key,
-             within.kind == Within::Kind::Slit
-                 ? translated("slit {slit} value {value} is a number, not {type}",
-                              {{"slit", number}, {"value", index}, {"type", type}})
-             : within.kind == Within::Kind::Series
-                 ? translated("series {series} value {value} is a number, not {type}",
-                              {{"series", number}, {"value", index}, {"type", type}})
-                 : translated("value {value} is a number, not {type}",
-                              {{"value", index}, {"type", type}}));
+        fail(values[i], key, notANumber(within, i + 1, typeName(values[i])));
       }
       result.push_back(scale * *value);
     }
@@ -339,8 +352,8 @@ void readZones(const FileReader& file, Measurement& test, double scale) {
       continue;
     }
     if (form != nullptr) {
-      // TRANSLATORS: {form} is the key of the other form (edges, radii or slits).
       file.fail(*file.find(key), key,
+                // TRANSLATORS: {form} is the key of the other form (edges, radii or slits).
                 translated("a second form of zones beside {form}: give one of them",
                            {{"form", std::string(*form)}}));
     }
