@@ -355,7 +355,15 @@ int appendToJournal(const std::filesystem::path& path,
                     const std::function<std::string(int number)>& entryLine) {
   const std::string name = path.string();
   if (path.has_parent_path()) {
-    std::filesystem::create_directories(path.parent_path());
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error) {
+      throw JournalError(translated(
+          // TRANSLATORS: the journal's folder could not be made: what the system says, then
+          // the folder.
+          "filesystem error: cannot create directories: {error} [{folder}]",
+          {{"error", systemErrorText(error.value())}, {"folder", path.parent_path().string()}}));
+    }
   }
   const Descriptor file(
       ::open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));

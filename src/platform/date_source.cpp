@@ -91,8 +91,8 @@ std::string dateProblem(const std::string& date) {
   const int monthDays[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const int days = monthDays[month - 1];
   if (day < 1 || day > days) {
-    // TRANSLATORS: the month as typed (02), its year (2027) and its number of days.
     return translated(
+        // TRANSLATORS: the month as typed (02), its year (2027) and its number of days.
         "the date does not exist: month {month} of {year} has {days} days",
         {{"month", date.substr(0, 2)}, {"year", date.substr(6)}, {"days", std::to_string(days)}});
   }

@@ -108,6 +108,16 @@ TEST(JournalMessages, AreInTheTextsLanguage) {
       return std::string("no fault");
     };
   };
+  const auto append = [](std::string path) {
+    return [path] {
+      try {
+        appendToJournal(path, [](int) { return std::string("{}"); });
+      } catch (const std::exception& error) {
+        return std::string(error.what());
+      }
+      return std::string("no fault");
+    };
+  };
   expectInEachLanguage({
       {"not JSON", faults.refused("a.jsonl", {"not json"}), at + "a.jsonl:1: not JSON",
        at + "a.jsonl:1: pas du JSON"},
@@ -179,17 +189,12 @@ TEST(JournalMessages, AreInTheTextsLanguage) {
            "s.json",
            R"({"format":1,"mirrorValidated":true,"typed":{"diameter":"2","readings":[]}})")),
        place(at + "s.json") + "mirrorValidated is true before the zones answer was accepted"},
-      {"an append to a pipe",
-       [fifo] {
-         try {
-           appendToJournal(fifo, [](int) { return std::string("{}"); });
-         } catch (const std::system_error& error) {
-           return std::string(error.what());
-         }
-         return std::string("no fault");
-       },
-       fifo + " (not a regular file): Invalid argument",
+      {"an append to a pipe", append(fifo), fifo + " (not a regular file): Invalid argument",
        fifo + " (pas un fichier ordinaire): Argument invalide"},
+      {"a journal in a file's place", append(twoTests + "/journal/journal.jsonl"),
+       "filesystem error: cannot create directories: Not a directory [" + twoTests + "/journal]",
+       "erreur du système de fichiers : impossible de créer les dossiers : N'est pas un dossier [" +
+           twoTests + "/journal]"},
   });
 }
 
