@@ -375,8 +375,8 @@ int appendToJournal(const std::filesystem::path& path,
     throwErrno(name);
   }
   if (!S_ISREG(status.st_mode)) {
-    errno = EINVAL;
-    throwErrno(translated("{file} (not a regular file)", {{"file", name}}));
+    throw std::system_error(EINVAL, systemErrors(),
+                            translated("{file} (not a regular file)", {{"file", name}}));
   }
   lock(file.get(), LOCK_EX);
   // Taken again under the lock: another run may have appended meanwhile.
