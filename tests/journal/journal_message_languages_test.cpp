@@ -16,6 +16,7 @@ namespace couteau {
 namespace {
 
 using testing::expectInEachLanguage;
+using testing::messageOf;
 
 const std::string kDate = "2026-12-31T10:15:42+01:00";
 
@@ -49,14 +50,7 @@ class JournalFaults {
   }
 
   static std::function<std::string()> refusal(const std::string& path) {
-    return [path] {
-      try {
-        JournalReader reader(path);
-      } catch (const JournalError& error) {
-        return std::string(error.what());
-      }
-      return std::string("no fault");
-    };
+    return messageOf<JournalError>([path] { const JournalReader reader(path); });
   }
 
   // The warnings of reading the journal of that text, one per line.
@@ -99,24 +93,11 @@ TEST(JournalMessages, AreInTheTextsLanguage) {
   const std::string fifo = at + "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const auto draft = [](std::string path) {
-    return [path] {
-      try {
-        readDraft(path);
-      } catch (const JournalError& error) {
-        return std::string(error.what());
-      }
-      return std::string("no fault");
-    };
+    return messageOf<JournalError>([path] { readDraft(path); });
   };
   const auto append = [](std::string path) {
-    return [path] {
-      try {
-        appendToJournal(path, [](int) { return std::string("{}"); });
-      } catch (const std::exception& error) {
-        return std::string(error.what());
-      }
-      return std::string("no fault");
-    };
+    return messageOf<std::exception>(
+        [path] { appendToJournal(path, [](int) { return std::string("{}"); }); });
   };
   expectInEachLanguage({
       {"not JSON", faults.refused("a.jsonl", {"not json"}), at + "a.jsonl:1: not JSON",

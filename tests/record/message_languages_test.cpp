@@ -27,6 +27,7 @@ namespace {
 
 using testing::expectInEachLanguage;
 using testing::MessageCase;
+using testing::messageOf;
 
 const std::string kDiameter = "diameter = 200\n";
 const std::string kRadius = "radius = 2000\n";
@@ -35,25 +36,11 @@ const std::string kReadings = "readings = [[1.0, 2.0], [1.1, 2.1]]\n";
 
 // The message of the test file's text, named mirror.toml.
 std::function<std::string()> tomlFault(std::string text) {
-  return [text] {
-    try {
-      measurementFromToml(text, "mirror.toml");
-    } catch (const MeasurementFileError& error) {
-      return std::string(error.what());
-    }
-    return std::string("no fault");
-  };
+  return messageOf<MeasurementFileError>([text] { measurementFromToml(text, "mirror.toml"); });
 }
 
 std::function<std::string()> fileFault(std::string path) {
-  return [path] {
-    try {
-      readMeasurementFile(path);
-    } catch (const MeasurementFileError& error) {
-      return std::string(error.what());
-    }
-    return std::string("no fault");
-  };
+  return messageOf<MeasurementFileError>([path] { readMeasurementFile(path); });
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& contents) {
@@ -183,27 +170,13 @@ std::function<std::string()> measurementFault(const std::function<void(nlohmann:
   test.readingsMm = {{1, 2}, {1.1, 2.1}};
   nlohmann::json json = measurementJson(test);
   change(json);
-  return [json] {
-    try {
-      measurementFromJson(json);
-    } catch (const MeasurementJsonError& error) {
-      return std::string(error.what());
-    }
-    return std::string("no fault");
-  };
+  return messageOf<MeasurementJsonError>([json] { measurementFromJson(json); });
 }
 
 std::function<std::string()> recordFault(const std::function<void(nlohmann::json&)>& change) {
   nlohmann::json json = nlohmann::json::parse(recordJson(MirrorTest{}));
   change(json);
-  return [json] {
-    try {
-      recordFromJson(json);
-    } catch (const RecordJsonError& error) {
-      return std::string(error.what());
-    }
-    return std::string("no fault");
-  };
+  return messageOf<RecordJsonError>([json] { recordFromJson(json); });
 }
 
 TEST(JsonMessages, AreInTheTextsLanguage) {

@@ -25,6 +25,19 @@ struct MessageCase {
   bool library = false;
 };
 
+// The message of the `Error` that `run` throws, or "no fault".
+template <typename Error>
+std::function<std::string()> messageOf(std::function<void()> run) {
+  return [run] {
+    try {
+      run();
+    } catch (const Error& error) {
+      return std::string(error.what());
+    }
+    return std::string("no fault");
+  };
+}
+
 // English words no French message holds: the words of the messages, not the names the user
 // types (the keys of a test file, the members of a journal's line).
 inline std::vector<std::string> englishWordsIn(std::string_view message) {
