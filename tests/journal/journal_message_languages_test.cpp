@@ -92,10 +92,10 @@ TEST(JournalMessages, AreInTheTextsLanguage) {
   const std::string large = faults.file("huge.json", std::string((16 << 20) + 1, ' '));
   const std::string fifo = at + "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const auto draft = [](std::string path) {
+  const auto draft = [](const std::string& path) {
     return messageOf<JournalError>([path] { readDraft(path); });
   };
-  const auto append = [](std::string path) {
+  const auto append = [](const std::string& path) {
     return messageOf<std::exception>(
         [path] { appendToJournal(path, [](int) { return std::string("{}"); }); });
   };

@@ -35,11 +35,11 @@ const std::string kEdges = "edges = [0, 50, 100]\n";
 const std::string kReadings = "readings = [[1.0, 2.0], [1.1, 2.1]]\n";
 
 // The message of the test file's text, named mirror.toml.
-std::function<std::string()> tomlFault(std::string text) {
+std::function<std::string()> tomlFault(const std::string& text) {
   return messageOf<MeasurementFileError>([text] { measurementFromToml(text, "mirror.toml"); });
 }
 
-std::function<std::string()> fileFault(std::string path) {
+std::function<std::string()> fileFault(const std::string& path) {
   return messageOf<MeasurementFileError>([path] { readMeasurementFile(path); });
 }
 
@@ -271,7 +271,7 @@ TEST(ScreensMisfits, AreInTheTextsLanguage) {
 }
 
 TEST(DateMessages, AreInTheTextsLanguage) {
-  const auto problem = [](std::string date) { return [date] { return dateProblem(date); }; };
+  const auto problem = [](const std::string& date) { return [date] { return dateProblem(date); }; };
   expectInEachLanguage({
       {"not the form", problem("2026-12-31"),
        "not a date of the form MM-DD-YYYY (for example 12-31-2026)",
@@ -292,10 +292,10 @@ TEST(FileMessages, AreInTheTextsLanguage) {
                                            "ELF\x02\x01\x01\0\0\0",
                                            10));
   ASSERT_EQ(::mkfifo((here / "fifo").c_str(), 0600), 0);
-  const auto output = [](std::filesystem::path path, OutputKind kind) {
+  const auto output = [](const std::filesystem::path& path, OutputKind kind) {
     return [path, kind] { return outputFileProblem(path, kind); };
   };
-  const auto module = [](std::filesystem::path path) {
+  const auto module = [](const std::filesystem::path& path) {
     return [path] { return moduleFileProblem(path.string()); };
   };
   expectInEachLanguage({

@@ -27,7 +27,7 @@ struct MessageCase {
 
 // The message of the `Error` that `run` throws, or "no fault".
 template <typename Error>
-std::function<std::string()> messageOf(std::function<void()> run) {
+std::function<std::string()> messageOf(const std::function<void()>& run) {
   return [run] {
     try {
       run();
