@@ -6,8 +6,10 @@
 #include <system_error>
 
 #include "journal_file.h"
+#include "language.h"
 #include "mirror_record.h"
 #include "replacement_file.h"
+#include "system_errors.h"
 
 namespace couteau {
 
@@ -163,7 +165,8 @@ void Journal::saveDraft() {
     file.sync();
     file.commit();
   } catch (const std::exception&) {
-    fail(draftPath_.string() + ": the test in progress could not be kept");
+    fail(translated("{file}: the test in progress could not be kept",
+                    {{"file", draftPath_.string()}}));
     return;
   }
   draftWritten_ = std::move(text);
@@ -186,7 +189,7 @@ void Journal::removeDraft() {
   std::error_code error;
   std::filesystem::remove(draftPath_, error);
   if (error) {
-    fail(draftPath_.string() + ": " + error.message());
+    fail(draftPath_.string() + ": " + systemErrorText(error.value()));
   }
   draftWritten_.reset();
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cp437.h"
+#include "language.h"
 #include "measurement_json.h"
 #include "record_json.h"
 
@@ -51,10 +52,11 @@ std::string shown(const ReadJson& value) {
     return shownText(*text);
   }
   if (value.is_array()) {
-    return "a list";
+    // TRANSLATORS: a value of a journal's line, shown where a message tells what it is.
+    return translated("a list");
   }
   if (value.is_object()) {
-    return "an object";
+    return translated("an object");
   }
   return value.dump();
 }
@@ -63,7 +65,7 @@ std::string shown(const ReadJson& value) {
 const ReadJson& member(const ReadJson& object, const char* name) {
   const auto found = object.find(name);
   if (found == object.end()) {
-    throw EntryError(std::string(name) + " is missing");
+    throw EntryError(translated("{name} is missing", {{"name", name}}));
   }
   return *found;
 }
@@ -71,20 +73,23 @@ const ReadJson& member(const ReadJson& object, const char* name) {
 std::string text(const ReadJson& object, const char* name) {
   const std::string* value = member(object, name).get_ptr<const std::string*>();
   if (value == nullptr) {
-    throw EntryError(std::string(name) + " is not a text");
+    throw EntryError(translated("{name} is not a text", {{"name", name}}));
   }
   return cp437(*value);
 }
 
 std::vector<std::string> texts(const ReadJson& object, const char* name) {
   const ReadJson& list = member(object, name);
+  const auto notTexts = [name] {
+    return EntryError(translated("{name} is not a list of texts", {{"name", name}}));
+  };
   if (!list.is_array()) {
-    throw EntryError(std::string(name) + " is not a list of texts");
+    throw notTexts();
   }
   std::vector<std::string> values;
   for (const ReadJson& value : list) {
     if (!value.is_string()) {
-      throw EntryError(std::string(name) + " is not a list of texts");
+      throw notTexts();
     }
     values.push_back(cp437(value.get<std::string>()));
   }
@@ -95,7 +100,7 @@ std::vector<std::string> texts(const ReadJson& object, const char* name) {
 // up to the first not accepted yet, and nothing after; how many of the three are is told.
 TypedTexts typedFromJson(const ReadJson& object, int* mirrorFields = nullptr) {
   if (!object.is_object()) {
-    throw EntryError("typed is not an object");
+    throw EntryError(translated("{name} is not an object", {{"name", "typed"}}));
   }
   TypedTexts typed;
   const std::array<std::pair<const char*, std::string*>, 3> fields{{
@@ -116,7 +121,7 @@ TypedTexts typedFromJson(const ReadJson& object, int* mirrorFields = nullptr) {
     *mirrorFields = static_cast<int>(accepted);
   }
   if (accepted < fields.size()) {
-    const std::string missing = std::string(fields[accepted].first) + " is missing";
+    const std::string missing = translated("{name} is missing", {{"name", fields[accepted].first}});
     for (std::size_t later = accepted + 1; later < fields.size(); ++later) {
       if (object.contains(fields[later].first)) {
         throw EntryError(missing);
@@ -139,8 +144,8 @@ int number(const ReadJson& object, const char* name) {
   const ReadJson& value = member(object, name);
   if (!value.is_number_integer() || value.get<long long>() < 1 ||
       value.get<long long>() > kLargestTestNumber) {
-    throw EntryError(std::string(name) + " is not a number from 1 to " +
-                     std::to_string(kLargestTestNumber));
+    throw EntryError(translated("{name} is not a number from 1 to {largest}",
+                                {{"name", name}, {"largest", std::to_string(kLargestTestNumber)}}));
   }
   return value.get<int>();
 }
@@ -162,7 +167,8 @@ void checkNesting(std::string_view line) {
       inText = true;
     } else if (c == '[' || c == '{') {
       if (++depth > kDeepestNesting) {
-        throw EntryError("lists or objects nested deeper than " + std::to_string(kDeepestNesting));
+        throw EntryError(translated("lists or objects nested deeper than {depth}",
+                                    {{"depth", std::to_string(kDeepestNesting)}}));
       }
     } else if (c == ']' || c == '}') {
       --depth;
@@ -178,22 +184,23 @@ ReadJson parseObject(std::string_view line) {
     object = ReadJson::parse(line);
   } catch (const ReadJson::parse_error& error) {
     if (error.byte > line.size()) {
-      throw TornEntry("cut short");
+      throw TornEntry(translated("cut short"));
     }
-    throw EntryError("not JSON");
+    throw EntryError(translated("not JSON"));
   } catch (const ReadJson::out_of_range&) {
-    throw EntryError("a number too large to read");
+    throw EntryError(translated("a number too large to read"));
   }
   if (!object.is_object()) {
-    throw EntryError("not a JSON object");
+    throw EntryError(translated("not a JSON object"));
   }
   const ReadJson& format = member(object, "format");
   if (!format.is_number()) {
-    throw EntryError("format is " + shown(format) + ", not a number");
+    throw EntryError(translated("format is {value}, not a number", {{"value", shown(format)}}));
   }
   if (format != kJournalFormat) {
-    throw EntryError("an entry of format " + format.dump() +
-                     ", which this version of couteau does not know");
+    throw EntryError(
+        translated("an entry of format {format}, which this version of couteau does not know",
+                   {{"format", format.dump()}}));
   }
   return object;
 }
@@ -263,7 +270,8 @@ JournalLine parseJournalLine(std::string_view line) {
     return read;
   }
   if (kind != "test") {
-    throw EntryError("an entry of the unknown kind " + shown(member(object, "kind")));
+    throw EntryError(translated("an entry of the unknown kind {kind}",
+                                {{"kind", shown(member(object, "kind"))}}));
   }
   read.test.date = text(object, "date");
   read.test.version = text(object, "version");
@@ -274,13 +282,15 @@ JournalLine parseJournalLine(std::string_view line) {
     // A test of a test file has none of the screens' texts or record.
     for (const char* name : {"typed", "record", "draft"}) {
       if (object.contains(name)) {
-        throw EntryError(std::string("measurement beside ") + name + ": a test is of one kind");
+        throw EntryError(
+            // TRANSLATORS: keep measurement, the name of a member of the journal's line, as {name}.
+            translated("measurement beside {name}: a test is of one kind", {{"name", name}}));
       }
     }
     try {
       read.test.measured = measurementFromJson(*measured);
     } catch (const MeasurementJsonError& error) {
-      throw EntryError(std::string("measurement: ") + error.what());
+      throw EntryError(memberProblem("measurement", error.what()));
     }
     return read;
   }
@@ -288,7 +298,7 @@ JournalLine parseJournalLine(std::string_view line) {
   try {
     read.test.record = recordFromJson(member(object, "record"));
   } catch (const RecordJsonError& error) {
-    throw EntryError(std::string("record: ") + error.what());
+    throw EntryError(memberProblem("record", error.what()));
   }
   return read;
 }
@@ -333,12 +343,13 @@ Draft parseDraft(std::string_view contents) {
   }
   const ReadJson& validated = member(object, "mirrorValidated");
   if (!validated.is_boolean()) {
-    throw EntryError("mirrorValidated is not true or false");
+    // TRANSLATORS: keep mirrorValidated, true and false: a member of the draft and its values.
+    throw EntryError(translated("mirrorValidated is not true or false"));
   }
   draft.mirrorValidated = validated.get<bool>();
   draft.typed = typedFromJson(member(object, "typed"), &draft.mirrorFields);
   if (draft.mirrorValidated && draft.mirrorFields < 3) {
-    throw EntryError("mirrorValidated is true before the zones answer was accepted");
+    throw EntryError(translated("mirrorValidated is true before the zones answer was accepted"));
   }
   return draft;
 }

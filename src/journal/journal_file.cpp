@@ -11,12 +11,15 @@
 #include <system_error>
 #include <vector>
 
+#include "language.h"
+#include "system_errors.h"
+
 namespace couteau {
 
 namespace {
 
 [[noreturn]] void throwErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
+  throw std::system_error(errno, systemErrors(), what);
 }
 
 // Closes the descriptor, and so releases its lock, however the scope is left.
@@ -48,7 +51,7 @@ void lock(int fd, int operation) {
 constexpr std::size_t kBlockBytes = 1 << 16;
 
 std::string errnoText() {
-  return std::generic_category().message(errno);
+  return systemErrorText(errno);
 }
 
 // The file at the path opened for reading, checked to be a regular file before anything is
@@ -72,12 +75,12 @@ int openRegular(const std::filesystem::path& path) {
   if (!S_ISREG(status.st_mode)) {
     ::close(fd);
     const mode_t type = status.st_mode;
-    throw JournalError(name + ": " +
-                       (S_ISDIR(type)                    ? "a folder, "
-                        : S_ISFIFO(type)                 ? "a pipe, "
-                        : S_ISCHR(type) || S_ISBLK(type) ? "a device, "
-                                                         : "") +
-                       "not a regular file");
+    throw JournalError(
+        S_ISDIR(type)    ? translated("{file}: a folder, not a regular file", {{"file", name}})
+        : S_ISFIFO(type) ? translated("{file}: a pipe, not a regular file", {{"file", name}})
+        : S_ISCHR(type) || S_ISBLK(type)
+            ? translated("{file}: a device, not a regular file", {{"file", name}})
+            : translated("{file}: not a regular file", {{"file", name}}));
   }
   return fd;
 }
@@ -120,7 +123,7 @@ int lastTestNumber(int fd, off_t size, const std::string& name) {
     const off_t start = std::max<off_t>(0, end - static_cast<off_t>(block.size()));
     const std::size_t length = static_cast<std::size_t>(end - start);
     if (readAt(fd, block.data(), length, start, name) != length) {
-      throw JournalError(name + ": changed while it was read");
+      throw JournalError(translated("{file}: changed while it was read", {{"file", name}}));
     }
     end = start;
     for (std::string_view rest(block.data(), length);;) {
@@ -154,7 +157,8 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path,
   struct stat status {};
   ::fstat(fd, &status);
   const std::string tooLarge =
-      name + ": larger than " + std::to_string(largestBytes >> 20) + " MB, too large to be read";
+      translated("{file}: larger than {size} MB, too large to be read",
+                 {{"file", name}, {"size", std::to_string(largestBytes >> 20)}});
   if (static_cast<std::size_t>(status.st_size) > largestBytes) {
     throw JournalError(tooLarge);
   }
@@ -226,14 +230,16 @@ JournalReader::~JournalReader() {
 }
 
 JournalError JournalReader::noTest(int number) const {
-  std::string what = path_.string() + ": no test " + std::to_string(number);
   if (!last_) {
-    what += " (the journal holds no test)";
-  } else {
-    what += " (its tests are numbered " + std::to_string(firstNumber_) + " to " +
-            std::to_string(last_->number) + ")";
+    return JournalError(translated("{file}: no test {number} (the journal holds no test)",
+                                   {{"file", path_.string()}, {"number", std::to_string(number)}}));
   }
-  return JournalError(what);
+  return JournalError(
+      translated("{file}: no test {number} (its tests are numbered {first} to {last})",
+                 {{"file", path_.string()},
+                  {"number", std::to_string(number)},
+                  {"first", std::to_string(firstNumber_)},
+                  {"last", std::to_string(last_->number)}}));
 }
 
 void JournalReader::forEachTest(const std::function<void(const JournalTest&)>& visit) const {
@@ -279,7 +285,13 @@ void JournalReader::scan(const std::function<void(JournalTest&&)>& test,
     }
   };
   const auto take = [&](bool whole) {
-    const std::string place = name + ":" + std::to_string(lineNumber) + ": ";
+    const std::string lineShown = std::to_string(lineNumber);
+    const auto cutShort = [&] {
+      // TRANSLATORS: a line of the journal that is passed over: keep "{file}:{line}: " as it is,
+      // the place editors read.
+      return translated("{file}:{line}: an entry cut short by a crash or a full disk: skipped",
+                        {{"file", name}, {"line", lineShown}});
+    };
     ++lineNumber;
     if (line.empty()) {
       return;
@@ -290,26 +302,30 @@ void JournalReader::scan(const std::function<void(JournalTest&&)>& test,
       if (read.kind == JournalLine::Kind::ClientRef) {
         clientRef(number, std::move(read.test.clientRef));
       } else if (lastNumber && number <= *lastNumber) {
-        warn(place + "test " + std::to_string(number) + " comes after a later one: skipped");
+        warn(translated("{file}:{line}: test {number} comes after a later one: skipped",
+                        {{"file", name}, {"line", lineShown}, {"number", std::to_string(number)}}));
       } else {
         lastNumber = number;
         read.test.line = lineNumber - 1;
         test(std::move(read.test));
       }
     } catch (const TornEntry&) {
-      warn(place + "an entry cut short by a crash or a full disk: skipped");
+      warn(cutShort());
     } catch (const EntryError& error) {
       if (whole) {
-        throw JournalError(place + error.what());
+        throw JournalError(name + ":" + lineShown + ": " + error.what());
       }
-      warn(place + "an entry cut short by a crash or a full disk: skipped");
+      warn(cutShort());
     }
     line.clear();
   };
   const auto extend = [&](std::string_view part) {
     if (line.size() + part.size() > kLongestJournalLine) {
-      throw JournalError(name + ":" + std::to_string(lineNumber) + ": a line longer than " +
-                         std::to_string(kLongestJournalLine >> 20) + " MB, which no entry is");
+      throw JournalError(
+          translated("{file}:{line}: a line longer than {size} MB, which no entry is",
+                     {{"file", name},
+                      {"line", std::to_string(lineNumber)},
+                      {"size", std::to_string(kLongestJournalLine >> 20)}}));
     }
     line += part;
   };
@@ -339,7 +355,15 @@ int appendToJournal(const std::filesystem::path& path,
                     const std::function<std::string(int number)>& entryLine) {
   const std::string name = path.string();
   if (path.has_parent_path()) {
-    std::filesystem::create_directories(path.parent_path());
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error) {
+      throw JournalError(translated(
+          // TRANSLATORS: the journal's folder could not be made: what the system says, then
+          // the folder.
+          "filesystem error: cannot create directories: {error} [{folder}]",
+          {{"error", systemErrorText(error.value())}, {"folder", path.parent_path().string()}}));
+    }
   }
   const Descriptor file(
       ::open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
@@ -351,8 +375,8 @@ int appendToJournal(const std::filesystem::path& path,
     throwErrno(name);
   }
   if (!S_ISREG(status.st_mode)) {
-    errno = EINVAL;
-    throwErrno(name + " (not a regular file)");
+    throw std::system_error(EINVAL, systemErrors(),
+                            translated("{file} (not a regular file)", {{"file", name}}));
   }
   lock(file.get(), LOCK_EX);
   // Taken again under the lock: another run may have appended meanwhile.
@@ -366,13 +390,15 @@ int appendToJournal(const std::filesystem::path& path,
   }
   const int last = lastTestNumber(file.get(), size, name);
   if (last >= kLargestTestNumber) {
-    throw JournalError(name + ": it holds test " + std::to_string(last) +
-                       ", the largest number a test can have: start another journal");
+    throw JournalError(translated(
+        "{file}: it holds test {number}, the largest number a test can have: start another journal",
+        {{"file", name}, {"number", std::to_string(last)}}));
   }
   const std::string entry = entryLine(last + 1);
   if (entry.size() > kLongestJournalLine) {
-    throw JournalError(name + ": an entry longer than " +
-                       std::to_string(kLongestJournalLine >> 20) + " MB, which no reader takes");
+    throw JournalError(
+        translated("{file}: an entry longer than {size} MB, which no reader takes",
+                   {{"file", name}, {"size", std::to_string(kLongestJournalLine >> 20)}}));
   }
   std::string bytes = lastByte == '\n' ? "" : "\n";
   bytes += entry;

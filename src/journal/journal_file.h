@@ -80,8 +80,9 @@ class JournalReader {
 // one write under an advisory lock, then syncs it to the disk; its folder is made when
 // missing. An entry cut short before it is left where it stands, the new one on a line of its
 // own. Gives the number; throws std::system_error when the entry could not be written whole,
-// and then leaves none of it, or JournalError once the journal holds test kLargestTestNumber or
-// for an entry longer than kLongestJournalLine, which the readers would refuse.
+// and then leaves none of it, or JournalError when its folder cannot be made, once the journal
+// holds test kLargestTestNumber or for an entry longer than kLongestJournalLine, which the
+// readers would refuse.
 int appendToJournal(const std::filesystem::path& path,
                     const std::function<std::string(int number)>& entryLine);
 

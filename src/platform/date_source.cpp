@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "language.h"
+
 namespace couteau {
 
 std::string SystemDate::today() {
@@ -59,7 +61,10 @@ std::optional<std::string> dateOfDateTime(const std::string& dateTime) {
 }
 
 std::string dateProblem(const std::string& date) {
-  const std::string notTheForm = "not a date of the form MM-DD-YYYY (for example 12-31-2026)";
+  const std::string notTheForm =
+      // TRANSLATORS: the date of --date, typed as month-day-year whatever the language; keep
+      // MM-DD-YYYY and the example as they are.
+      translated("not a date of the form MM-DD-YYYY (for example 12-31-2026)");
   if (date.size() != 10 || date[2] != '-' || date[5] != '-') {
     return notTheForm;
   }
@@ -79,14 +84,17 @@ std::string dateProblem(const std::string& date) {
   const int day = fields[1];
   const int year = fields[2];
   if (month < 1 || month > 12) {
-    return "the date does not exist: there is no month " + date.substr(0, 2);
+    return translated("the date does not exist: there is no month {month}",
+                      {{"month", date.substr(0, 2)}});
   }
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   const int monthDays[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const int days = monthDays[month - 1];
   if (day < 1 || day > days) {
-    return "the date does not exist: month " + date.substr(0, 2) + " of " + date.substr(6) +
-           " has " + std::to_string(days) + " days";
+    return translated(
+        // TRANSLATORS: the month as typed (02), its year (2027) and its number of days.
+        "the date does not exist: month {month} of {year} has {days} days",
+        {{"month", date.substr(0, 2)}, {"year", date.substr(6)}, {"days", std::to_string(days)}});
   }
   return {};
 }

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "installed_folder.h"
+#include "language.h"
+#include "system_errors.h"
 
 namespace couteau {
 
@@ -36,23 +38,26 @@ std::uint64_t endOf(std::uint64_t offset, std::uint64_t length) {
 std::string elfFileProblem(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
-    return std::strerror(errno);
+    return systemErrorText(errno);
   }
   if (!S_ISREG(status.st_mode)) {
-    return "not a regular file";
+    // TRANSLATORS: what is wrong with a module of the program (a .so file), after its name.
+    return translated("not a regular file");
   }
   const auto size = static_cast<std::uint64_t>(status.st_size);
   ElfW(Ehdr) header{};
   const std::size_t present = std::min<std::uint64_t>(size, sizeof header);
   if (!readAt(fd, &header, present, 0)) {
-    return "cannot be read";
+    return translated("cannot be read");
   }
   if (std::memcmp(header.e_ident, ELFMAG, std::min<std::size_t>(present, SELFMAG)) != 0) {
-    return "not an ELF file";
+    return translated("not an ELF file");
   }
   const auto cutShort = [&](std::uint64_t needed) {
-    return "cut short: " + std::to_string(size) + " bytes where its headers need " +
-           std::to_string(needed);
+    // TRANSLATORS: a module's file cut short: its size, then the size its headers tell.
+    return translatedCount("cut short: {count} bytes where its headers need {needed}",
+                           "cut short: {count} bytes where its headers need {needed}", size,
+                           {{"needed", std::to_string(needed)}});
   };
   if (present < sizeof header) {
     return cutShort(sizeof header);
@@ -60,7 +65,7 @@ std::string elfFileProblem(int fd) {
   if (header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
       header.e_phentsize != sizeof(ElfW(Phdr)) ||
       (header.e_shnum != 0 && header.e_shentsize != sizeof(ElfW(Shdr)))) {
-    return "not an ELF file of this machine's word size";
+    return translated("not an ELF file of this machine's word size");
   }
   // dlopen maps every loaded segment as the program headers place it in the file: a page of
   // it past the end of a file cut short kills the program with SIGBUS at the first touch.
@@ -73,7 +78,7 @@ std::string elfFileProblem(int fd) {
   }
   std::vector<ElfW(Phdr)> segments(header.e_phnum);
   if (!readAt(fd, segments.data(), segments.size() * sizeof(ElfW(Phdr)), header.e_phoff)) {
-    return "cannot be read";
+    return translated("cannot be read");
   }
   for (const ElfW(Phdr) & segment : segments) {
     if (segment.p_type == PT_LOAD) {
@@ -89,7 +94,7 @@ std::string moduleFileProblem(const std::string& path) {
   // Without blocking: a FIFO planted in the module's place is refused, not waited on.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    return std::strerror(errno);
+    return systemErrorText(errno);
   }
   std::string problem = elfFileProblem(fd);
   ::close(fd);

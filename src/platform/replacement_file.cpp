@@ -8,15 +8,17 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
+
+#include "language.h"
+#include "system_errors.h"
 
 namespace couteau {
 
 namespace {
 
 [[noreturn]] void throwErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
+  throw std::system_error(errno, systemErrors(), what);
 }
 
 std::filesystem::path folderOf(const std::filesystem::path& path) {
@@ -98,11 +100,11 @@ std::filesystem::path linkTarget(const std::filesystem::path& path) {
     }
     const std::filesystem::path next = std::filesystem::read_symlink(target, error);
     if (error) {
-      throw std::system_error(error, target.string());
+      throw std::system_error(error.value(), systemErrors(), target.string());
     }
     target = next.is_absolute() ? next : folderOf(target) / next;
   }
-  throw std::system_error(ELOOP, std::generic_category(), path.string());
+  throw std::system_error(ELOOP, systemErrors(), path.string());
 }
 
 bool writtenStraightInto(const std::filesystem::path& path) {
@@ -115,29 +117,34 @@ std::string outputFileProblem(const std::filesystem::path& path, OutputKind kind
   try {
     target = linkTarget(path);
   } catch (const std::system_error& error) {
-    return std::strerror(error.code().value());
+    return systemErrorText(error.code().value());
   }
   const std::filesystem::path folder = folderOf(target);
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) {
-    return errno == ENOENT ? "the folder " + folder.string() + " does not exist"
-                           : folder.string() + ": " + std::strerror(errno);
+    const int error = errno;
+    return error == ENOENT
+               ? translated("the folder {folder} does not exist", {{"folder", folder.string()}})
+               : folder.string() + ": " + systemErrorText(error);
   }
   if (!S_ISDIR(status.st_mode)) {
-    return folder.string() + " is not a folder";
+    return translated("{folder} is not a folder", {{"folder", folder.string()}});
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    return "cannot write in the folder " + folder.string() + ": " + std::strerror(errno);
+    const std::string error = systemErrorText(errno);
+    return translated("cannot write in the folder {folder}: {error}",
+                      {{"folder", folder.string()}, {"error", error}});
   }
   if (::stat(target.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
-      return "it is a folder";
+      // TRANSLATORS: what is wrong with an output file, after its name.
+      return translated("it is a folder");
     }
     if (kind == OutputKind::Replaced && !S_ISREG(status.st_mode)) {
-      return "it is not a regular file";
+      return translated("it is not a regular file");
     }
     if (::access(target.c_str(), W_OK) != 0) {
-      return std::strerror(errno);
+      return systemErrorText(errno);
     }
   }
   return {};

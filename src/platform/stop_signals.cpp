@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "keyboard.h"
+#include "language.h"
+#include "system_errors.h"
 
 namespace couteau {
 
@@ -45,8 +47,8 @@ void onSignal(int number, siginfo_t* info, void*) {
   errno = saved;
 }
 
-[[noreturn]] void throwSystemError(const char* what) {
-  throw std::system_error(errno, std::generic_category(), what);
+[[noreturn]] void throwSystemError(int error, const std::string& what) {
+  throw std::system_error(error, systemErrors(), what);
 }
 
 }  // namespace
@@ -54,7 +56,8 @@ void onSignal(int number, siginfo_t* info, void*) {
 StopSignals::StopSignals() {
   std::array<int, 2> wake{};
   if (pipe2(wake.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
-    throwSystemError("cannot make the stop signals' pipe");
+    const int error = errno;
+    throwSystemError(error, translated("cannot make the stop signals' pipe"));
   }
   nudgeSignal = SIGRTMIN;
   sigevent event{};
@@ -65,8 +68,7 @@ StopSignals::StopSignals() {
     const int error = errno;
     close(wake[0]);
     close(wake[1]);
-    errno = error;
-    throwSystemError("cannot make the stop signals' timer");
+    throwSystemError(error, translated("cannot make the stop signals' timer"));
   }
   wakeReadFd_ = wake[0];
   wakeWriteFd = wake[1];

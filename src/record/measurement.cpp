@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "language.h"
 #include "last_zone.h"
 
 namespace couteau {
@@ -24,11 +25,6 @@ const char* zoneKey(ZoneForm form) {
   return "edges";
 }
 
-// "1 reading", "3 readings".
-std::string counted(std::size_t count, const std::string& noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
 std::optional<MeasurementProblem> problem(std::string key,
                                           std::string what,
                                           int index = -1,
@@ -36,15 +32,29 @@ std::optional<MeasurementProblem> problem(std::string key,
   return MeasurementProblem{std::move(key), index, inner, std::move(what)};
 }
 
+// How many values the zones of the form take, and how many they have.
+std::string zoneCountProblem(ZoneForm form, std::uint64_t values) {
+  switch (form) {
+    case ZoneForm::Edges:
+      // TRANSLATORS: how many values a test file's zones take, and how many it gives.
+      return translatedCount("2 to 51 edges (1 to 50 zones), not {count} value",
+                             "2 to 51 edges (1 to 50 zones), not {count} values", values);
+    case ZoneForm::Radii:
+      return translatedCount("1 to 50 radii, not {count} value",
+                             "1 to 50 radii, not {count} values", values);
+    case ZoneForm::Slits:
+      break;
+  }
+  return translatedCount("1 to 50 slits, not {count} value", "1 to 50 slits, not {count} values",
+                         values);
+}
+
 std::optional<MeasurementProblem> zonesProblem(const Measurement& test) {
   const char* key = zoneKey(test.zoneForm);
   const auto count = static_cast<int>(test.zonesMm.size());
   const int zones = test.zoneCount();
   if (zones < 1 || zones > kMostZones || (test.zoneForm == ZoneForm::Slits && count % 2 != 0)) {
-    const std::string counts = test.zoneForm == ZoneForm::Edges   ? "2 to 51 edges (1 to 50 zones)"
-                               : test.zoneForm == ZoneForm::Radii ? "1 to 50 radii"
-                                                                  : "1 to 50 slits";
-    return problem(key, counts + ", not " + counted(static_cast<std::size_t>(count), "value"));
+    return problem(key, zoneCountProblem(test.zoneForm, static_cast<std::uint64_t>(count)));
   }
   const double edgeMm = test.diameterMm / 2;
   for (int i = 0; i < count; ++i) {
@@ -53,22 +63,23 @@ std::optional<MeasurementProblem> zonesProblem(const Measurement& test) {
     const int inner = test.zoneForm == ZoneForm::Slits ? i % 2 : -1;
     const double value = test.zonesMm[static_cast<std::size_t>(i)];
     if (!std::isfinite(value)) {
-      return problem(key, "not a finite length", index, inner);
+      return problem(key, translated("not a finite length"), index, inner);
     }
     if (value < 0 || (test.zoneForm == ZoneForm::Radii && value == 0)) {
       return problem(key,
-                     test.zoneForm == ZoneForm::Radii ? "a radius must be greater than 0"
-                                                      : "an edge must be 0 or more",
+                     test.zoneForm == ZoneForm::Radii
+                         ? translated("a radius must be greater than 0")
+                         : translated("an edge must be 0 or more"),
                      index, inner);
     }
     // Slits may touch, never overlap; everything else increases strictly.
     const bool touching = test.zoneForm == ZoneForm::Slits && inner == 0;
     if (i > 0 && (touching ? value < test.zonesMm[static_cast<std::size_t>(i - 1)]
                            : value <= test.zonesMm[static_cast<std::size_t>(i - 1)])) {
-      return problem(key, "does not increase from the centre outwards", index, inner);
+      return problem(key, translated("does not increase from the centre outwards"), index, inner);
     }
     if (value > edgeMm) {
-      return problem(key, "beyond the mirror's edge (half the diameter)", index, inner);
+      return problem(key, translated("beyond the mirror's edge (half the diameter)"), index, inner);
     }
   }
   return std::nullopt;
@@ -77,25 +88,33 @@ std::optional<MeasurementProblem> zonesProblem(const Measurement& test) {
 std::optional<MeasurementProblem> readingsProblem(const Measurement& test) {
   const auto series = static_cast<int>(test.readingsMm.size());
   if (series < 1 || series > kMostSeries) {
-    return problem("readings", "1 to 100 series, not " + std::to_string(series));
+    return problem("readings",
+                   translated("1 to 100 series, not {count}", {{"count", std::to_string(series)}}));
   }
   const int zones = test.zoneCount();
   std::vector<bool> read(static_cast<std::size_t>(zones), false);
   for (int s = 0; s < series; ++s) {
     const std::vector<double>& row = test.readingsMm[static_cast<std::size_t>(s)];
     if (static_cast<int>(row.size()) != zones) {
-      return problem("readings",
-                     "series " + std::to_string(s + 1) + " has " + counted(row.size(), "reading") +
-                         ", not " + std::to_string(zones) + " (one per zone)",
-                     s);
+      return problem(
+          "readings",
+          // TRANSLATORS: a row of readings of a test file: its number, how many readings it
+          // has, and how many zones the test has.
+          translatedCount("series {series} has {count} reading, not {zones} (one per zone)",
+                          "series {series} has {count} readings, not {zones} (one per zone)",
+                          row.size(),
+                          {{"series", std::to_string(s + 1)}, {"zones", std::to_string(zones)}}),
+          s);
     }
     for (int z = 0; z < zones; ++z) {
       const double value = row[static_cast<std::size_t>(z)];
       if (std::isinf(value)) {
-        return problem("readings",
-                       "series " + std::to_string(s + 1) + ", zone " + std::to_string(z + 1) +
-                           ": not a finite number or nan",
-                       s, z);
+        return problem(
+            "readings",
+            // TRANSLATORS: keep nan, the word a test file writes for a zone not read.
+            translated("series {series}, zone {zone}: not a finite number or nan",
+                       {{"series", std::to_string(s + 1)}, {"zone", std::to_string(z + 1)}}),
+            s, z);
       }
       if (!std::isnan(value)) {
         read[static_cast<std::size_t>(z)] = true;
@@ -104,7 +123,8 @@ std::optional<MeasurementProblem> readingsProblem(const Measurement& test) {
   }
   for (int z = 0; z < zones; ++z) {
     if (!read[static_cast<std::size_t>(z)]) {
-      return problem("readings", "zone " + std::to_string(z + 1) + " is read in no series");
+      return problem("readings", translated("zone {zone} is read in no series",
+                                            {{"zone", std::to_string(z + 1)}}));
     }
   }
   return std::nullopt;
@@ -169,19 +189,19 @@ double Measurement::zoneRadiusMm(int zone) const {
 
 std::optional<MeasurementProblem> measurementProblem(const Measurement& test) {
   if (!(test.diameterMm > 0 && std::isfinite(test.diameterMm))) {
-    return problem("diameter", "must be a length greater than 0");
+    return problem("diameter", translated("must be a length greater than 0"));
   }
   if (!(test.radiusMm > 0 && std::isfinite(test.radiusMm))) {
-    return problem("radius", "must be a length greater than 0");
+    return problem("radius", translated("must be a length greater than 0"));
   }
   if (!std::isfinite(test.targetConic)) {
-    return problem("target", "must be a finite number");
+    return problem("target", translated("must be a finite number"));
   }
   if (!(test.obstructionMm >= 0 && test.obstructionMm < test.diameterMm)) {
-    return problem("obstruction", "must be 0 or more and smaller than the diameter");
+    return problem("obstruction", translated("must be 0 or more and smaller than the diameter"));
   }
   if (!test.date.empty() && !isIsoDate(test.date)) {
-    return problem("date", "not a date or date-time");
+    return problem("date", translated("not a date or date-time"));
   }
   if (auto zones = zonesProblem(test)) {
     return zones;
@@ -189,16 +209,23 @@ std::optional<MeasurementProblem> measurementProblem(const Measurement& test) {
   // The conic's sag h² / (R (1 + sqrt(1 - (1 + K) h² / R²))) must exist out to the last zone.
   const double outerMm = test.zoneOuterMm(test.zoneCount() - 1);
   if (!((1 + test.targetConic) * outerMm * outerMm < test.radiusMm * test.radiusMm)) {
-    return problem("radius", "too short for the target conic to reach the outermost zone");
+    return problem("radius",
+                   translated("too short for the target conic to reach the outermost zone"));
   }
   return readingsProblem(test);
 }
 
 std::string problemText(const MeasurementProblem& problem) {
   // A row of readings is named in the text itself; a zone value by its place in the list.
-  const bool value = problem.key != "readings" && problem.index >= 0;
-  return problem.key + ": " + problem.what +
-         (value ? " (value " + std::to_string(problem.index + 1) + ")" : std::string());
+  if (problem.key == "readings" || problem.index < 0) {
+    // TRANSLATORS: a key of a test file, as written there, and what is wrong with its value;
+    // then the same for the value at a place in its list (value 3).
+    return translated("{key}: {problem}", {{"key", problem.key}, {"problem", problem.what}});
+  }
+  return translated("{key}: {problem} (value {index})",
+                    {{"key", problem.key},
+                     {"problem", problem.what},
+                     {"index", std::to_string(problem.index + 1)}});
 }
 
 bool isIsoDate(const std::string& text) {
@@ -250,43 +277,47 @@ double shortestDecimal(float value) {
 
 std::optional<std::string> screensMisfit(const Measurement& test) {
   if (test.zoneForm == ZoneForm::Radii) {
-    return "its zones are given by their radii, not by a mask's edges";
+    // TRANSLATORS: why a test measured elsewhere cannot be shown at the screens as if typed
+    // there, told of the test ("it").
+    return translated("its zones are given by their radii, not by a mask's edges");
   }
   if (test.zoneForm == ZoneForm::Slits) {
-    return "its zones are slits, not a mask's contiguous edges";
+    return translated("its zones are slits, not a mask's contiguous edges");
   }
   if (test.zonesMm.empty() || test.zonesMm.front() != 0) {
-    return "its zones do not start at the centre";
+    return translated("its zones do not start at the centre");
   }
   if (test.zoneCount() < 1 || test.zoneCount() > 6) {
-    return "it has " + counted(static_cast<std::size_t>(std::max(0, test.zoneCount())), "zone") +
-           ", the screens 1 to 6";
+    return translatedCount("it has {count} zone, the screens 1 to 6",
+                           "it has {count} zones, the screens 1 to 6",
+                           static_cast<std::uint64_t>(std::max(0, test.zoneCount())));
   }
   if (test.readingsMm.size() != 2) {
-    return "it has " + std::to_string(test.readingsMm.size()) + " series, the screens two";
+    return translatedCount("it has {count} series, the screens two",
+                           "it has {count} series, the screens two", test.readingsMm.size());
   }
   for (const std::vector<double>& series : test.readingsMm) {
     for (const double reading : series) {
       if (std::isnan(reading)) {
-        return "a zone is not read in both series";
+        return translated("a zone is not read in both series");
       }
       // The screens' fields take digits and a point.
       if (reading < 0) {
-        return "it has a negative reading, the screens none";
+        return translated("it has a negative reading, the screens none");
       }
     }
   }
   if (test.unit == LengthUnit::Inch) {
-    return "it is in inches, the screens in millimetres";
+    return translated("it is in inches, the screens in millimetres");
   }
   if (test.source == Source::Moving) {
-    return "its source moves with the knife, the screens' stays fixed";
+    return translated("its source moves with the knife, the screens' stays fixed");
   }
   if (test.gauge == Gauge::Inward) {
-    return "its gauge reads inward, the screens' outward";
+    return translated("its gauge reads inward, the screens' outward");
   }
   if (test.targetConic != -1) {
-    return "it aims at another conic than the screens' paraboloid";
+    return translated("it aims at another conic than the screens' paraboloid");
   }
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cp437.h"
+#include "language.h"
 
 namespace couteau {
 
@@ -43,14 +44,15 @@ nlohmann::json readingJson(double value) {
 const nlohmann::json& member(const nlohmann::json& object, std::string_view name) {
   const auto found = object.find(name);
   if (found == object.end()) {
-    throw MeasurementJsonError(std::string(name) + " is missing");
+    // TRANSLATORS: {name} is a member of a journal's line, as written there.
+    throw MeasurementJsonError(translated("{name} is missing", {{"name", std::string(name)}}));
   }
   return *found;
 }
 
 double numberOf(const nlohmann::json& json, std::string_view name) {
   if (!json.is_number()) {
-    throw MeasurementJsonError(std::string(name) + ": not a number");
+    throw MeasurementJsonError(translated("{name}: not a number", {{"name", std::string(name)}}));
   }
   return json.get<double>();
 }
@@ -58,7 +60,7 @@ double numberOf(const nlohmann::json& json, std::string_view name) {
 std::string textOf(const nlohmann::json& object, std::string_view name) {
   const auto* text = member(object, name).get_ptr<const std::string*>();
   if (text == nullptr) {
-    throw MeasurementJsonError(std::string(name) + ": not a text");
+    throw MeasurementJsonError(translated("{name}: not a text", {{"name", std::string(name)}}));
   }
   return *text;
 }
@@ -71,12 +73,13 @@ Enum choiceOf(const nlohmann::json& object, std::string_view name, const Names<E
       return entry.value;
     }
   }
-  throw MeasurementJsonError(std::string(name) + ": " + shownText(text) + " is none of its names");
+  throw MeasurementJsonError(translated("{name}: {value} is none of its names",
+                                        {{"name", std::string(name)}, {"value", shownText(text)}}));
 }
 
 std::vector<double> numbersOf(const nlohmann::json& json, std::string_view name, bool nullIsNan) {
   if (!json.is_array()) {
-    throw MeasurementJsonError(std::string(name) + ": not a list");
+    throw MeasurementJsonError(translated("{name}: not a list", {{"name", std::string(name)}}));
   }
   std::vector<double> values;
   values.reserve(json.size());
@@ -114,14 +117,15 @@ nlohmann::json measurementJson(const Measurement& test) {
 
 Measurement measurementFromJson(const nlohmann::json& object) {
   if (!object.is_object()) {
-    throw MeasurementJsonError("the measured test is not an object");
+    throw MeasurementJsonError(translated("the measured test is not an object"));
   }
   constexpr std::string_view kMembers[] = {
       "diameterMm", "radiusMm",  "units", "source",   "gauge",   "target",    "obstructionMm",
       "date",       "reference", "note",  "zoneForm", "zonesMm", "readingsMm"};
   for (const auto& item : object.items()) {
     if (std::find(std::begin(kMembers), std::end(kMembers), item.key()) == std::end(kMembers)) {
-      throw MeasurementJsonError(shownText(item.key()) + ": not a member of a measured test");
+      throw MeasurementJsonError(
+          translated("{name}: not a member of a measured test", {{"name", shownText(item.key())}}));
     }
   }
   Measurement test;
@@ -139,7 +143,7 @@ Measurement measurementFromJson(const nlohmann::json& object) {
   test.zonesMm = numbersOf(member(object, "zonesMm"), "zonesMm", false);
   const nlohmann::json& readings = member(object, "readingsMm");
   if (!readings.is_array()) {
-    throw MeasurementJsonError("readingsMm: not a list");
+    throw MeasurementJsonError(translated("{name}: not a list", {{"name", "readingsMm"}}));
   }
   for (const nlohmann::json& row : readings) {
     test.readingsMm.push_back(numbersOf(row, "readingsMm", true));

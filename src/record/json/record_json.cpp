@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cp437.h"
+#include "language.h"
 
 namespace couteau {
 
@@ -171,7 +172,7 @@ void readValue(const nlohmann::json& json, float& value) {
   if (json.is_number()) {
     const double number = json.get<double>();
     if (std::abs(number) > std::numeric_limits<float>::max()) {
-      throw RecordJsonError("a number too large for a float");
+      throw RecordJsonError(translated("a number too large for a float"));
     }
     value = static_cast<float>(number);
     return;
@@ -183,13 +184,13 @@ void readValue(const nlohmann::json& json, float& value) {
                            : (*text == "inf" ? kInfinity : -kInfinity);
     return;
   }
-  throw RecordJsonError("not a number");
+  throw RecordJsonError(translated("not a number"));
 }
 
 void readValue(const nlohmann::json& json, std::string& text) {
   const std::string* utf8Text = json.get_ptr<const std::string*>();
   if (utf8Text == nullptr) {
-    throw RecordJsonError("not a text");
+    throw RecordJsonError(translated("not a text"));
   }
   text = cp437(*utf8Text);
 }
@@ -199,7 +200,7 @@ void readValue(const nlohmann::json& json, ZoneTable& table);
 template <typename T, std::size_t N>
 void readValue(const nlohmann::json& json, std::array<T, N>& values) {
   if (!json.is_array() || json.size() != N) {
-    throw RecordJsonError("not a list of " + std::to_string(N));
+    throw RecordJsonError(translated("not a list of {count}", {{"count", std::to_string(N)}}));
   }
   for (std::size_t i = 0; i < N; ++i) {
     readValue(json[i], values[i]);
@@ -211,19 +212,19 @@ auto memberReader(const nlohmann::json& object) {
   return [&object](std::string_view name, auto& value) {
     const auto member = object.find(name);
     if (member == object.end()) {
-      throw RecordJsonError(std::string(name) + " is missing");
+      throw RecordJsonError(translated("{name} is missing", {{"name", std::string(name)}}));
     }
     try {
       readValue(*member, value);
     } catch (const RecordJsonError& error) {
-      throw RecordJsonError(std::string(name) + ": " + error.what());
+      throw RecordJsonError(memberProblem(name, error.what()));
     }
   };
 }
 
 void readValue(const nlohmann::json& json, ZoneTable& table) {
   if (!json.is_object()) {
-    throw RecordJsonError("not an object");
+    throw RecordJsonError(translated("not an object"));
   }
   forEachColumn(table, memberReader(json));
 }
@@ -240,9 +241,16 @@ std::string recordJson(const MirrorTest& test) {
   return out;
 }
 
+std::string memberProblem(std::string_view member, std::string_view problem) {
+  // TRANSLATORS: a member of a JSON object (its name as written there), and what is wrong
+  // with it.
+  return translated("{member}: {problem}",
+                    {{"member", std::string(member)}, {"problem", std::string(problem)}});
+}
+
 MirrorTest recordFromJson(const nlohmann::json& object) {
   if (!object.is_object()) {
-    throw RecordJsonError("the record is not an object");
+    throw RecordJsonError(translated("the record is not an object"));
   }
   MirrorTest test;
   forEachField(test, memberReader(object));

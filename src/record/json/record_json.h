@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "mirror_record.h"
 
@@ -20,5 +21,9 @@ struct RecordJsonError : std::runtime_error {
 
 // The record recordJson wrote, every float bit for bit (a NaN as the quiet one).
 MirrorTest recordFromJson(const nlohmann::json& object);
+
+// What is wrong with a member of a JSON object, in the texts' language, after its name as the
+// object writes it: "zoneTable: md1: not a number" once nested.
+std::string memberProblem(std::string_view member, std::string_view problem);
 
 }  // namespace couteau

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <limits>
 
+#include "language.h"
+
 namespace couteau {
 
 namespace {
@@ -24,27 +26,29 @@ constexpr std::array<std::string_view, 3> kZoneKeys{"edges", "radii", "slits"};
 std::string typeName(const toml::node& node) {
   switch (node.type()) {
     case toml::node_type::string:
-      return "a string";
+      // TRANSLATORS: what a value of a test file is, where a message tells what it should be ("a
+      // number, not a string").
+      return translated("a string");
     case toml::node_type::integer:
-      return "an integer";
+      return translated("an integer");
     case toml::node_type::floating_point:
-      return "a number";
+      return translated("a number");
     case toml::node_type::boolean:
-      return "a boolean";
+      return translated("a boolean");
     case toml::node_type::date:
-      return "a date";
+      return translated("a date");
     case toml::node_type::time:
-      return "a time";
+      return translated("a time");
     case toml::node_type::date_time:
-      return "a date-time";
+      return translated("a date-time");
     case toml::node_type::array:
-      return "an array";
+      return translated("an array");
     case toml::node_type::table:
-      return "a table";
+      return translated("a table");
     case toml::node_type::none:
       break;
   }
-  return "nothing";
+  return translated("nothing");
 }
 
 std::string twoDigits(int value) {
@@ -136,6 +140,46 @@ std::optional<double> numberValue(const toml::node& node) {
   return std::nullopt;
 }
 
+// Where an element at fault stands in a key's value: in the value itself, or in the pair of a
+// slit or the row of a series, numbered from 1.
+struct Within {
+  enum class Kind { Value, Slit, Series } kind = Kind::Value;
+  std::size_t number = 0;
+};
+
+// That the element is `type`, not an array.
+std::string notAnArray(Within within, const std::string& type) {
+  const std::string number = std::to_string(within.number);
+  switch (within.kind) {
+    case Within::Kind::Slit:
+      return translated("slit {slit} is an array, not {type}", {{"slit", number}, {"type", type}});
+    case Within::Kind::Series:
+      return translated("series {series} is an array, not {type}",
+                        {{"series", number}, {"type", type}});
+    case Within::Kind::Value:
+      break;
+  }
+  return translated("an array, not {type}", {{"type", type}});
+}
+
+// That the value at `place` (from 1) in the element's list is `type`, not a number.
+std::string notANumber(Within within, std::size_t place, const std::string& type) {
+  const std::string number = std::to_string(within.number);
+  const std::string index = std::to_string(place);
+  switch (within.kind) {
+    case Within::Kind::Slit:
+      // TRANSLATORS: {value} is the place of a value in its list (value 3 of series 2).
+      return translated("slit {slit} value {value} is a number, not {type}",
+                        {{"slit", number}, {"value", index}, {"type", type}});
+    case Within::Kind::Series:
+      return translated("series {series} value {value} is a number, not {type}",
+                        {{"series", number}, {"value", index}, {"type", type}});
+    case Within::Kind::Value:
+      break;
+  }
+  return translated("value {value} is a number, not {type}", {{"value", index}, {"type", type}});
+}
+
 // The parsed file, and the messages that name its lines.
 class FileReader {
  public:
@@ -143,8 +187,13 @@ class FileReader {
       : table_(table), fileName_(fileName) {}
 
   [[noreturn]] void fail(std::size_t line, std::string_view key, const std::string& what) const {
-    throw MeasurementFileError(fileName_ + ":" + std::to_string(line) + ": key " + keyText(key) +
-                               ": " + what);
+    throw MeasurementFileError(
+        // TRANSLATORS: a fault of a test file: keep "{file}:{line}: " as it is, the place editors
+        // read; {key} is the key as the file writes it, {problem} what is wrong with its value.
+        translated("{file}:{line}: key {key}: {problem}", {{"file", fileName_},
+                                                           {"line", std::to_string(line)},
+                                                           {"key", keyText(key)},
+                                                           {"problem", what}}));
   }
   [[noreturn]] void fail(const toml::node& node,
                          std::string_view key,
@@ -154,11 +203,12 @@ class FileReader {
 
   const toml::node* find(std::string_view key) const { return table_.get(key); }
 
-  const toml::node& required(std::string_view key, const std::string& what) const {
+  // The key's node; `missing` tells what is missing when it is not there.
+  const toml::node& required(std::string_view key, const std::string& missing) const {
     const toml::node* node = find(key);
     if (node == nullptr) {
       // A missing key has no line of its own: the message points at the file's start.
-      fail(1, key, "missing: " + what);
+      fail(1, key, missing);
     }
     return *node;
   }
@@ -174,21 +224,21 @@ class FileReader {
       }
     }
     if (unknown != nullptr) {
-      fail(unknown->source().begin.line, unknown->str(), "not a key of a test file");
+      fail(unknown->source().begin.line, unknown->str(), translated("not a key of a test file"));
     }
   }
 
-  double number(const toml::node& node, std::string_view key, const std::string& where) const {
+  double number(const toml::node& node, std::string_view key) const {
     const std::optional<double> value = numberValue(node);
     if (!value) {
-      fail(node, key, where + "a number, not " + typeName(node));
+      fail(node, key, translated("a number, not {type}", {{"type", typeName(node)}}));
     }
     return *value;
   }
 
   double number(std::string_view key, double byDefault) const {
     const toml::node* node = find(key);
-    return node == nullptr ? byDefault : number(*node, key, "");
+    return node == nullptr ? byDefault : number(*node, key);
   }
 
   std::string text(std::string_view key) const {
@@ -199,27 +249,28 @@ class FileReader {
     if (const auto* value = node->as_string()) {
       return value->get();
     }
-    fail(*node, key, "a string, not " + typeName(*node));
+    fail(*node, key, translated("a string, not {type}", {{"type", typeName(*node)}}));
   }
 
   // The key's value among `names`, as its index; 0 when the key is not there.
-  template <std::size_t N>
-  std::size_t choice(std::string_view key, const std::array<std::string_view, N>& names) const {
+  std::size_t choice(std::string_view key, const std::array<std::string_view, 2>& names) const {
     const toml::node* node = find(key);
     if (node == nullptr) {
       return 0;
     }
     const std::string value = text(key);
-    for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
       if (value == names[i]) {
         return i;
       }
     }
-    std::string listed;
-    for (std::size_t i = 0; i < N; ++i) {
-      listed += (i == 0 ? "\"" : i + 1 == N ? " or \"" : ", \"") + std::string(names[i]) + "\"";
-    }
-    fail(*node, key, quoted(value) + " is not " + listed);
+    fail(*node, key,
+         // TRANSLATORS: a text of a test file that is neither of the two its key takes; the two
+         // are written as the file writes them.
+         translated("{value} is not \"{first}\" or \"{second}\"",
+                    {{"value", quoted(value)},
+                     {"first", std::string(names[0])},
+                     {"second", std::string(names[1])}}));
   }
 
   std::string date() const {
@@ -236,16 +287,16 @@ class FileReader {
              (when.offset ? isoOffset(*when.offset) : std::string());
     }
     fail(*node, "date",
-         "a TOML date or date-time (2026-12-01 or 2026-12-01T20:30:00, unquoted), not " +
-             typeName(*node));
+         // TRANSLATORS: keep the two examples as they are: they are written so in the file.
+         translated("a TOML date or date-time (2026-12-01 or 2026-12-01T20:30:00, unquoted), not "
+                    "{type}",
+                    {{"type", typeName(*node)}}));
   }
 
-  const toml::array& array(const toml::node& node,
-                           std::string_view key,
-                           const std::string& where) const {
+  const toml::array& array(const toml::node& node, std::string_view key, Within within = {}) const {
     const toml::array* values = node.as_array();
     if (values == nullptr) {
-      fail(node, key, where + "an array, not " + typeName(node));
+      fail(node, key, notAnArray(within, typeName(node)));
     }
     return *values;
   }
@@ -253,15 +304,14 @@ class FileReader {
   std::vector<double> numbers(const toml::array& values,
                               std::string_view key,
                               double scale,
-                              const std::string& where) const {
+                              Within within = {}) const {
     std::vector<double> result;
     result.reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
       // The message is made only for a value at fault: a file holds thousands of readings.
       const std::optional<double> value = numberValue(values[i]);
       if (!value) {
-        fail(values[i], key,
-             where + "value " + std::to_string(i + 1) + " is a number, not " + typeName(values[i]));
+        fail(values[i], key, notANumber(within, i + 1, typeName(values[i])));
       }
       result.push_back(scale * *value);
     }
@@ -303,24 +353,27 @@ void readZones(const FileReader& file, Measurement& test, double scale) {
     }
     if (form != nullptr) {
       file.fail(*file.find(key), key,
-                "a second form of zones beside " + std::string(*form) + ": give one of them");
+                // TRANSLATORS: {form} is the key of the other form (edges, radii or slits).
+                translated("a second form of zones beside {form}: give one of them",
+                           {{"form", std::string(*form)}}));
     }
     form = &key;
   }
   if (form == nullptr) {
-    file.fail(1, "edges", "missing: the zones, as edges, radii or slits");
+    // TRANSLATORS: keep edges, radii and slits: the keys of a test file.
+    file.fail(1, "edges", translated("missing: the zones, as edges, radii or slits"));
   }
-  const toml::array& values = file.array(*file.find(*form), *form, "");
+  const toml::array& values = file.array(*file.find(*form), *form);
   if (*form == "slits") {
     test.zoneForm = ZoneForm::Slits;
     for (std::size_t i = 0; i < values.size(); ++i) {
-      const std::string slit = "slit " + std::to_string(i + 1) + " ";
-      const toml::array& edges = file.array(values[i], *form, slit + "is ");
+      const Within slit{Within::Kind::Slit, i + 1};
+      const toml::array& edges = file.array(values[i], *form, slit);
       if (edges.size() != 2) {
         file.fail(values[i], *form,
-                  slit + "has " + std::to_string(edges.size()) +
-                      (edges.size() == 1 ? " value" : " values") +
-                      ", not its inner and outer edge");
+                  translatedCount("slit {slit} has {count} value, not its inner and outer edge",
+                                  "slit {slit} has {count} values, not its inner and outer edge",
+                                  edges.size(), {{"slit", std::to_string(i + 1)}}));
       }
       for (const double edge : file.numbers(edges, *form, scale, slit)) {
         test.zonesMm.push_back(edge);
@@ -329,17 +382,18 @@ void readZones(const FileReader& file, Measurement& test, double scale) {
     return;
   }
   test.zoneForm = *form == "edges" ? ZoneForm::Edges : ZoneForm::Radii;
-  test.zonesMm = file.numbers(values, *form, scale, "");
+  test.zonesMm = file.numbers(values, *form, scale);
 }
 
 void readReadings(const FileReader& file, Measurement& test, double scale) {
   const toml::array& rows = file.array(
-      file.required("readings", "one row per series, one reading per zone"), "readings", "");
+      file.required("readings", translated("missing: one row per series, one reading per zone")),
+      "readings");
   test.readingsMm.reserve(rows.size());
   for (std::size_t s = 0; s < rows.size(); ++s) {
-    const std::string series = "series " + std::to_string(s + 1) + " ";
+    const Within series{Within::Kind::Series, s + 1};
     test.readingsMm.push_back(
-        file.numbers(file.array(rows[s], "readings", series + "is "), "readings", scale, series));
+        file.numbers(file.array(rows[s], "readings", series), "readings", scale, series));
   }
 }
 
@@ -387,8 +441,12 @@ Measurement measurementFromToml(std::string_view text, const std::string& fileNa
   try {
     table = toml::parse(text, std::string_view(fileName));
   } catch (const toml::parse_error& error) {
-    throw MeasurementFileError(fileName + ":" + std::to_string(error.source().begin.line) +
-                               ": not TOML: " + escaped(error.description(), false));
+    // TRANSLATORS: keep "{file}:{line}: " as it is, the place editors read; {description}
+    // is what the TOML reader found wrong, in English.
+    throw MeasurementFileError(translated("{file}:{line}: not TOML: {description}",
+                                          {{"file", fileName},
+                                           {"line", std::to_string(error.source().begin.line)},
+                                           {"description", escaped(error.description(), false)}}));
   }
   const FileReader file(table, fileName);
   file.refuseUnknownKeys();
@@ -397,9 +455,11 @@ Measurement measurementFromToml(std::string_view text, const std::string& fileNa
   test.unit = file.choice("units", kUnitNames) == 1 ? LengthUnit::Inch : LengthUnit::Millimetre;
   const double scale = test.unit == LengthUnit::Inch ? kMmPerInch : 1;
   test.diameterMm =
-      scale * file.number(file.required("diameter", "the mirror's diameter"), "diameter", "");
+      scale * file.number(file.required("diameter", translated("missing: the mirror's diameter")),
+                          "diameter");
   test.radiusMm =
-      scale * file.number(file.required("radius", "the radius of curvature"), "radius", "");
+      scale * file.number(file.required("radius", translated("missing: the radius of curvature")),
+                          "radius");
   test.source = file.choice("source", kSourceNames) == 1 ? Source::Moving : Source::Fixed;
   test.gauge = file.choice("gauge", kGaugeNames) == 1 ? Gauge::Inward : Gauge::Outward;
   test.targetConic = file.number("target", -1);
@@ -419,11 +479,11 @@ Measurement measurementFromToml(std::string_view text, const std::string& fileNa
 Measurement readMeasurementFile(const std::string& path) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) {
-    throw MeasurementFileError(path + ": a folder, not a test file");
+    throw MeasurementFileError(translated("{file}: a folder, not a test file", {{"file", path}}));
   }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    throw MeasurementFileError(path + ": cannot be read");
+    throw MeasurementFileError(translated("{file}: cannot be read", {{"file", path}}));
   }
   // Read in pieces, so that a small file costs no more than its size.
   std::string text;
@@ -433,10 +493,11 @@ Measurement readMeasurementFile(const std::string& path) {
     text.append(piece.data(), static_cast<std::size_t>(file.gcount()));
   }
   if (file.bad()) {
-    throw MeasurementFileError(path + ": cannot be read");
+    throw MeasurementFileError(translated("{file}: cannot be read", {{"file", path}}));
   }
   if (text.size() > kLargestTestFileBytes) {
-    throw MeasurementFileError(path + ": larger than 1 MB, not a test file");
+    throw MeasurementFileError(
+        translated("{file}: larger than 1 MB, not a test file", {{"file", path}}));
   }
   return measurementFromToml(text, path);
 }
