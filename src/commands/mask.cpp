@@ -165,14 +165,16 @@ void layOutPages(MaskSheet& sheet, double widthMm, double heightMm, const PaperS
 
 }  // namespace
 
-std::vector<double> defaultMaskEdges(float diameterMm) {
+std::vector<double> defaultMaskEdges(double diameterMm) {
   // The entry's own choice, made on the record and then undone.
   const MirrorTest saved = mirrorTest;
-  mirrorTest.diameter = diameterMm;
+  mirrorTest.diameter = static_cast<float>(diameterMm);
   defaultZoneSet();
   std::vector<double> edges;
   for (int i = 1; i <= indexOf(mirrorTest.zoneCount); ++i) {
-    edges.push_back(mirrorTest.zoneTable.hx[i]);
+    // The record's last edge is the mirror's, but for the rounding of its float figures,
+    // which may put it a hair beyond (203.2 mm scaled from 200 mm gives 101.600006).
+    edges.push_back(std::min<double>(mirrorTest.zoneTable.hx[i], diameterMm / 2));
   }
   mirrorTest = saved;
   return edges;
@@ -374,7 +376,7 @@ std::function<int()> defineMask(CLI::App& command) {
       } else if (values->radii) {
         edges = decimalListOption("--radii", *values->radii);
       } else {
-        edges = defaultMaskEdges(static_cast<float>(diameter));
+        edges = defaultMaskEdges(diameter);
       }
       const PaperSize paper = values->paper ? paperOption(*values->paper) : kA4;
       const MaskSheet sheet = maskSheet(diameter, edges, paper);

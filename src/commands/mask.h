@@ -15,7 +15,7 @@ class App;
 namespace couteau {
 
 // The outer edge radii of the zones the program proposes for the diameter.
-std::vector<double> defaultMaskEdges(float diameterMm);
+std::vector<double> defaultMaskEdges(double diameterMm);
 // N zones of equal area.
 std::vector<double> equalAreaEdges(double diameterMm, int zones);
 

@@ -323,7 +323,7 @@ Measurement mirrorOf(const SheetValues& values) {
       value *= scale;
     }
   } else {
-    outer = defaultMaskEdges(static_cast<float>(mirror.diameterMm));
+    outer = defaultMaskEdges(mirror.diameterMm);
   }
   if (!outer.empty()) {
     mirror.zonesMm = {0};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mask.h"
+#include "measurement.h"
 #include "mirror_record.h"
 
 namespace couteau {
@@ -30,6 +31,27 @@ TEST(Mask, DefaultEdgesAreTheEntrysZones) {
   // The record is as it was.
   EXPECT_EQ(mirrorTest.diameter, 123);
   EXPECT_EQ(mirrorTest.zoneCount, 2);
+  mirrorTest = MirrorTest{};
+}
+
+// Scaled in the record's float figures, the last edge may round a hair beyond the mirror's
+// (203.2 mm gives 101.600006): the mask and the sheet would then refuse the program's own zones.
+TEST(Mask, DefaultEdgesStayWithinTheMirror) {
+  for (int tenths = 500; tenths <= 10000; ++tenths) {
+    const double diameter = tenths / 10.0;
+    const std::vector<double> edges = defaultMaskEdges(diameter);
+    ASSERT_FALSE(edges.empty());
+    ASSERT_LE(edges.back(), diameter / 2) << diameter;
+    Measurement mirror;
+    mirror.diameterMm = diameter;
+    mirror.radiusMm = 10 * diameter;
+    mirror.zonesMm = {0};
+    mirror.zonesMm.insert(mirror.zonesMm.end(), edges.begin(), edges.end());
+    mirror.readingsMm = {std::vector<double>(edges.size(), 0.0)};
+    ASSERT_FALSE(measurementProblem(mirror)) << diameter;
+    ASSERT_NO_THROW(maskSheet(diameter, edges, kA4)) << diameter;
+  }
+  EXPECT_EQ(defaultMaskEdges(203.2).back(), 101.6);
   mirrorTest = MirrorTest{};
 }
 
