@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -23,6 +22,7 @@
 #include "run_journal.h"
 #include "runtime.h"
 #include "signal_stops.h"
+#include "system_errors.h"
 #include "terminal_frontend.h"
 #include "window_frontend.h"
 
@@ -69,7 +69,7 @@ bool makeFolder(const std::string& path, std::string& error) {
   if (!code && !std::filesystem::is_directory(path, code)) {
     code = std::make_error_code(std::errc::not_a_directory);
   }
-  error = code.message();
+  error = code ? systemErrorText(code.value()) : std::string();
   return !code;
 }
 
@@ -108,7 +108,7 @@ bool openHeadless(const CommandLine& options, const Display& display, Session& s
   if (!readWhole(*options.keysFile, text)) {
     const std::string reason = errno == EFBIG
                                    ? translated("larger than 16 MB, more than any session types")
-                                   : std::strerror(errno);
+                                   : systemErrorText(errno);
     std::cerr << "couteau: "
               << translated("cannot read the key file {file}: {reason}",
                             {{"file", *options.keysFile}, {"reason", reason}})

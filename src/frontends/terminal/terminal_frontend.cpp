@@ -26,6 +26,7 @@
 #include "language.h"
 #include "sixel_cells.h"
 #include "stop_signals.h"
+#include "system_errors.h"
 #include "terminal_answers.h"
 #include "terminal_cells.h"
 #include "terminal_input.h"
@@ -499,7 +500,7 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::open(const Display& display,
   if (tcgetattr(STDIN_FILENO, &shellModes) != 0) {
     std::cerr << "couteau: "
               << translated("cannot take the terminal: {reason}",
-                            {{"reason", std::strerror(errno)}})
+                            {{"reason", systemErrorText(errno)}})
               << "\n";
     return nullptr;
   }
