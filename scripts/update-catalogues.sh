@@ -61,6 +61,11 @@ for po in po/*.po; do
   [ -f "$po" ] || continue
   msgmerge --quiet --update --backup=none --add-location=file "$po" po/couteau.pot
 done
-# po4a too replaces the template only when a message changed; --force, since it would go by
-# the files' times, which a checkout sets in any order.
+# po4a is made to look at the page whatever the files' times (--force), which a checkout sets
+# in any order; its template is then kept when only its date changed.
+cp po/man/couteau.1.pot "$folder/couteau.1.pot"
 po4a --quiet --force --no-translations po/man/po4a.cfg
+undated "$folder/couteau.1.pot" > "$folder/page-before"
+if undated po/man/couteau.1.pot | cmp -s - "$folder/page-before"; then
+  cp "$folder/couteau.1.pot" po/man/couteau.1.pot
+fi

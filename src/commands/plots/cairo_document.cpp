@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cairo_support.h"
+#include "language.h"
 
 namespace couteau {
 
@@ -87,7 +88,9 @@ std::string CairoDocument::finish() {
   cairo_surface_finish(surface_);
   const cairo_status_t status = cairo_surface_status(surface_);
   if (status != CAIRO_STATUS_SUCCESS || cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(std::string("the drawing failed: ") + cairo_status_to_string(status));
+    // TRANSLATORS: {reason} is cairo's own text, in English.
+    throw std::runtime_error(
+        translated("the drawing failed: {reason}", {{"reason", cairo_status_to_string(status)}}));
   }
   return std::move(bytes_);
 }
