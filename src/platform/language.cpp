@@ -230,7 +230,7 @@ std::string translatedCount(std::string_view singular,
   const Translation* translation = translationOf({}, singular);
   std::string_view text = count == 1 ? singular : plural;
   if (translation != nullptr && !translation->pluralForms.empty()) {
-    const std::size_t form = current->catalogue.formOf(count);
+    const std::size_t form = current->catalogue.pluralFormOf(count);
     text = translation->pluralForms[std::min(form, translation->pluralForms.size() - 1)];
   }
   std::vector<MessageValue> all(values);

@@ -38,7 +38,7 @@ class MessageCatalogue {
   std::size_t size() const { return messages_.size(); }
 
   // The plural form the count takes in the catalogue's language.
-  std::size_t formOf(std::uint64_t count) const { return pluralRule_.formOf(count); }
+  std::size_t pluralFormOf(std::uint64_t count) const { return pluralRule_.formOf(count); }
 
  private:
   explicit MessageCatalogue(PluralRule pluralRule) : pluralRule_(std::move(pluralRule)) {}
