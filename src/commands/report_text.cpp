@@ -81,13 +81,13 @@ std::vector<std::string> tableLines(std::string_view lead,
   std::vector<std::string> lines;
   std::string heading(lead);
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    heading += (c == 0 ? "" : " ") + rightAligned(columns[c].heading, widths[c]);
+    heading.append(c == 0 ? "" : " ").append(rightAligned(columns[c].heading, widths[c]));
   }
   lines.push_back(std::move(heading));
   for (const std::vector<std::string>& row : rows) {
     std::string line(lead);
     for (std::size_t c = 0; c < columns.size() && c < row.size(); ++c) {
-      line += (c == 0 ? "" : " ") + rightAligned(row[c], widths[c]);
+      line.append(c == 0 ? "" : " ").append(rightAligned(row[c], widths[c]));
     }
     lines.push_back(std::move(line));
   }
