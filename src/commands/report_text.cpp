@@ -70,6 +70,7 @@ std::vector<std::string> tableLines(std::string_view lead,
                                     const std::vector<TableColumn>& columns,
                                     const std::vector<std::vector<std::string>>& rows) {
   std::vector<std::size_t> widths;
+  widths.reserve(columns.size());
   for (const TableColumn& column : columns) {
     widths.push_back(displayWidth(column.heading) + column.room);
   }

@@ -270,8 +270,16 @@ def check_terminal(program):
           f"TERM=nonesuch: status {child.exitstatus}, {told!r}")
 
 
+# A build without the window front end says so instead.
+WITHOUT_WINDOW = (["--window"],
+                  "l'interface en fenêtre n'est pas construite (Xlib manquait à la construction)",
+                  "the window front end is not built in (Xlib was missing at build)", "run")
+
+
 def main():
     program = pathlib.Path(sys.argv[1])
+    if sys.argv[2:] == ["--without-window"]:
+        CASES[:] = [WITHOUT_WINDOW if case[0] == ["--window"] else case for case in CASES]
     with tempfile.TemporaryDirectory(prefix="couteau-") as name:
         check_help(program)
         check_refusals(program, pathlib.Path(name))

@@ -328,7 +328,9 @@ TEST(SystemErrors, AreTheSystemsTextsWithNoLanguageAndCompareAsTheGenericOnes) {
   const LanguageScope scope(std::nullopt);
   for (int code = 1; code < 134; ++code) {
     SCOPED_TRACE(code);
-    EXPECT_EQ(systemErrorText(code), std::strerror(code));
+    // strerror's text is copied first: an unknown code's is freed by the next call.
+    const std::string system = std::strerror(code);
+    EXPECT_EQ(systemErrorText(code), system);
     EXPECT_EQ(std::error_code(code, systemErrors()),
               std::error_condition(code, std::generic_category()));
   }
