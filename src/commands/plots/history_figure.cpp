@@ -147,6 +147,12 @@ extern "C" void couteau_draw_history_figure(const HistoryFigure& figure,
   cairo_t* cr = document.context();
   cairo_set_source_rgb(cr, 0, 0, 0);
   drawText(cr, kLeftMm - 10, 14, 4.2, figure.title, -1);
+  // TRANSLATORS: the legend of the history's plot, under its title; {resamples} is a count.
+  drawText(cr, kLeftMm - 10, 19.5, 2.8,
+           translated("Barres : l'intervalle à 68 % de chaque essai sur {resamples} tirages de "
+                      "ses lectures (bootstrap), celui de la précision d'après le P-V",
+                      {{"resamples", std::to_string(figure.resamples)}}),
+           -1);
   constexpr double kPanelMm = 44;
   constexpr double kPitchMm = 63;
   drawPanel(cr, figure, 28, kPanelMm, translated("Précision du bulletin (quatre paraboles)"),
@@ -155,7 +161,7 @@ extern "C" void couteau_draw_history_figure(const HistoryFigure& figure,
             translated("RMS du front d'onde à la meilleure mise au point"), "Lambda/x",
             &HistoryPoint::rmsRatio, &HistoryPoint::rmsBar, NAN);
   drawPanel(cr, figure, 28 + 2 * kPitchMm, kPanelMm,
-            translated("Correction, avec son erreur type (pointillé : la parabole, 100 %)"), "%",
+            translated("Correction (pointillé : la parabole, 100 %)"), "%",
             &HistoryPoint::correctionPercent, &HistoryPoint::correctionBar, 100);
   bytes = document.finish();
 }
