@@ -147,11 +147,14 @@ extern "C" void couteau_draw_history_figure(const HistoryFigure& figure,
   cairo_t* cr = document.context();
   cairo_set_source_rgb(cr, 0, 0, 0);
   drawText(cr, kLeftMm - 10, 14, 4.2, figure.title, -1);
-  // TRANSLATORS: the legend of the history's plot, under its title; {resamples} is a count.
   drawText(cr, kLeftMm - 10, 19.5, 2.8,
-           translated("Barres : l'intervalle à 68 % de chaque essai sur {resamples} tirages de "
-                      "ses lectures (bootstrap), celui de la précision d'après le P-V",
-                      {{"resamples", std::to_string(figure.resamples)}}),
+           // xgettext:no-c-format
+           // TRANSLATORS: the legend of the history's plot, under its title.
+           translatedCount("Barres : l'intervalle à 68 % de chaque essai sur {count} tirage de "
+                           "ses lectures (bootstrap), celui de la précision d'après le P-V",
+                           "Barres : l'intervalle à 68 % de chaque essai sur {count} tirages de "
+                           "ses lectures (bootstrap), celui de la précision d'après le P-V",
+                           figure.resamples),
            -1);
   constexpr double kPanelMm = 44;
   constexpr double kPitchMm = 63;
