@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,40 @@ TEST(HistoryPlot, BarsOnEveryPanel) {
     barred[0].*bar = {barred[0].*value, barred[0].*value};
     barred[2].*bar = {NAN, barred[2].*value};
     EXPECT_EQ(paths(barred), bare + 1) << barred[1].*value;
+  }
+}
+
+// The dots of the points: the filled paths of the SVG, drawn in the page's own coordinates.
+std::vector<std::pair<double, double>> dotsOf(const std::string& svg) {
+  std::vector<std::pair<double, double>> dots;
+  const std::string filled = "fill:rgb(0%,0%,0%);fill-opacity:1;\" d=\"M ";
+  for (std::size_t at = svg.find(filled, svg.find("</defs>")); at != std::string::npos;
+       at = svg.find(filled, at + 1)) {
+    double x = 0;
+    double y = 0;
+    if (std::sscanf(svg.c_str() + at + filled.size(), "%lf %lf", &x, &y) == 2) {
+      dots.emplace_back(x, y);
+    }
+  }
+  return dots;
+}
+
+// A resampled figure may spread away from the test's own: a bar that misses its point still
+// leaves the point on its panel, on the page.
+TEST(HistoryPlot, BarBesideItsPoint) {
+  std::vector<HistoryPoint> points;
+  for (int i = 0; i < 3; ++i) {
+    points.push_back({i + 1, 20800.0 + i, 100.0 + 10 * i, {}, 300.0, {}, 99.0, {}});
+  }
+  points[2].precisionRatio = 1000;
+  points[2].precisionBar = {100, 120};
+  const std::string svg = drawHistoryFigure(historyFigure(200, 2000, points), DocumentKind::Svg);
+  const std::vector<std::pair<double, double>> dots = dotsOf(svg);
+  ASSERT_EQ(dots.size(), 9u);
+  const double pageHeightPt = 210 / 25.4 * 72;
+  for (const auto& [x, y] : dots) {
+    EXPECT_GT(y, 0) << x;
+    EXPECT_LT(y, pageHeightPt) << x;
   }
 }
 

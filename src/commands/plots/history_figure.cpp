@@ -70,9 +70,12 @@ void drawPanel(cairo_t* cr,
   double low = std::isnan(target) ? INFINITY : target;
   double high = std::isnan(target) ? -INFINITY : target;
   for (const HistoryPoint& point : points) {
+    // A resampled figure may spread away from the test's own, its bar then beside the point.
     if (std::isfinite(point.*value)) {
-      low = std::min(low, drawn(point.*bar) ? (point.*bar).low : point.*value);
-      high = std::max(high, drawn(point.*bar) ? (point.*bar).high : point.*value);
+      low = std::min(low,
+                     drawn(point.*bar) ? std::min((point.*bar).low, point.*value) : point.*value);
+      high = std::max(high,
+                      drawn(point.*bar) ? std::max((point.*bar).high, point.*value) : point.*value);
     }
   }
   if (!std::isfinite(low)) {
