@@ -177,7 +177,7 @@ def check_history(program, folder):
     for words in ["Historique du miroir D 200 mm, R 2000 mm",
                   "Précision du bulletin (quatre paraboles)",
                   "RMS du front d'onde à la meilleure mise au point",
-                  "Barres : l'intervalle à 68 % de chaque essai"]:
+                  "Barres : l'intervalle à 68 % de chaque test"]:
         check(words in plots["fr"], f"'{words}' not on the French plot:\n{plots['fr']}")
     check_english(plots["en"], "the plot")
     check_french(plots["fr"], "the plot")

@@ -534,7 +534,7 @@ def history(program):
         text = pdf_text(plot)
         for words in ["Historique du miroir D 200 mm, R 2000 mm", "Précision du bulletin",
                       "RMS du front d'onde", "Correction (pointillé",
-                      "Barres : l'intervalle à 68 % de chaque essai sur 2000 tirages", "Lambda/x"]:
+                      "Barres : l'intervalle à 68 % de chaque test sur 2000 tirages", "Lambda/x"]:
             check(words in text, f"'{words}' not on the plot:\n{text}")
         check(dark_pixels(plot, folder) > 1000, "the plot renders nearly blank")
 

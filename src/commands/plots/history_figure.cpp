@@ -153,9 +153,9 @@ extern "C" void couteau_draw_history_figure(const HistoryFigure& figure,
   drawText(cr, kLeftMm - 10, 19.5, 2.8,
            // xgettext:no-c-format
            // TRANSLATORS: the legend of the history's plot, under its title.
-           translatedCount("Barres : l'intervalle à 68 % de chaque essai sur {count} tirage de "
+           translatedCount("Barres : l'intervalle à 68 % de chaque test sur {count} tirage de "
                            "ses lectures (bootstrap), celui de la précision d'après le P-V",
-                           "Barres : l'intervalle à 68 % de chaque essai sur {count} tirages de "
+                           "Barres : l'intervalle à 68 % de chaque test sur {count} tirages de "
                            "ses lectures (bootstrap), celui de la précision d'après le P-V",
                            figure.resamples),
            -1);
