@@ -46,8 +46,8 @@ TEST(HistoryPlot, ThePointsBars) {
 
 // A mirror of 200 mm at f/5 corrected to 80 % of the paraboloid (K = -0.8) traced exactly, read
 // through four contiguous zones by series that each add the reading noise given, zone by zone:
-// deviations of mean zero, so that each zone's mean is the traced reading, and of the
-// amplitude's size, the same pattern whatever the amplitude.
+// deviations of the amplitude's size, the same pattern whatever the amplitude, whose four
+// series have a mean of zero, so that each zone's mean is then the traced reading.
 JournalTest tracedTest(double noiseMm, std::size_t seriesCount) {
   const testing::Surface undercorrected{2000, -0.8};
   const std::vector<double> edges{0, 36, 66, 83, 100};
@@ -105,7 +105,8 @@ TEST(HistoryPlot, BarsOfSeriesAlikeOrAlone) {
 }
 
 // The bars are the 68 % intervals `analyse --json` gives of the same test: the RMS's in nm
-// turned into Lambda/x, the correction's as they are.
+// turned into Lambda/x, the correction's as they are, and the precision's of the bulletin's
+// largest deviation moved as far as the P-V's ends are from the P-V.
 TEST(HistoryPlot, BarsAreTheAnalysesIntervals) {
   const JournalTest test = tracedTest(0.02, 3);
   const HistoryPoint point = *historyPoint(test);
@@ -119,6 +120,13 @@ TEST(HistoryPlot, BarsAreTheAnalysesIntervals) {
   const nlohmann::json& correction = json["correction"]["percentInterval68"];
   EXPECT_DOUBLE_EQ(point.correctionBar.low, correction[0].get<double>());
   EXPECT_DOUBLE_EQ(point.correctionBar.high, correction[1].get<double>());
+  const double deviationNm = json["bulletin"]["largestDeviationNm"].get<double>();
+  const double peakToValleyNm = json["wavefront"]["peakToValleyNm"].get<double>();
+  const nlohmann::json& peakToValley = json["wavefront"]["peakToValleyNmInterval68"];
+  const auto ratioOf = [&](double endNm) { return 560 / (deviationNm + endNm - peakToValleyNm); };
+  // The bulletin's deviation and precision are floats.
+  EXPECT_NEAR(point.precisionBar.low / ratioOf(peakToValley[1].get<double>()), 1, 1e-6);
+  EXPECT_NEAR(point.precisionBar.high / ratioOf(peakToValley[0].get<double>()), 1, 1e-6);
 }
 
 // Each panel draws a bar for every point that has one, and only for those: each bar is one
