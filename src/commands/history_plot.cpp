@@ -11,32 +11,64 @@
 
 namespace couteau {
 
+namespace {
+
+// The bars of a test's figures: the 68 % intervals of its bootstrap. The bulletin's precision,
+// whose reduction the resamples do not redo, is of its largest deviation from the best
+// parabola, a peak-to-valley figure: its bar is of that deviation moved as the wavefront's
+// peak-to-valley moves over the resamples. A bound of no deviation is an infinite Lambda/x, a
+// bar not drawn.
+void addBars(HistoryPoint& point, const Analysis& analysis, const BootstrapIntervals& intervals) {
+  const double wavelengthNm = AnalysisOptions{}.wavelengthNm;
+  const auto ratioOf = [&](double deviationNm) {
+    return wavelengthNm / std::max(deviationNm, 0.0);
+  };
+  const Interval rms = intervals.disc.rmsNm.within68;
+  point.rmsBar = {ratioOf(rms.high), ratioOf(rms.low)};
+  if (std::isfinite(point.precisionRatio)) {
+    const double deviationNm = wavelengthNm / point.precisionRatio;
+    const Interval peakToValley = intervals.disc.peakToValleyNm.within68;
+    const double peakToValleyNm = analysis.disc.peakToValleyNm;
+    point.precisionBar = {ratioOf(deviationNm + peakToValley.high - peakToValleyNm),
+                          ratioOf(deviationNm + peakToValley.low - peakToValleyNm)};
+  }
+  if (intervals.correctionPercent) {
+    point.correctionBar = {intervals.correctionPercent->within68.low,
+                           intervals.correctionPercent->within68.high};
+  }
+}
+
+}  // namespace
+
 std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
   const std::optional<double> day = localDayNumber(test.date);
   if (!day) {
     return std::nullopt;
   }
   HistoryPoint point{test.number, *day, NAN, {}, NAN, {}, NAN, {}};
+  const auto shown = [](float precision) {
+    return precision > 0 && std::isfinite(precision) ? double{precision} : NAN;
+  };
   // A test file has the bulletin's precision when it is of the screens' shape.
-  float precision = test.measured ? NAN : precisionOf(test.record).lambdaRatio;
+  if (!test.measured) {
+    point.precisionRatio = shown(precisionOf(test.record).lambdaRatio);
+  }
   try {
     const Measurement measured = measurementOf(test);
     const Analysis analysis = analyse(std::span(&measured, 1), {});
     if (test.measured && analysis.bulletin) {
-      precision = analysis.bulletin->precision.lambdaRatio;
+      point.precisionRatio = shown(analysis.bulletin->precision.lambdaRatio);
     }
     point.rmsRatio = AnalysisOptions{}.wavelengthNm / analysis.disc.rmsNm;
     if (analysis.correctionPercent) {
       point.correctionPercent = *analysis.correctionPercent;
-      // The fit's standard error, the one interval of the correction the analysis gives.
-      const double error = 100 * analysis.conic.standardError / std::fabs(measured.targetConic);
-      point.correctionBar = {point.correctionPercent - error, point.correctionPercent + error};
+    }
+    // A single series has no spread to resample.
+    if (measured.readingsMm.size() > 1) {
+      addBars(point, analysis, bootstrapIntervals(analysis, {}));
     }
   } catch (const AnalysisError&) {
     // A test of one zone has a precision but no wavefront to analyse.
-  }
-  if (precision > 0 && std::isfinite(precision)) {
-    point.precisionRatio = precision;
   }
   return point;
 }
@@ -51,6 +83,8 @@ HistoryFigure historyFigure(float diameterMm, float radiusMm, std::vector<Histor
   // TRANSLATORS: the title of the history's plot; D is the diameter, R the radius of curvature.
   figure.title = translated("Historique du miroir D {diameter} mm, R {radius} mm",
                             {{"diameter", shown(diameterMm)}, {"radius", shown(radiusMm)}});
+  // As many as `analyse` takes, so that the bars are its intervals.
+  figure.resamples = BootstrapOptions{}.resamples;
   figure.points = std::move(points);
   // A clock set back between two tests leaves the journal's order; the graphs go by date.
   std::stable_sort(

@@ -10,7 +10,8 @@
 namespace couteau {
 
 // The figures of a test against its date: the bulletin's precision, and the RMS and correction
-// where the test can be analysed; none when its date does not read.
+// where the test can be analysed, each with its bar where the test has more than one series;
+// none when its date does not read.
 std::optional<HistoryPoint> historyPoint(const JournalTest& test);
 // The figure of the points of one mirror's tests, which it puts in the order of their dates.
 HistoryFigure historyFigure(float diameterMm, float radiusMm, std::vector<HistoryPoint> points);

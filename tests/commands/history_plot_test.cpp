@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "analyse.h"
 #include "analysis.h"
 #include "history_plot.h"
+#include "measured.h"
+#include "traced_mirror.h"
 #include "worked_example_record.h"
 
 namespace couteau {
@@ -21,9 +27,7 @@ JournalTest workedExampleTest(int number, const std::string& date) {
   return test;
 }
 
-// The worked example's correction is 100.05 % with the conic's standard error 0.00395 (worked
-// out apart by Gauss-Newton): a bar of ±0.395 %; the analysis gives no interval of the RMS or
-// of the precision yet, so those have none.
+// The worked example's two series give it bars, each about its own point.
 TEST(HistoryPlot, ThePointsBars) {
   const std::optional<HistoryPoint> point =
       historyPoint(workedExampleTest(3, "2026-12-31T15:13:00+01:00"));
@@ -32,11 +36,97 @@ TEST(HistoryPlot, ThePointsBars) {
   EXPECT_NEAR(point->dayNumber, 20818 + (15 * 60 + 13) / 1440.0, 1e-9);
   EXPECT_NEAR(point->precisionRatio, 110.6, 0.05);
   EXPECT_NEAR(point->correctionPercent, 100.053605, 1e-5);
-  EXPECT_NEAR(point->correctionBar.low, 100.053605 - 0.395053, 1e-5);
-  EXPECT_NEAR(point->correctionBar.high, 100.053605 + 0.395053, 1e-5);
-  EXPECT_TRUE(std::isnan(point->rmsBar.low) && std::isnan(point->rmsBar.high));
-  EXPECT_TRUE(std::isnan(point->precisionBar.low));
+  for (const auto& [value, bar] : {std::pair{point->precisionRatio, point->precisionBar},
+                                   {point->rmsRatio, point->rmsBar},
+                                   {point->correctionPercent, point->correctionBar}}) {
+    EXPECT_LT(bar.low, bar.high) << value;
+  }
   EXPECT_FALSE(historyPoint(workedExampleTest(4, "yesterday")).has_value());
+}
+
+// A mirror of 200 mm at f/5 corrected to 80 % of the paraboloid (K = -0.8) traced exactly, read
+// through four contiguous zones by series that each add the reading noise given, zone by zone:
+// deviations of the amplitude's size, the same pattern whatever the amplitude, whose four
+// series have a mean of zero, so that each zone's mean is then the traced reading.
+JournalTest tracedTest(double noiseMm, std::size_t seriesCount) {
+  const testing::Surface undercorrected{2000, -0.8};
+  const std::vector<double> edges{0, 36, 66, 83, 100};
+  constexpr double kPattern[4][4] = {
+      {1, -1, 0.5, -0.5}, {-0.5, 1, -1, 0.5}, {0.5, -0.5, 1, -1}, {-1, 0.5, -0.5, 1}};
+  std::vector<std::vector<double>> readings(seriesCount);
+  for (std::size_t s = 0; s < seriesCount; ++s) {
+    for (std::size_t z = 0; z < 4; ++z) {
+      const double h = (edges[z] + edges[z + 1]) / 2;
+      readings[s].push_back(10 + testing::readingOf(undercorrected, h, Source::Fixed) +
+                            noiseMm * kPattern[s][z]);
+    }
+  }
+  JournalTest test;
+  test.number = 1;
+  test.date = "2026-12-31T15:13:00+01:00";
+  test.measured = testing::measured(200, 2000, ZoneForm::Edges, edges, std::move(readings));
+  return test;
+}
+
+using PointBar = std::pair<double HistoryPoint::*, FigureBar HistoryPoint::*>;
+const PointBar kPanels[] = {{&HistoryPoint::precisionRatio, &HistoryPoint::precisionBar},
+                            {&HistoryPoint::rmsRatio, &HistoryPoint::rmsBar},
+                            {&HistoryPoint::correctionPercent, &HistoryPoint::correctionBar}};
+
+// Readings three times as noisy spread every figure's resamples wider; each bar holds its
+// point. The precision is a test file's of the screens' shape, its bulletin's.
+TEST(HistoryPlot, NoisierReadingsWiderBars) {
+  const HistoryPoint quiet = *historyPoint(tracedTest(0.01, 4));
+  const HistoryPoint noisy = *historyPoint(tracedTest(0.03, 4));
+  EXPECT_NEAR(quiet.correctionPercent, 80, 0.01);
+  for (const auto& [value, bar] : kPanels) {
+    for (const HistoryPoint& point : {quiet, noisy}) {
+      ASSERT_TRUE(std::isfinite(point.*value));
+      EXPECT_LE((point.*bar).low, point.*value);
+      EXPECT_GE((point.*bar).high, point.*value);
+    }
+    EXPECT_GT((quiet.*bar).high - (quiet.*bar).low, 0);
+    EXPECT_GT((noisy.*bar).high - (noisy.*bar).low, 1.5 * ((quiet.*bar).high - (quiet.*bar).low))
+        << quiet.*value;
+  }
+}
+
+// Series that read alike resample to the test itself: bars of no width, at the point. A single
+// series has nothing to resample: no bar.
+TEST(HistoryPlot, BarsOfSeriesAlikeOrAlone) {
+  const HistoryPoint alike = *historyPoint(tracedTest(0, 3));
+  const HistoryPoint alone = *historyPoint(tracedTest(0.02, 1));
+  for (const auto& [value, bar] : kPanels) {
+    EXPECT_EQ((alike.*bar).low, (alike.*bar).high);
+    EXPECT_DOUBLE_EQ((alike.*bar).low, alike.*value);
+    ASSERT_TRUE(std::isfinite(alone.*value));
+    EXPECT_TRUE(std::isnan((alone.*bar).low) && std::isnan((alone.*bar).high));
+  }
+}
+
+// The bars are the 68 % intervals `analyse --json` gives of the same test: the RMS's in nm
+// turned into Lambda/x, the correction's as they are, and the precision's of the bulletin's
+// largest deviation moved as far as the P-V's ends are from the P-V.
+TEST(HistoryPlot, BarsAreTheAnalysesIntervals) {
+  const JournalTest test = tracedTest(0.02, 3);
+  const HistoryPoint point = *historyPoint(test);
+  const Measurement& measured = *test.measured;
+  const Analysis analysis = analyse(std::span(&measured, 1), {});
+  const nlohmann::json json =
+      analysisJson(analysis, bootstrapIntervals(analysis, {}), {}, std::span(&measured, 1), {});
+  const nlohmann::json& rms = json["wavefront"]["rmsNmInterval68"];
+  EXPECT_DOUBLE_EQ(point.rmsBar.low, 560 / rms[1].get<double>());
+  EXPECT_DOUBLE_EQ(point.rmsBar.high, 560 / rms[0].get<double>());
+  const nlohmann::json& correction = json["correction"]["percentInterval68"];
+  EXPECT_DOUBLE_EQ(point.correctionBar.low, correction[0].get<double>());
+  EXPECT_DOUBLE_EQ(point.correctionBar.high, correction[1].get<double>());
+  const double deviationNm = json["bulletin"]["largestDeviationNm"].get<double>();
+  const double peakToValleyNm = json["wavefront"]["peakToValleyNm"].get<double>();
+  const nlohmann::json& peakToValley = json["wavefront"]["peakToValleyNmInterval68"];
+  const auto ratioOf = [&](double endNm) { return 560 / (deviationNm + endNm - peakToValleyNm); };
+  // The bulletin's deviation and precision are floats.
+  EXPECT_NEAR(point.precisionBar.low / ratioOf(peakToValley[1].get<double>()), 1, 1e-6);
+  EXPECT_NEAR(point.precisionBar.high / ratioOf(peakToValley[0].get<double>()), 1, 1e-6);
 }
 
 // Each panel draws a bar for every point that has one, and only for those: each bar is one
@@ -70,6 +160,40 @@ TEST(HistoryPlot, BarsOnEveryPanel) {
     barred[0].*bar = {barred[0].*value, barred[0].*value};
     barred[2].*bar = {NAN, barred[2].*value};
     EXPECT_EQ(paths(barred), bare + 1) << barred[1].*value;
+  }
+}
+
+// The dots of the points: the filled paths of the SVG, drawn in the page's own coordinates.
+std::vector<std::pair<double, double>> dotsOf(const std::string& svg) {
+  std::vector<std::pair<double, double>> dots;
+  const std::string filled = "fill:rgb(0%,0%,0%);fill-opacity:1;\" d=\"M ";
+  for (std::size_t at = svg.find(filled, svg.find("</defs>")); at != std::string::npos;
+       at = svg.find(filled, at + 1)) {
+    double x = 0;
+    double y = 0;
+    if (std::sscanf(svg.c_str() + at + filled.size(), "%lf %lf", &x, &y) == 2) {
+      dots.emplace_back(x, y);
+    }
+  }
+  return dots;
+}
+
+// A resampled figure may spread away from the test's own: a bar that misses its point still
+// leaves the point on its panel, on the page.
+TEST(HistoryPlot, BarBesideItsPoint) {
+  std::vector<HistoryPoint> points;
+  for (int i = 0; i < 3; ++i) {
+    points.push_back({i + 1, 20800.0 + i, 100.0 + 10 * i, {}, 300.0, {}, 99.0, {}});
+  }
+  points[2].precisionRatio = 1000;
+  points[2].precisionBar = {100, 120};
+  const std::string svg = drawHistoryFigure(historyFigure(200, 2000, points), DocumentKind::Svg);
+  const std::vector<std::pair<double, double>> dots = dotsOf(svg);
+  ASSERT_EQ(dots.size(), 9u);
+  const double pageHeightPt = 210 / 25.4 * 72;
+  for (const auto& [x, y] : dots) {
+    EXPECT_GT(y, 0) << x;
+    EXPECT_LT(y, pageHeightPt) << x;
   }
 }
 

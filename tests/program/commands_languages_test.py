@@ -171,11 +171,13 @@ def check_history(program, folder):
         plots[language] = pdf_text(plot)
     for words in ["History of the mirror D 200 mm, R 2000 mm",
                   "The bulletin's precision (four parabolas)", "Wavefront RMS at best focus",
-                  "Correction, with its standard error (dotted: the parabola, 100 %)", "date"]:
+                  "Correction (dotted: the parabola, 100 %)",
+                  "Bars: each test's 68 % interval over 2000 resamples of its readings", "date"]:
         check(words in plots["en"], f"'{words}' not on the English plot:\n{plots['en']}")
     for words in ["Historique du miroir D 200 mm, R 2000 mm",
                   "Précision du bulletin (quatre paraboles)",
-                  "RMS du front d'onde à la meilleure mise au point"]:
+                  "RMS du front d'onde à la meilleure mise au point",
+                  "Barres : l'intervalle à 68 % de chaque test"]:
         check(words in plots["fr"], f"'{words}' not on the French plot:\n{plots['fr']}")
     check_english(plots["en"], "the plot")
     check_french(plots["fr"], "the plot")

@@ -70,9 +70,12 @@ void drawPanel(cairo_t* cr,
   double low = std::isnan(target) ? INFINITY : target;
   double high = std::isnan(target) ? -INFINITY : target;
   for (const HistoryPoint& point : points) {
+    // A resampled figure may spread away from the test's own, its bar then beside the point.
     if (std::isfinite(point.*value)) {
-      low = std::min(low, drawn(point.*bar) ? (point.*bar).low : point.*value);
-      high = std::max(high, drawn(point.*bar) ? (point.*bar).high : point.*value);
+      low = std::min(low,
+                     drawn(point.*bar) ? std::min((point.*bar).low, point.*value) : point.*value);
+      high = std::max(high,
+                      drawn(point.*bar) ? std::max((point.*bar).high, point.*value) : point.*value);
     }
   }
   if (!std::isfinite(low)) {
@@ -147,6 +150,15 @@ extern "C" void couteau_draw_history_figure(const HistoryFigure& figure,
   cairo_t* cr = document.context();
   cairo_set_source_rgb(cr, 0, 0, 0);
   drawText(cr, kLeftMm - 10, 14, 4.2, figure.title, -1);
+  drawText(cr, kLeftMm - 10, 19.5, 2.8,
+           // xgettext:no-c-format
+           // TRANSLATORS: the legend of the history's plot, under its title.
+           translatedCount("Barres : l'intervalle à 68 % de chaque test sur {count} tirage de "
+                           "ses lectures (bootstrap), celui de la précision d'après le P-V",
+                           "Barres : l'intervalle à 68 % de chaque test sur {count} tirages de "
+                           "ses lectures (bootstrap), celui de la précision d'après le P-V",
+                           figure.resamples),
+           -1);
   constexpr double kPanelMm = 44;
   constexpr double kPitchMm = 63;
   drawPanel(cr, figure, 28, kPanelMm, translated("Précision du bulletin (quatre paraboles)"),
@@ -155,7 +167,7 @@ extern "C" void couteau_draw_history_figure(const HistoryFigure& figure,
             translated("RMS du front d'onde à la meilleure mise au point"), "Lambda/x",
             &HistoryPoint::rmsRatio, &HistoryPoint::rmsBar, NAN);
   drawPanel(cr, figure, 28 + 2 * kPitchMm, kPanelMm,
-            translated("Correction, avec son erreur type (pointillé : la parabole, 100 %)"), "%",
+            translated("Correction (pointillé : la parabole, 100 %)"), "%",
             &HistoryPoint::correctionPercent, &HistoryPoint::correctionBar, 100);
   bytes = document.finish();
 }

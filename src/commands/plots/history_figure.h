@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct HistoryPoint {
 
 struct HistoryFigure {
   std::string title;
+  std::size_t resamples = 0;         // of each test's bootstrap, whose 68 % intervals are the bars
   std::vector<HistoryPoint> points;  // oldest first
 };
 
