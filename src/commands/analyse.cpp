@@ -77,7 +77,9 @@ std::string testTitle(const TestHeading& test) {
                           {{"file", test.file}, {"dateTime", dateTime(test.dateTime)}});
 }
 
-std::string heading(const Analysis& analysis, std::span<const TestHeading> tests) {
+}  // namespace
+
+std::string analysisHeading(const Analysis& analysis, std::span<const TestHeading> tests) {
   std::string text;
   if (tests.size() == 1) {
     text = testTitle(tests.front());
@@ -100,6 +102,8 @@ std::string heading(const Analysis& analysis, std::span<const TestHeading> tests
        {"radius", millimetres(test.radiusMm)},
        {"focalRatio", fixed(test.radiusMm / (2 * test.diameterMm), 2)}});
 }
+
+namespace {
 
 // What the test is, where it is not the shape of the screens' tests.
 std::string shapeLine(const Analysis& analysis, const AnalysisOptions& options) {
@@ -444,7 +448,7 @@ std::vector<std::string> analysisSummary(const Analysis& analysis,
                                          const BootstrapIntervals& intervals,
                                          std::span<const TestHeading> tests,
                                          const AnalysisOptions& options) {
-  std::vector<std::string> lines{heading(analysis, tests)};
+  std::vector<std::string> lines{analysisHeading(analysis, tests)};
   if (const std::string shape = shapeLine(analysis, options); !shape.empty()) {
     lines.push_back(shape);
   }

@@ -790,9 +790,7 @@ TestToSimulate testToSimulate(const SimulateValues& values, const AnalysisOption
   } catch (const AnalysisError& error) {
     throw std::invalid_argument(nameOf(heading) + ": " + error.what());
   }
-  // The report's first line names the test; it needs no interval.
-  return {measuredMirror(analysis), heading,
-          analysisReport(analysis, BootstrapIntervals{}, headings, options).front()};
+  return {measuredMirror(analysis), heading, analysisHeading(analysis, headings)};
 }
 
 int runSimulate(const SimulateValues& values) {
