@@ -34,6 +34,19 @@ void addSourceOption(CLI::App& command, std::optional<std::string>& source) {
       ->type_name("KIND");
 }
 
+CLI::Option* addFileOption(CLI::App& command,
+                           const std::string& name,
+                           std::optional<std::string>& file,
+                           const std::string& what) {
+  return command.add_option(name, file, what)->type_name("FILE");
+}
+
+void addPageOptions(CLI::App& command, PageFiles& files, const std::string& pdfWhat) {
+  addFileOption(command, "--pdf", files.pdf, pdfWhat);
+  addFileOption(command, "--png", files.png, translated("the same page as a PNG image"));
+  addFileOption(command, "--svg", files.svg, translated("the same page as SVG"));
+}
+
 std::optional<std::filesystem::path> journalPathOf(const std::optional<std::string>& journal) {
   if (journal) {
     return std::filesystem::path(*journal);

@@ -333,7 +333,7 @@ std::function<int()> defineMask(CLI::App& command) {
     std::optional<std::string> zones;
     std::optional<std::string> radii;
     std::optional<std::string> paper;
-    std::string pdf;
+    std::optional<std::string> pdf;
   };
   auto values = std::make_shared<Values>();
   command.add_option("--diameter", values->diameter, translated("the mirror's diameter"))
@@ -352,8 +352,7 @@ std::function<int()> defineMask(CLI::App& command) {
                   translated("a4 (the default), a3 or letter: a mask larger than a page is "
                              "tiled on overlapping pages"))
       ->type_name("SIZE");
-  command.add_option("--pdf", values->pdf, translated("the mask as a PDF to print at 100 %"))
-      ->type_name("FILE")
+  addFileOption(command, "--pdf", values->pdf, translated("the mask as a PDF to print at 100 %"))
       ->required();
   return [values] {
     try {
@@ -380,7 +379,7 @@ std::function<int()> defineMask(CLI::App& command) {
       }
       const PaperSize paper = values->paper ? paperOption(*values->paper) : kA4;
       const MaskSheet sheet = maskSheet(diameter, edges, paper);
-      writeWholeFile(values->pdf, maskPdf(sheet));
+      writeWholeFile(*values->pdf, maskPdf(sheet));
       std::cout << maskRadiiText(edges, sheet, paper);
       return 0;
     } catch (const std::exception& error) {
