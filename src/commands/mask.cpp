@@ -339,10 +339,7 @@ std::function<int()> defineMask(CLI::App& command) {
   command.add_option("--diameter", values->diameter, translated("the mirror's diameter"))
       ->type_name("MM")
       ->required();
-  command
-      .add_option("--zones", values->zones,
-                  translated("N zones of equal area (default: the program's)"))
-      ->type_name("N");
+  addZonesOption(command, values->zones);
   command
       .add_option("--radii", values->radii,
                   translated("the zones' outer edge radii, from the centre"))
@@ -366,12 +363,7 @@ std::function<int()> defineMask(CLI::App& command) {
             translated("--zones and --radii both give the zones; give one"));
       }
       if (values->zones) {
-        const std::optional<int> zones = readWholeNumber(*values->zones);
-        if (!zones || *zones < 1 || *zones > 50) {
-          throw std::invalid_argument(
-              translated("--zones {value}: a whole number, 1 to 50", {{"value", *values->zones}}));
-        }
-        edges = equalAreaEdges(diameter, *zones);
+        edges = equalAreaEdges(diameter, zonesOption(*values->zones));
       } else if (values->radii) {
         edges = decimalListOption("--radii", *values->radii);
       } else {

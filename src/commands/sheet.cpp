@@ -308,12 +308,7 @@ Measurement mirrorOf(const SheetValues& values) {
   }
   std::vector<double> outer;
   if (values.zones) {
-    const std::optional<int> zones = readWholeNumber(*values.zones);
-    if (!zones || *zones < 1 || *zones > kMostZones) {
-      throw std::invalid_argument(
-          translated("--zones {zones}: a whole number, 1 to 50", {{"zones", *values.zones}}));
-    }
-    outer = equalAreaEdges(mirror.diameterMm, *zones);
+    outer = equalAreaEdges(mirror.diameterMm, zonesOption(*values.zones));
   } else if (values.radii || values.edges) {
     if (values.radii) {
       mirror.zoneForm = ZoneForm::Radii;
@@ -370,10 +365,7 @@ std::function<int()> defineSheet(CLI::App& command) {
   command.add_option("--radius", values->radius, translated("its radius of curvature"))
       ->type_name("R")
       ->required();
-  command
-      .add_option("--zones", values->zones,
-                  translated("N zones of equal area (default: the program's)"))
-      ->type_name("N");
+  addZonesOption(command, values->zones);
   command
       .add_option("--radii", values->radii,
                   translated("one radius per zone (pins), from the centre"))
