@@ -21,6 +21,7 @@
 #include "language.h"
 #include "named_tests.h"
 #include "picture_window.h"
+#include "report_text.h"
 #include "terminal_picture.h"
 #include "whole_file.h"
 
@@ -759,12 +760,6 @@ void showInTerminal(PictureTerminal& terminal,
 }
 
 // The test to simulate: its mirror as measured, and how the pictures and the report name it.
-// "test 4", or the test file's path, as the messages name a test.
-std::string nameOf(const TestHeading& test) {
-  return test.file.empty() ? translated("test {number}", {{"number", std::to_string(test.number)}})
-                           : test.file;
-}
-
 struct TestToSimulate {
   MeasuredMirror mirror;
   TestHeading heading;
@@ -786,7 +781,7 @@ TestToSimulate testToSimulate(const SimulateValues& values, const AnalysisOption
   try {
     analysis = analyse(tests, options);
   } catch (const AnalysisError& error) {
-    throw std::invalid_argument(nameOf(heading) + ": " + error.what());
+    throw std::invalid_argument(testNamed(heading) + ": " + error.what());
   }
   return {measuredMirror(analysis), heading, analysisHeading(analysis, headings)};
 }
@@ -836,7 +831,7 @@ int runSimulate(const SimulateValues& values) {
     try {
       simulation = simulate(mirror, request);
     } catch (const AnalysisError& error) {
-      throw std::invalid_argument(nameOf(test.heading) + ": " + error.what());
+      throw std::invalid_argument(testNamed(test.heading) + ": " + error.what());
     }
 
     writePages(values.pages,
