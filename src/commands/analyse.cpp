@@ -77,7 +77,9 @@ std::string testTitle(const TestHeading& test) {
                           {{"file", test.file}, {"dateTime", dateTime(test.dateTime)}});
 }
 
-std::string heading(const Analysis& analysis, std::span<const TestHeading> tests) {
+}  // namespace
+
+std::string analysisHeading(const Analysis& analysis, std::span<const TestHeading> tests) {
   std::string text;
   if (tests.size() == 1) {
     text = testTitle(tests.front());
@@ -100,6 +102,8 @@ std::string heading(const Analysis& analysis, std::span<const TestHeading> tests
        {"radius", millimetres(test.radiusMm)},
        {"focalRatio", fixed(test.radiusMm / (2 * test.diameterMm), 2)}});
 }
+
+namespace {
 
 // What the test is, where it is not the shape of the screens' tests.
 std::string shapeLine(const Analysis& analysis, const AnalysisOptions& options) {
@@ -444,7 +448,7 @@ std::vector<std::string> analysisSummary(const Analysis& analysis,
                                          const BootstrapIntervals& intervals,
                                          std::span<const TestHeading> tests,
                                          const AnalysisOptions& options) {
-  std::vector<std::string> lines{heading(analysis, tests)};
+  std::vector<std::string> lines{analysisHeading(analysis, tests)};
   if (const std::string shape = shapeLine(analysis, options); !shape.empty()) {
     lines.push_back(shape);
   }
@@ -806,9 +810,7 @@ struct AnalyseValues {
   std::optional<std::string> wavelength;
   std::optional<std::string> obstruction;
   std::optional<std::string> source;
-  std::optional<std::string> pdf;
-  std::optional<std::string> png;
-  std::optional<std::string> svg;
+  PageFiles pages;
 };
 
 AnalysisOptions optionsOf(const AnalyseValues& values) {
@@ -847,7 +849,7 @@ int runAnalyse(const AnalyseValues& values) {
       throw std::invalid_argument(tests.size() == 1 ? ofTest(named(0), error.what())
                                                     : error.what());
     }
-    const bool drawn = values.pdf || values.png || values.svg;
+    const bool drawn = values.pages.any();
     // The zones' figures for a spreadsheet have no interval to wait for.
     if (values.csv && !drawn) {
       std::cout << analysisCsv(analysis, options);
@@ -857,8 +859,7 @@ int runAnalyse(const AnalyseValues& values) {
     const std::vector<std::string> summary =
         analysisSummary(analysis, intervals, headings, options);
     const AnalysisFigure figure = analysisFigure(analysis, intervals, summary);
-    writePages(values.pdf, values.png, values.svg,
-               [&](DocumentKind kind) { return drawAnalysisFigure(figure, kind); });
+    writePages(values.pages, [&](DocumentKind kind) { return drawAnalysisFigure(figure, kind); });
     if (values.json) {
       std::cout << analysisJson(analysis, intervals, headings, tests, options).dump(2) << "\n";
     } else if (values.csv) {
@@ -901,11 +902,7 @@ std::function<int()> defineAnalyse(CLI::App& command) {
           translated("the central obstruction's diameter: the figures over the annulus too"))
       ->type_name("MM");
   addSourceOption(command, values->source);
-  command.add_option("--pdf", values->pdf, translated("the report and its graphs on an A4 page"))
-      ->type_name("FILE");
-  command.add_option("--png", values->png, translated("the same page as a PNG image"))
-      ->type_name("FILE");
-  command.add_option("--svg", values->svg, translated("the same page as SVG"))->type_name("FILE");
+  addPageOptions(command, values->pages, translated("the report and its graphs on an A4 page"));
   return [values] { return runAnalyse(*values); };
 }
 

@@ -24,6 +24,10 @@ struct TestHeading {
   std::string dateTime;  // ISO 8601; empty when the test file tells none
 };
 
+// The report's first line: the test or tests, and the mirror ("Test 4 du … -- miroir D 200 mm,
+// …").
+std::string analysisHeading(const Analysis& analysis, std::span<const TestHeading> tests);
+
 // The report in the texts' language, one line per item, as printed: the summary, then the
 // zones' tables.
 std::vector<std::string> analysisReport(const Analysis& analysis,

@@ -34,6 +34,25 @@ void addSourceOption(CLI::App& command, std::optional<std::string>& source) {
       ->type_name("KIND");
 }
 
+CLI::Option* addFileOption(CLI::App& command,
+                           const std::string& name,
+                           std::optional<std::string>& file,
+                           const std::string& what) {
+  return command.add_option(name, file, what)->type_name("FILE");
+}
+
+void addPageOptions(CLI::App& command, PageFiles& files, const std::string& pdfWhat) {
+  addFileOption(command, "--pdf", files.pdf, pdfWhat);
+  addFileOption(command, "--png", files.png, translated("the same page as a PNG image"));
+  addFileOption(command, "--svg", files.svg, translated("the same page as SVG"));
+}
+
+void addZonesOption(CLI::App& command, std::optional<std::string>& zones) {
+  command
+      .add_option("--zones", zones, translated("N zones of equal area (default: the program's)"))
+      ->type_name("N");
+}
+
 std::optional<std::filesystem::path> journalPathOf(const std::optional<std::string>& journal) {
   if (journal) {
     return std::filesystem::path(*journal);
@@ -93,6 +112,15 @@ std::vector<double> decimalListOption(const std::string& option, const std::stri
     values.push_back(*value);
   }
   return values;
+}
+
+int zonesOption(const std::string& text) {
+  const std::optional<int> zones = readWholeNumber(text);
+  if (!zones || *zones < 1 || *zones > kMostZones) {
+    throw std::invalid_argument(
+        translated("--zones {value}: a whole number, 1 to 50", {{"value", text}}));
+  }
+  return *zones;
 }
 
 Source sourceOption(const std::string& text) {

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "measurement.h"
+#include "whole_file.h"
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace couteau {
 
@@ -21,6 +23,16 @@ void addJournalOption(CLI::App& command,
 // The commands that read the journal's tests take `--source fixed|moving` alike: the source
 // the screens, which take none, were read with.
 void addSourceOption(CLI::App& command, std::optional<std::string>& source);
+// A file the command writes, `NAME FILE` in its --help beside what it holds.
+CLI::Option* addFileOption(CLI::App& command,
+                           const std::string& name,
+                           std::optional<std::string>& file,
+                           const std::string& what);
+// The commands that draw a page take `--pdf FILE`, `--png FILE` and `--svg FILE` alike: what
+// the PDF holds, in the texts' language, and the same page as a PNG image and as SVG.
+void addPageOptions(CLI::App& command, PageFiles& files, const std::string& pdfWhat);
+// The commands that lay out zones of equal area take `--zones N` alike.
+void addZonesOption(CLI::App& command, std::optional<std::string>& zones);
 // The journal named, or the user's; none without a home to find it in.
 std::optional<std::filesystem::path> journalPathOf(const std::optional<std::string>& journal);
 
@@ -34,6 +46,9 @@ std::optional<int> readWholeNumber(const std::string& text);
 // "36,66,83,100": each item read by readDecimal; throws std::invalid_argument naming the
 // option and the item that is not a number.
 std::vector<double> decimalListOption(const std::string& option, const std::string& text);
+
+// `--zones N`, 1 to kMostZones; throws std::invalid_argument for another.
+int zonesOption(const std::string& text);
 
 // `--source fixed|moving`; throws std::invalid_argument for another.
 Source sourceOption(const std::string& text);

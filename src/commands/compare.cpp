@@ -284,9 +284,7 @@ struct CompareValues {
   std::optional<std::string> source;
   std::optional<std::string> wavelength;
   bool json = false;
-  std::optional<std::string> pdf;
-  std::optional<std::string> png;
-  std::optional<std::string> svg;
+  PageFiles pages;
 };
 
 int runCompare(const CompareValues& values) {
@@ -332,8 +330,7 @@ int runCompare(const CompareValues& values) {
     const std::span<const TestHeading, 2> both(headings.data(), 2);
     const ComparisonFigure figure =
         comparisonFigure(compared, comparisonReport(compared, both, options, false));
-    writePages(values.pdf, values.png, values.svg,
-               [&](DocumentKind kind) { return drawComparisonFigure(figure, kind); });
+    writePages(values.pages, [&](DocumentKind kind) { return drawComparisonFigure(figure, kind); });
     if (values.json) {
       std::cout << comparisonJson(compared, both, options).dump(2) << "\n";
     } else {
@@ -364,13 +361,8 @@ std::function<int()> defineCompare(CLI::App& command) {
                   translated("lambda for RMS, P-V and Strehl (560)"))
       ->type_name("NM");
   addSourceOption(command, values->source);
-  command
-      .add_option("--pdf", values->pdf,
-                  translated("the report, both wavefronts and their difference on an A4 page"))
-      ->type_name("FILE");
-  command.add_option("--png", values->png, translated("the same page as a PNG image"))
-      ->type_name("FILE");
-  command.add_option("--svg", values->svg, translated("the same page as SVG"))->type_name("FILE");
+  addPageOptions(command, values->pages,
+                 translated("the report, both wavefronts and their difference on an A4 page"));
   return [values] { return runCompare(*values); };
 }
 

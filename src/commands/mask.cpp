@@ -333,16 +333,13 @@ std::function<int()> defineMask(CLI::App& command) {
     std::optional<std::string> zones;
     std::optional<std::string> radii;
     std::optional<std::string> paper;
-    std::string pdf;
+    std::optional<std::string> pdf;
   };
   auto values = std::make_shared<Values>();
   command.add_option("--diameter", values->diameter, translated("the mirror's diameter"))
       ->type_name("MM")
       ->required();
-  command
-      .add_option("--zones", values->zones,
-                  translated("N zones of equal area (default: the program's)"))
-      ->type_name("N");
+  addZonesOption(command, values->zones);
   command
       .add_option("--radii", values->radii,
                   translated("the zones' outer edge radii, from the centre"))
@@ -352,8 +349,7 @@ std::function<int()> defineMask(CLI::App& command) {
                   translated("a4 (the default), a3 or letter: a mask larger than a page is "
                              "tiled on overlapping pages"))
       ->type_name("SIZE");
-  command.add_option("--pdf", values->pdf, translated("the mask as a PDF to print at 100 %"))
-      ->type_name("FILE")
+  addFileOption(command, "--pdf", values->pdf, translated("the mask as a PDF to print at 100 %"))
       ->required();
   return [values] {
     try {
@@ -367,12 +363,7 @@ std::function<int()> defineMask(CLI::App& command) {
             translated("--zones and --radii both give the zones; give one"));
       }
       if (values->zones) {
-        const std::optional<int> zones = readWholeNumber(*values->zones);
-        if (!zones || *zones < 1 || *zones > 50) {
-          throw std::invalid_argument(
-              translated("--zones {value}: a whole number, 1 to 50", {{"value", *values->zones}}));
-        }
-        edges = equalAreaEdges(diameter, *zones);
+        edges = equalAreaEdges(diameter, zonesOption(*values->zones));
       } else if (values->radii) {
         edges = decimalListOption("--radii", *values->radii);
       } else {
@@ -380,7 +371,7 @@ std::function<int()> defineMask(CLI::App& command) {
       }
       const PaperSize paper = values->paper ? paperOption(*values->paper) : kA4;
       const MaskSheet sheet = maskSheet(diameter, edges, paper);
-      writeWholeFile(values->pdf, maskPdf(sheet));
+      writeWholeFile(*values->pdf, maskPdf(sheet));
       std::cout << maskRadiiText(edges, sheet, paper);
       return 0;
     } catch (const std::exception& error) {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "analysis.h"
+#include "command_options.h"
 #include "language.h"
 #include "mask.h"
 #include "report_text.h"
@@ -278,7 +279,7 @@ struct SheetValues {
   std::optional<std::string> series;
   std::optional<std::string> units;
   std::optional<std::string> paper;
-  std::string pdf;
+  std::optional<std::string> pdf;
 };
 
 // The mirror and its zones as the options give them, every length in mm.
@@ -307,12 +308,7 @@ Measurement mirrorOf(const SheetValues& values) {
   }
   std::vector<double> outer;
   if (values.zones) {
-    const std::optional<int> zones = readWholeNumber(*values.zones);
-    if (!zones || *zones < 1 || *zones > kMostZones) {
-      throw std::invalid_argument(
-          translated("--zones {zones}: a whole number, 1 to 50", {{"zones", *values.zones}}));
-    }
-    outer = equalAreaEdges(mirror.diameterMm, *zones);
+    outer = equalAreaEdges(mirror.diameterMm, zonesOption(*values.zones));
   } else if (values.radii || values.edges) {
     if (values.radii) {
       mirror.zoneForm = ZoneForm::Radii;
@@ -350,7 +346,7 @@ int runSheet(const SheetValues& values) {
       series = *count;
     }
     const PaperSize paper = values.paper ? paperOption(*values.paper) : kA4;
-    writeWholeFile(values.pdf, testerSheetPdf(testerSheet(mirror, series, paper)));
+    writeWholeFile(*values.pdf, testerSheetPdf(testerSheet(mirror, series, paper)));
     std::cout << sheetText(mirror, series, paper);
     return 0;
   } catch (const std::exception& error) {
@@ -369,10 +365,7 @@ std::function<int()> defineSheet(CLI::App& command) {
   command.add_option("--radius", values->radius, translated("its radius of curvature"))
       ->type_name("R")
       ->required();
-  command
-      .add_option("--zones", values->zones,
-                  translated("N zones of equal area (default: the program's)"))
-      ->type_name("N");
+  addZonesOption(command, values->zones);
   command
       .add_option("--radii", values->radii,
                   translated("one radius per zone (pins), from the centre"))
@@ -399,8 +392,7 @@ std::function<int()> defineSheet(CLI::App& command) {
       ->type_name("UNIT");
   command.add_option("--paper", values->paper, translated("a4 (the default), a3 or letter"))
       ->type_name("SIZE");
-  command.add_option("--pdf", values->pdf, translated("the sheet as a PDF to print"))
-      ->type_name("FILE")
+  addFileOption(command, "--pdf", values->pdf, translated("the sheet as a PDF to print"))
       ->required();
   return [values] { return runSheet(*values); };
 }

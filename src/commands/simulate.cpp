@@ -21,6 +21,7 @@
 #include "language.h"
 #include "named_tests.h"
 #include "picture_window.h"
+#include "report_text.h"
 #include "terminal_picture.h"
 #include "whole_file.h"
 
@@ -473,9 +474,7 @@ struct SimulateValues {
   std::optional<std::string> obstruction;
   std::optional<std::string> source;
   std::optional<std::string> size;
-  std::optional<std::string> png;
-  std::optional<std::string> pdf;
-  std::optional<std::string> svg;
+  PageFiles pages;
   std::optional<std::string> graphics;
   bool alone = false;
   bool window = false;
@@ -555,7 +554,7 @@ void checkOptionsOfKind(const SimulateValues& values, SimulationKind kind) {
   if (values.lpi && values.lpmm) {
     throw std::invalid_argument(translated("--lpi and --lpmm both give the grating: give one"));
   }
-  if (values.json && (values.png || values.pdf || values.svg || values.window)) {
+  if (values.json && (values.pages.any() || values.window)) {
     throw std::invalid_argument(translated("--json gives the figures alone, without a picture"));
   }
 }
@@ -761,12 +760,6 @@ void showInTerminal(PictureTerminal& terminal,
 }
 
 // The test to simulate: its mirror as measured, and how the pictures and the report name it.
-// "test 4", or the test file's path, as the messages name a test.
-std::string nameOf(const TestHeading& test) {
-  return test.file.empty() ? translated("test {number}", {{"number", std::to_string(test.number)}})
-                           : test.file;
-}
-
 struct TestToSimulate {
   MeasuredMirror mirror;
   TestHeading heading;
@@ -788,11 +781,9 @@ TestToSimulate testToSimulate(const SimulateValues& values, const AnalysisOption
   try {
     analysis = analyse(tests, options);
   } catch (const AnalysisError& error) {
-    throw std::invalid_argument(nameOf(heading) + ": " + error.what());
+    throw std::invalid_argument(testNamed(heading) + ": " + error.what());
   }
-  // The report's first line names the test; it needs no interval.
-  return {measuredMirror(analysis), heading,
-          analysisReport(analysis, BootstrapIntervals{}, headings, options).front()};
+  return {measuredMirror(analysis), heading, analysisHeading(analysis, headings)};
 }
 
 int runSimulate(const SimulateValues& values) {
@@ -816,10 +807,9 @@ int runSimulate(const SimulateValues& values) {
     const TestToSimulate test = testToSimulate(values, options);
     const MeasuredMirror& mirror = test.mirror;
 
-    const bool toFiles = values.png || values.pdf || values.svg;
     // Asked at once, answered while the pictures are worked out.
     std::unique_ptr<PictureTerminal> terminal;
-    if (!toFiles && !values.window && !values.json) {
+    if (!values.pages.any() && !values.window && !values.json) {
       terminal = PictureTerminal::open(graphics.value_or(TerminalGraphics::Auto));
     } else if (graphics) {
       throw std::invalid_argument(translated("--graphics is for the picture in the terminal"));
@@ -841,26 +831,19 @@ int runSimulate(const SimulateValues& values) {
     try {
       simulation = simulate(mirror, request);
     } catch (const AnalysisError& error) {
-      throw std::invalid_argument(nameOf(test.heading) + ": " + error.what());
+      throw std::invalid_argument(testNamed(test.heading) + ": " + error.what());
     }
 
-    // Every document is drawn before any is written, so that a failure leaves none behind.
-    std::vector<std::pair<std::string, std::string>> documents;
-    if (values.png) {
-      const GreyRaster raster = rasterOfSimulationFigure(simulation.figure);
-      documents.emplace_back(*values.png,
-                             encodeGreyPng(raster.widthPx, raster.heightPx, raster.levels));
-    }
-    const std::pair<const std::optional<std::string>&, DocumentKind> kinds[] = {
-        {values.pdf, DocumentKind::Pdf}, {values.svg, DocumentKind::Svg}};
-    for (const auto& [file, documentKind] : kinds) {
-      if (file) {
-        documents.emplace_back(*file, drawSimulationFigure(simulation.figure, documentKind));
-      }
-    }
-    for (const auto& [file, bytes] : documents) {
-      writeWholeFile(file, bytes);
-    }
+    writePages(values.pages,
+               [&](DocumentKind documentKind) {
+                 // The PNG holds the figure's own grey pixels.
+                 if (documentKind == DocumentKind::Png) {
+                   const GreyRaster raster = rasterOfSimulationFigure(simulation.figure);
+                   return encodeGreyPng(raster.widthPx, raster.heightPx, raster.levels);
+                 }
+                 return drawSimulationFigure(simulation.figure, documentKind);
+               },
+               {DocumentKind::Png, DocumentKind::Pdf, DocumentKind::Svg});
     if (values.json) {
       std::cout << simulation.json << "\n";
       return 0;
@@ -940,11 +923,9 @@ std::function<int()> defineSimulate(CLI::App& command) {
                   translated("the central obstruction's diameter, for the star and the spot"))
       ->type_name("MM");
   addSourceOption(command, values->source);
-  command.add_option("--png", values->png, translated("the picture as a PNG image"))
-      ->type_name("FILE");
-  command.add_option("--pdf", values->pdf, translated("the picture as a PDF page"))
-      ->type_name("FILE");
-  command.add_option("--svg", values->svg, translated("the picture as SVG"))->type_name("FILE");
+  addFileOption(command, "--png", values->pages.png, translated("the picture as a PNG image"));
+  addFileOption(command, "--pdf", values->pages.pdf, translated("the picture as a PDF page"));
+  addFileOption(command, "--svg", values->pages.svg, translated("the picture as SVG"));
   command.add_flag("--alone", values->alone,
                    translated("the measured mirror alone, filling a square picture"));
   command.add_option("--size", values->size, translated("each picture's side in pixels (512)"))

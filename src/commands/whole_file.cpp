@@ -19,15 +19,12 @@ void writeWholeFile(const std::string& path, std::string_view bytes) {
   }
 }
 
-void writePages(const std::optional<std::string>& pdf,
-                const std::optional<std::string>& png,
-                const std::optional<std::string>& svg,
-                const std::function<std::string(DocumentKind)>& draw) {
+void writePages(const PageFiles& files,
+                const std::function<std::string(DocumentKind)>& draw,
+                const PageOrder& order) {
   std::vector<std::pair<std::string, std::string>> documents;
-  const std::pair<const std::optional<std::string>&, DocumentKind> kinds[] = {
-      {pdf, DocumentKind::Pdf}, {png, DocumentKind::Png}, {svg, DocumentKind::Svg}};
-  for (const auto& [file, kind] : kinds) {
-    if (file) {
+  for (const DocumentKind kind : order) {
+    if (const std::optional<std::string>& file = files.of(kind)) {
       documents.emplace_back(*file, draw(kind));
     }
   }

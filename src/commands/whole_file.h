@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -18,11 +19,25 @@ struct OutputError : std::runtime_error {
 // of the bytes, or streamed into a device or a pipe standing at the path. Throws OutputError.
 void writeWholeFile(const std::string& path, std::string_view bytes);
 
-// A page drawn into each of the files named, as a PDF, a PNG and an SVG: every one drawn
-// before any is written, so that a failure leaves none behind.
-void writePages(const std::optional<std::string>& pdf,
-                const std::optional<std::string>& png,
-                const std::optional<std::string>& svg,
-                const std::function<std::string(DocumentKind)>& draw);
+// The files a command draws its page in, as the command line names them: none, one or more.
+struct PageFiles {
+  std::optional<std::string> pdf;
+  std::optional<std::string> png;
+  std::optional<std::string> svg;
+  bool any() const { return pdf || png || svg; }
+  const std::optional<std::string>& of(DocumentKind kind) const {
+    return kind == DocumentKind::Pdf ? pdf : kind == DocumentKind::Png ? png : svg;
+  }
+};
+
+// The kinds of file in the order a command draws and writes them, the order its --help lists.
+using PageOrder = std::array<DocumentKind, 3>;
+inline constexpr PageOrder kPdfFirst{DocumentKind::Pdf, DocumentKind::Png, DocumentKind::Svg};
+
+// A page drawn into each of the files named, in that order: every one drawn before any is
+// written, so that a failure to draw leaves none behind.
+void writePages(const PageFiles& files,
+                const std::function<std::string(DocumentKind)>& draw,
+                const PageOrder& order = kPdfFirst);
 
 }  // namespace couteau

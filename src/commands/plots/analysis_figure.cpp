@@ -13,11 +13,6 @@ namespace couteau {
 
 namespace {
 
-constexpr double kPageWidthMm = 210;
-constexpr double kPageHeightMm = 297;
-constexpr double kLeftMm = 25;
-constexpr double kRightMm = 15;
-
 // The 95 % band in a light grey, the 68 % one darker over it: they print in black and white.
 constexpr double kGrey95 = 0.86;
 constexpr double kGrey68 = 0.72;
@@ -66,7 +61,7 @@ void fillBands(cairo_t* cr, const Frame& frame, const std::vector<BandPoint>& ba
 
 // On the graph's title line, at its right.
 void drawBandLegend(cairo_t* cr, const AnalysisFigureTexts& texts, double y) {
-  double x = kPageWidthMm - kRightMm - 62;
+  double x = kPortraitWidthMm - kPortraitRightMm - 62;
   for (const auto& [grey, text] :
        {std::pair{kGrey95, &texts.interval95}, std::pair{kGrey68, &texts.interval68}}) {
     cairo_rectangle(cr, x, y - 2.2, 6, 2.6);
@@ -93,10 +88,9 @@ void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double h
     high = std::max(high, point.band.high95);
   }
   widen(low, high);
-  const Frame frame{kLeftMm, top, kPageWidthMm - kLeftMm - kRightMm, height, -outer, outer,
-                    low,     high};
+  const Frame frame = portraitFrame(top, height, -outer, outer, low, high);
   const AnalysisFigureTexts& texts = figure.texts;
-  drawText(cr, kLeftMm, top - 6, 3.4, texts.profileTitle, -1);
+  drawGraphTitle(cr, top, texts.profileTitle);
 
   if (figure.obstructionRadiusMm > 0) {
     // Hatched, so that the shadow shows in black and white.
@@ -113,15 +107,11 @@ void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double h
     cairo_stroke(cr);
     cairo_restore(cr);
   }
-  cairo_save(cr);
-  cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
-  cairo_clip(cr);
+  clipTo(cr, frame);
   fillBands(cr, frame, figure.profileBand, true);
   // The best focus is the reference the residual is measured from.
   dashed(cr);
-  cairo_move_to(cr, frame.left, frame.y(0));
-  cairo_line_to(cr, frame.left + frame.width, frame.y(0));
-  cairo_stroke(cr);
+  drawLevel(cr, frame, 0);
   if (!figure.bulletin.empty()) {
     dotted(cr);
     drawAcross(cr, frame, figure.bulletin);
@@ -132,15 +122,15 @@ void drawProfile(cairo_t* cr, const AnalysisFigure& figure, double top, double h
   cairo_restore(cr);
   drawAxes(cr, frame, texts.radius.c_str(), "nm");
 
-  const double legendY = top + height + 12;
+  const double legendY = top + height + kLegendBelowMm;
   drawLegend(
-      cr, kLeftMm, legendY, [](cairo_t* c) { solid(c, 0.5); }, texts.profileLegend.c_str());
-  drawLegend(cr, kLeftMm + 95, legendY, dashed, texts.bestFocus.c_str());
+      cr, kPortraitLeftMm, legendY, [](cairo_t* c) { solid(c, 0.5); }, texts.profileLegend.c_str());
+  drawLegend(cr, kPortraitLeftMm + 95, legendY, dashed, texts.bestFocus.c_str());
   if (!figure.bulletin.empty()) {
-    drawLegend(cr, kLeftMm, legendY + 4.5, dotted, texts.bulletinLegend.c_str());
+    drawLegend(cr, kPortraitLeftMm, legendY + 4.5, dotted, texts.bulletinLegend.c_str());
   }
   if (figure.obstructionRadiusMm > 0) {
-    drawText(cr, kLeftMm + 107, legendY + 4.5, kLabelMm, texts.obstruction, -1);
+    drawText(cr, kPortraitLeftMm + 107, legendY + 4.5, kLabelMm, texts.obstruction, -1);
   }
   if (!figure.profileBand.empty()) {
     drawBandLegend(cr, texts, top - 6);
@@ -160,20 +150,15 @@ void drawAberrations(cairo_t* cr, const AnalysisFigure& figure, double top, doub
   }
   largest *= 1.25;
   const double outer = std::max(figure.zones.back().labelMm, figure.profile.back().xMm);
-  const Frame frame{kLeftMm,  top,    kPageWidthMm - kLeftMm - kRightMm, height, 0, outer,
-                    -largest, largest};
+  const Frame frame = portraitFrame(top, height, 0, outer, -largest, largest);
   const AnalysisFigureTexts& texts = figure.texts;
-  drawText(cr, kLeftMm, top - 6, 3.4, texts.aberrationTitle, -1);
+  drawGraphTitle(cr, top, texts.aberrationTitle);
   fillBands(cr, frame, band, false);
   solid(cr, 0.2);
-  cairo_move_to(cr, frame.left, frame.y(0));
-  cairo_line_to(cr, frame.left + frame.width, frame.y(0));
-  cairo_stroke(cr);
+  drawLevel(cr, frame, 0);
   dotted(cr);
   for (const double limit : {p, -p}) {
-    cairo_move_to(cr, frame.left, frame.y(limit));
-    cairo_line_to(cr, frame.left + frame.width, frame.y(limit));
-    cairo_stroke(cr);
+    drawLevel(cr, frame, limit);
   }
   cairo_set_source_rgb(cr, 0, 0, 0);
   drawText(cr, frame.left + frame.width + 1, frame.y(p) + 1, kLabelMm, "+p", -1);
@@ -212,7 +197,7 @@ void drawAberrations(cairo_t* cr, const AnalysisFigure& figure, double top, doub
   drawAxes(cr, frame, texts.radius.c_str(), "µm");
   if (std::any_of(figure.zones.begin(), figure.zones.end(),
                   [](const ZoneAberration& zone) { return zone.spreadUm > 0; })) {
-    drawText(cr, kLeftMm, top + height + 12, kLabelMm, texts.spreadBars, -1);
+    drawText(cr, kPortraitLeftMm, top + height + kLegendBelowMm, kLabelMm, texts.spreadBars, -1);
   }
   if (!band.empty()) {
     drawBandLegend(cr, texts, top - 6);
@@ -247,14 +232,10 @@ void drawTolerance(cairo_t* cr, const AnalysisFigure& figure, double top, double
   take(figure.lowerEdge.back().y);
   take(figure.upperEdge.back().y);
   widen(low, high);
-  const Frame frame{kLeftMm, top, kPageWidthMm - kLeftMm - kRightMm,
-                    height,  0,   figure.expected.back().xMm,
-                    low,     high};
+  const Frame frame = portraitFrame(top, height, 0, figure.expected.back().xMm, low, high);
   const AnalysisFigureTexts& texts = figure.texts;
-  drawText(cr, kLeftMm, top - 6, 3.4, texts.toleranceTitle, -1);
-  cairo_save(cr);
-  cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
-  cairo_clip(cr);
+  drawGraphTitle(cr, top, texts.toleranceTitle);
+  clipTo(cr, frame);
   solid(cr, 0.3);
   drawCurve(cr, frame, figure.expected);
   dashed(cr);
@@ -289,11 +270,12 @@ void drawTolerance(cairo_t* cr, const AnalysisFigure& figure, double top, double
   }
   cairo_restore(cr);
   drawAxes(cr, frame, texts.radius.c_str(), "mm");
-  const double legendY = top + height + 12;
+  const double legendY = top + height + kLegendBelowMm;
   drawLegend(
-      cr, kLeftMm, legendY, [](cairo_t* c) { solid(c, 0.3); }, texts.expectedLegend.c_str());
-  drawLegend(cr, kLeftMm + 70, legendY, dashed, texts.bandEdges.c_str());
-  drawText(cr, kLeftMm, legendY + 4.5, kLabelMm, texts.marksLegend, -1);
+      cr, kPortraitLeftMm, legendY, [](cairo_t* c) { solid(c, 0.3); },
+      texts.expectedLegend.c_str());
+  drawLegend(cr, kPortraitLeftMm + 70, legendY, dashed, texts.bandEdges.c_str());
+  drawText(cr, kPortraitLeftMm, legendY + 4.5, kLabelMm, texts.marksLegend, -1);
 }
 
 }  // namespace
@@ -301,19 +283,18 @@ void drawTolerance(cairo_t* cr, const AnalysisFigure& figure, double top, double
 extern "C" void couteau_draw_analysis_figure(const AnalysisFigure& figure,
                                              DocumentKind kind,
                                              std::string& bytes) {
-  CairoDocument document(kind, kPageWidthMm, kPageHeightMm, figure.title);
-  cairo_t* cr = document.context();
-  const GraphsRoom room = drawPageHead(cr, kLeftMm - 5, kPageHeightMm, figure.title, figure.report);
-  // The three graphs share what the report leaves, the profile taking the larger part.
-  constexpr double kGraphGapMm = 27;
-  const double graphs = room.heightMm - 2 * kGraphGapMm;
-  const double profileHeight = graphs * 0.4;
-  const double aberrationTop = room.topMm + profileHeight + kGraphGapMm;
-  const double aberrationHeight = graphs * 0.3;
-  drawProfile(cr, figure, room.topMm, profileHeight);
-  drawAberrations(cr, figure, aberrationTop, aberrationHeight);
-  drawTolerance(cr, figure, aberrationTop + aberrationHeight + kGraphGapMm, graphs * 0.3);
-  bytes = document.finish();
+  bytes =
+      drawPortraitPage(kind, figure.title, figure.report, [&](cairo_t* cr, const GraphsRoom& room) {
+        // The three graphs share what the report leaves, the profile taking the larger part.
+        constexpr double kGraphGapMm = 27;
+        const double graphs = room.heightMm - 2 * kGraphGapMm;
+        const double profileHeight = graphs * 0.4;
+        const double aberrationTop = room.topMm + profileHeight + kGraphGapMm;
+        const double aberrationHeight = graphs * 0.3;
+        drawProfile(cr, figure, room.topMm, profileHeight);
+        drawAberrations(cr, figure, aberrationTop, aberrationHeight);
+        drawTolerance(cr, figure, aberrationTop + aberrationHeight + kGraphGapMm, graphs * 0.3);
+      });
 }
 
 }  // namespace couteau

@@ -9,6 +9,22 @@
 
 namespace couteau {
 
+Frame portraitFrame(double topMm,
+                    double heightMm,
+                    double xLow,
+                    double xHigh,
+                    double yLow,
+                    double yHigh) {
+  return {kPortraitLeftMm,
+          topMm,
+          kPortraitWidthMm - kPortraitLeftMm - kPortraitRightMm,
+          heightMm,
+          xLow,
+          xHigh,
+          yLow,
+          yHigh};
+}
+
 double tickStep(double span) {
   const double rough = span / 5;
   const double power = std::pow(10.0, std::floor(std::log10(rough)));
@@ -98,22 +114,41 @@ void drawLegend(cairo_t* cr, double x, double y, void (*style)(cairo_t*), const 
   drawText(cr, x + 12, y, kLabelMm, text, -1);
 }
 
-GraphsRoom drawPageHead(cairo_t* cr,
-                        double leftMm,
-                        double pageHeightMm,
-                        const std::string& title,
-                        const std::vector<std::string>& report) {
+void drawLevel(cairo_t* cr, const Frame& frame, double value) {
+  cairo_move_to(cr, frame.left, frame.y(value));
+  cairo_line_to(cr, frame.left + frame.width, frame.y(value));
+  cairo_stroke(cr);
+}
+
+void clipTo(cairo_t* cr, const Frame& frame) {
+  cairo_save(cr);
+  cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
+  cairo_clip(cr);
+}
+
+void drawGraphTitle(cairo_t* cr, double frameTopMm, const std::string& title) {
+  drawText(cr, kPortraitLeftMm, frameTopMm - 6, 3.4, title, -1);
+}
+
+std::string drawPortraitPage(DocumentKind kind,
+                             const std::string& title,
+                             const std::vector<std::string>& report,
+                             const std::function<void(cairo_t*, const GraphsRoom&)>& drawGraphs) {
+  constexpr double kHeadLeftMm = kPortraitLeftMm - 5;
   constexpr double kPitchMm = 4.4;
+  CairoDocument document(kind, kPortraitWidthMm, kPortraitHeightMm, title);
+  cairo_t* cr = document.context();
   cairo_set_source_rgb(cr, 0, 0, 0);
-  drawText(cr, leftMm, 16, 4.2, title, -1);
+  drawText(cr, kHeadLeftMm, 16, 4.2, title, -1);
   cairo_set_font_face(cr, monospaceFace());
   double y = 24;
   for (const std::string& line : report) {
-    drawText(cr, leftMm, y, 3, line, -1);
+    drawText(cr, kHeadLeftMm, y, 3, line, -1);
     y += kPitchMm;
   }
   cairo_set_font_face(cr, sansFace());
-  return {y + 12, pageHeightMm - 12 - (y + 10) - 2 * 24};
+  drawGraphs(cr, {y + 12, kPortraitHeightMm - 12 - (y + 10) - 2 * 24});
+  return document.finish();
 }
 
 void solid(cairo_t* cr, double widthMm) {
