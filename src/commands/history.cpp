@@ -3,12 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <locale.h>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cwchar>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -21,6 +19,7 @@
 #include "language.h"
 #include "nearest_float.h"
 #include "results_screens.h"
+#include "text_columns.h"
 #include "whole_file.h"
 
 namespace couteau {
@@ -61,23 +60,6 @@ std::string millimetres(double value) {
 // The columns a UTF-8 text takes on a terminal: two for a wide character, none for an accent
 // that combines with the one before. Measured in the C.UTF-8 locale, which every machine has,
 // since the program's own may be C, where no character beyond ASCII has a width.
-std::size_t columnsOf(std::string_view text) {
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-  const locale_t previous = utf8 ? uselocale(utf8) : locale_t{};
-  std::size_t columns = 0;
-  while (!text.empty()) {
-    const Utf8Step step = decodeUtf8(text);
-    const int width = utf8 && step.character ? wcwidth(static_cast<wchar_t>(*step.character)) : 1;
-    // A character the locale does not know still takes its column.
-    columns += width < 0 ? 1 : static_cast<std::size_t>(width);
-    text.remove_prefix(step.length);
-  }
-  if (utf8) {
-    uselocale(previous);
-  }
-  return columns;
-}
-
 // The table's columns, in their order, each as wide as its figures are in French and as its
 // heading needs: a heading of another language widens its column, never a figure.
 enum TableColumn {
@@ -104,26 +86,26 @@ namespace {
 
 // Right-aligned in `width` columns of a UTF-8 text.
 std::string right(const std::string& text, std::size_t width) {
-  const std::size_t columns = columnsOf(text);
+  const std::size_t columns = displayWidth(text);
   return std::string(width > columns ? width - columns : 0, ' ') + text;
 }
 
 // Left-aligned in `width` columns; a longer text pushes what follows.
 std::string left(const std::string& text, std::size_t width) {
-  const std::size_t columns = columnsOf(text);
+  const std::size_t columns = displayWidth(text);
   return text + std::string(width > columns ? width - columns : 0, ' ');
 }
 
 // At most `width` columns of a text, its end cut to "…" when it is longer.
 std::string clipped(const std::string& text, std::size_t width) {
-  if (columnsOf(text) <= width) {
+  if (displayWidth(text) <= width) {
     return text;
   }
   std::string_view rest = text;
   std::size_t kept = 0;
   while (!rest.empty()) {
     const Utf8Step step = decodeUtf8(rest);
-    const std::size_t columns = columnsOf(rest.substr(0, step.length));
+    const std::size_t columns = displayWidth(rest.substr(0, step.length));
     if (kept + columns + 1 > width) {
       break;
     }
@@ -213,10 +195,10 @@ HistoryColumns columnLayout() {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     layout.headings[i] = columns[i].heading;
     layout.widths[i] =
-        std::max(columns[i].leastWidth, columnsOf(columns[i].heading) + columns[i].room);
+        std::max(columns[i].leastWidth, displayWidth(columns[i].heading) + columns[i].room);
   }
   for (const Source source : {Source::Fixed, Source::Moving}) {
-    layout.widths[kSource] = std::max(layout.widths[kSource], columnsOf(sourceWord(source)));
+    layout.widths[kSource] = std::max(layout.widths[kSource], displayWidth(sourceWord(source)));
   }
   return layout;
 }

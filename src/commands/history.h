@@ -23,10 +23,6 @@ struct MirrorSize {
 };
 std::optional<MirrorSize> parseMirrorSize(const std::string& text);
 
-// The columns a UTF-8 text takes on a terminal, wide characters and combining accents counted as
-// they show.
-std::size_t columnsOf(std::string_view text);
-
 // How the history is written: the table, one line per test under its headings in the texts'
 // language, UTF-8, its columns as wide as their headings need; the
 // tests as a JSON array, their journal entries with the summary's precision; or the table's

@@ -12,9 +12,9 @@
 
 #include "command_options.h"
 #include "entry.h"
-#include "history.h"
 #include "language.h"
 #include "mirror_record.h"
+#include "text_columns.h"
 #include "whole_file.h"
 
 namespace couteau {
@@ -299,11 +299,11 @@ std::string maskRadiiText(std::span<const double> edgesMm,
   const std::string zoneHeading = translated("Zone");
   const std::string innerHeading = translated("Rayon intérieur");
   const std::string outerHeading = translated("Rayon extérieur");
-  const std::size_t zoneWidth = std::max<std::size_t>(4, columnsOf(zoneHeading));
-  const std::size_t innerWidth = std::max<std::size_t>(15, columnsOf(innerHeading));
-  const std::size_t outerWidth = std::max<std::size_t>(15, columnsOf(outerHeading));
+  const std::size_t zoneWidth = std::max<std::size_t>(4, displayWidth(zoneHeading));
+  const std::size_t innerWidth = std::max<std::size_t>(15, displayWidth(innerHeading));
+  const std::size_t outerWidth = std::max<std::size_t>(15, displayWidth(outerHeading));
   const auto right = [](const std::string& text, std::size_t width) {
-    const std::size_t columns = columnsOf(text);
+    const std::size_t columns = displayWidth(text);
     return std::string(width > columns ? width - columns : 0, ' ') + text;
   };
   std::string text = titleWithZones(sheet, edgesMm.size()) + "\n" + right(zoneHeading, zoneWidth) +

@@ -50,22 +50,6 @@ std::string ofTest(const std::string& test, const std::string& message) {
   return translated("{test}: {message}", {{"test", test}, {"message", message}});
 }
 
-std::size_t displayWidth(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
-std::string padded(std::string_view text, std::size_t columns) {
-  const std::size_t width = displayWidth(text);
-  return std::string(text) + std::string(width < columns ? columns - width : 0, ' ');
-}
-
-std::string rightAligned(std::string_view text, std::size_t columns) {
-  const std::size_t width = displayWidth(text);
-  return std::string(width < columns ? columns - width : 0, ' ') + std::string(text);
-}
-
 std::vector<std::string> tableLines(std::string_view lead,
                                     const std::vector<TableColumn>& columns,
                                     const std::vector<std::vector<std::string>>& rows) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text_columns.h"
+
 namespace couteau {
 
 struct TestHeading;
@@ -21,13 +23,6 @@ std::string nameOf(const TestHeading& test);
 std::string testNamed(const TestHeading& test);
 // A message about a test, its name first.
 std::string ofTest(const std::string& test, const std::string& message);
-
-// How many columns a UTF-8 text takes in a report: one per character, "é" as "e".
-std::size_t displayWidth(std::string_view text);
-// The text and spaces after it, to take `columns` at least.
-std::string padded(std::string_view text, std::size_t columns);
-// Spaces, then the text, to take `columns` at least.
-std::string rightAligned(std::string_view text, std::size_t columns);
 
 // A column of a report's table, its heading in the texts' language.
 struct TableColumn {

@@ -17,7 +17,6 @@
 #include "command_options.h"
 #include "cp437.h"
 #include "headless.h"
-#include "history.h"
 #include "language.h"
 #include "named_tests.h"
 #include "picture_window.h"
@@ -251,13 +250,13 @@ void addEnergyTable(std::vector<std::string>& report,
   const std::string title = translated("Énergie encerclée");
   const std::array<std::string, 3> labels{translated("rayon (µm)"), translated("mesuré"),
                                           translated("parfait")};
-  const std::size_t titleWidth = std::max<std::size_t>(20, columnsOf(title) + 3);
+  const std::size_t titleWidth = std::max<std::size_t>(20, displayWidth(title) + 3);
   std::size_t labelWidth = 10;
   for (const std::string& label : labels) {
-    labelWidth = std::max(labelWidth, columnsOf(label));
+    labelWidth = std::max(labelWidth, displayWidth(label));
   }
   const auto padded = [](const std::string& text, std::size_t width) {
-    return text + std::string(width - std::min(width, columnsOf(text)), ' ');
+    return text + std::string(width - std::min(width, displayWidth(text)), ' ');
   };
   std::string radii = padded(title, titleWidth) + padded(labels[0], labelWidth);
   std::string measuredLine = std::string(titleWidth, ' ') + padded(labels[1], labelWidth);
@@ -646,7 +645,7 @@ GreyPicture pictureOf(const SimulationPanel& panel) {
 }
 
 std::string centred(const std::string& text, std::size_t width) {
-  const std::size_t columns = columnsOf(text);
+  const std::size_t columns = displayWidth(text);
   const std::size_t left = width > columns ? (width - columns) / 2 : 0;
   return std::string(left, ' ') + text +
          std::string(width > columns + left ? width - columns - left : 0, ' ');
@@ -663,7 +662,7 @@ std::vector<std::string> besideEachOther(const std::vector<std::string>& texts,
     std::istringstream words(text);
     std::string word;
     while (words >> word) {
-      if (lines.empty() || columnsOf(lines.back()) + 1 + columnsOf(word) > width) {
+      if (lines.empty() || displayWidth(lines.back()) + 1 + displayWidth(word) > width) {
         lines.push_back(word);
       } else {
         lines.back() += " " + word;
@@ -686,8 +685,9 @@ std::vector<std::string> besideEachOther(const std::vector<std::string>& texts,
 int rowsOf(const std::vector<std::string>& lines, int columns) {
   int rows = 0;
   for (const std::string& line : lines) {
-    rows += std::max(1, static_cast<int>((columnsOf(line) + static_cast<std::size_t>(columns) - 1) /
-                                         static_cast<std::size_t>(columns)));
+    rows +=
+        std::max(1, static_cast<int>((displayWidth(line) + static_cast<std::size_t>(columns) - 1) /
+                                     static_cast<std::size_t>(columns)));
   }
   return rows;
 }

@@ -11,6 +11,7 @@
 #include "language.h"
 #include "pins_in_inches.h"
 #include "temp_folder.h"
+#include "text_columns.h"
 
 namespace couteau {
 namespace {
@@ -26,7 +27,7 @@ TEST(HistoryColumns, AreTheColumnsATextTakesOnATerminal) {
       {"\xff", 1},  // a byte that is no UTF-8 still takes its column
   };
   for (const auto& [text, columns] : cases) {
-    EXPECT_EQ(columnsOf(text), columns) << text;
+    EXPECT_EQ(displayWidth(text), columns) << text;
   }
 }
 
