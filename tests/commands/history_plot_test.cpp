@@ -182,6 +182,7 @@ std::vector<std::pair<double, double>> dotsOf(const std::string& svg) {
 // leaves the point on its panel, on the page.
 TEST(HistoryPlot, BarBesideItsPoint) {
   std::vector<HistoryPoint> points;
+  points.reserve(3);
   for (int i = 0; i < 3; ++i) {
     points.push_back({i + 1, 20800.0 + i, 100.0 + 10 * i, {}, 300.0, {}, 99.0, {}});
   }
