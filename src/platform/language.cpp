@@ -81,9 +81,49 @@ const Translation* translationOf(std::string_view context, std::string_view text
   return current == nullptr ? nullptr : current->catalogue.find(context, text);
 }
 
-std::string cp437Text(std::string_view french) {
-  const Translation* translation = translationOf({}, french);
-  return translation != nullptr ? translation->cp437 : cp437(french);
+// How much room a screen's text has: as much as the French text, exactly as much, or a row.
+enum class Room { NoMore, Same, Row };
+
+// The widest row a text of its own may take.
+constexpr std::size_t kRowWidth = 79;
+
+// The number fields of a template, each a run of # with at most one point, and where it stands.
+std::vector<std::pair<std::size_t, std::string_view>> numberFields(std::string_view text) {
+  std::vector<std::pair<std::size_t, std::string_view>> fields;
+  for (std::size_t at = 0; at < text.size();) {
+    const bool starts =
+        text[at] == '#' || (text[at] == '.' && at + 1 < text.size() && text[at + 1] == '#');
+    if (!starts) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    bool point = false;
+    while (end < text.size() && (text[end] == '#' || (text[end] == '.' && !point))) {
+      point = point || text[end] == '.';
+      ++end;
+    }
+    fields.emplace_back(at, text.substr(at, end - at));
+    at = end;
+  }
+  return fields;
+}
+
+// Whether a translation, in code page 437, keeps to the French text's room and number fields;
+// one that does not (a catalogue made without the catalogues' check) would push the screen
+// out of its layout, so the French text stands instead.
+bool fits(std::string_view translation, std::string_view french, Room room) {
+  const bool roomKept = room == Room::Row    ? translation.size() <= kRowWidth
+                        : room == Room::Same ? translation.size() == french.size()
+                                             : translation.size() <= french.size();
+  return roomKept && numberFields(translation) == numberFields(french);
+}
+
+std::string cp437Text(std::string_view frenchUtf8, Room room) {
+  std::string french = cp437(frenchUtf8);
+  const Translation* translation = translationOf({}, frenchUtf8);
+  return translation != nullptr && fits(translation->cp437, french, room) ? translation->cp437
+                                                                          : french;
 }
 
 std::string upperCase(std::string_view text) {
@@ -193,15 +233,15 @@ LanguageScope::~LanguageScope() {
 }
 
 std::string screenText(std::string_view french) {
-  return cp437Text(french);
+  return cp437Text(french, Room::NoMore);
 }
 
 std::string fixedText(std::string_view french) {
-  return cp437Text(french);
+  return cp437Text(french, Room::Same);
 }
 
 std::string lineText(std::string_view french) {
-  return cp437Text(french);
+  return cp437Text(french, Room::Row);
 }
 
 bool isAnswer(std::string_view typed, std::string_view context, std::string_view french) {

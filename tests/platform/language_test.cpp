@@ -183,10 +183,10 @@ TEST(LanguageTexts, AreTheCataloguesInCodePage437OrTheFrenchAsWritten) {
   EXPECT_EQ(shown(), french);
   {
     const LanguageScope scope(english({{"Diamétre 1:", "Diameter 1:"},
-                                       {"Accès refusé", "Accès refusé µ"},
+                                       {"Accès refusé", "Accès refu µ"},
                                        {"validation\x04o", "y"}}));
-    EXPECT_EQ(shown(), (std::vector<std::string>{"Diameter 1:", "Acc\x8As refus\x82 \xE6",
-                                                 "Attente papier", "Accès refusé µ"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Diameter 1:", "Acc\x8As refu \xE6",
+                                                 "Attente papier", "Accès refu µ"}));
     {
       const LanguageScope none(std::nullopt);
       EXPECT_EQ(shown(), french);
@@ -194,6 +194,39 @@ TEST(LanguageTexts, AreTheCataloguesInCodePage437OrTheFrenchAsWritten) {
     EXPECT_EQ(screenText("Diamétre 1:"), "Diameter 1:");
   }
   EXPECT_EQ(shown(), french);
+}
+
+// A catalogue made without the catalogues' check may hold a text that does not fit its place:
+// the French one stands there instead, and the screen keeps its layout.
+TEST(LanguageTexts, ATranslationThatDoesNotFitLeavesTheFrench) {
+  const std::string row(79, 'r');
+  const LanguageScope scope(english({
+      {"Diamétre 1:", "Diameter one, longer:"},
+      {"Zone #:", "Zone #"},
+      {"Lambda/###.#", "L/###.#   "},
+      {"Rayon ##.## mm", "R ##.##### mm"},
+      {"Accès refusé", "No access!!!"},
+      {"Attente papier", "No paper"},
+      {"Ligne", row + "x"},
+      {"Colonne", row},
+  }));
+  struct Case {
+    std::string shown;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {screenText("Diamétre 1:"), "Diam\x82tre 1:"},     // longer than the French
+      {screenText("Zone #:"), "Zone #"},                 // shorter, its field kept
+      {screenText("Lambda/###.#"), "Lambda/###.#"},      // the field moved
+      {screenText("Rayon ##.## mm"), "Rayon ##.## mm"},  // the field changed
+      {fixedText("Accès refusé"), "No access!!!"},       // exactly as long
+      {fixedText("Attente papier"), "Attente papier"},   // shorter than the French
+      {lineText("Ligne"), "Ligne"},                      // wider than a row
+      {lineText("Colonne"), row},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.shown, c.expected);
+  }
 }
 
 TEST(LanguageTexts, AnswersAreTheFrenchOnesAndTheLanguagesInEitherCase) {
