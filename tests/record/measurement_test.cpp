@@ -150,6 +150,10 @@ TEST(MeasurementToml, RefusalsNameTheLineAndTheKey) {
       {"diamètre = 200\n", "t.toml:1: not TOML: "},
       {"diameter = tr\ne",
        "t.toml:1: not TOML: Error while parsing boolean: expected 'true', saw 'tr\\n'"},
+      // The French habit of a decimal comma is told as such, however the number is signed.
+      {"diameter = 200,5\n", "t.toml:1: not TOML: 200,5 has a decimal comma; write 200.5"},
+      {mirror + "target = -1,05\n", "t.toml:3: not TOML: -1,05 has a decimal comma; write -1.05"},
+      {"reference = \"a\" 1,5\n", "t.toml:1: not TOML: "},
       {mirror + zones + readings + "colour = \"red\"\n", "t.toml:5: key colour: not a key"},
       {mirror + zones + readings + "[extra]\nx = 1\n", "t.toml:5: key extra: not a key"},
       {"radius = 2000\n" + zones + readings, "t.toml:1: key diameter: missing"},

@@ -60,6 +60,9 @@ TEST(TestFileMessages, AreInTheTextsLanguage) {
        "mirror.toml:1: pas du TOML : Error while parsing key-value pair: expected value, saw "
        "'\\n'",
        true},
+      {"decimal comma", tomlFault("diameter = 203,2\n"),
+       "mirror.toml:1: not TOML: 203,2 has a decimal comma; write 203.2",
+       "mirror.toml:1: pas du TOML : 203,2 a une virgule décimale ; écrivez 203.2"},
       {"unknown key", tomlFault("colour = 1\n" + base),
        "mirror.toml:1: key colour: not a key of a test file",
        "mirror.toml:1: clé colour : pas une clé d'un fichier de test"},

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 
 #include "language.h"
 
@@ -434,6 +435,38 @@ std::string listText(const double* values, std::size_t count, double scale) {
   return out + "]";
 }
 
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A number written with a decimal comma, as French habit writes it, where the TOML reader
+// stopped at the comma: the number as written ("200,5"), or none.
+std::optional<std::string> decimalComma(std::string_view text, const toml::source_position& at) {
+  for (toml::source_index line = 1; line < at.line; ++line) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      return std::nullopt;
+    }
+    text.remove_prefix(end + 1);
+  }
+  text = text.substr(0, text.find('\n'));
+  const std::size_t comma = at.column - 1;
+  if (at.column == 0 || comma + 1 >= text.size() || text[comma] != ',' || comma == 0 ||
+      !isDigit(text[comma - 1]) || !isDigit(text[comma + 1])) {
+    return std::nullopt;
+  }
+  std::size_t start = comma;
+  while (start > 0 && (isDigit(text[start - 1]) || text[start - 1] == '-' ||
+                       text[start - 1] == '+' || text[start - 1] == '.')) {
+    --start;
+  }
+  std::size_t end = comma + 1;
+  while (end < text.size() && isDigit(text[end])) {
+    ++end;
+  }
+  return std::string(text.substr(start, end - start));
+}
+
 }  // namespace
 
 Measurement measurementFromToml(std::string_view text, const std::string& fileName) {
@@ -441,6 +474,17 @@ Measurement measurementFromToml(std::string_view text, const std::string& fileNa
   try {
     table = toml::parse(text, std::string_view(fileName));
   } catch (const toml::parse_error& error) {
+    if (const std::optional<std::string> number = decimalComma(text, error.source().begin)) {
+      std::string pointed = *number;
+      std::replace(pointed.begin(), pointed.end(), ',', '.');
+      // TRANSLATORS: keep "{file}:{line}: " as it is, the place editors read.
+      throw MeasurementFileError(
+          translated("{file}:{line}: not TOML: {number} has a decimal comma; write {pointed}",
+                     {{"file", fileName},
+                      {"line", std::to_string(error.source().begin.line)},
+                      {"number", *number},
+                      {"pointed", pointed}}));
+    }
     // TRANSLATORS: keep "{file}:{line}: " as it is, the place editors read; {description}
     // is what the TOML reader found wrong, in English.
     throw MeasurementFileError(translated("{file}:{line}: not TOML: {description}",
