@@ -94,15 +94,10 @@ HistoryFigure historyFigure(float diameterMm, float radiusMm, std::vector<Histor
 }
 
 DocumentKind documentKindOf(const std::string& path) {
-  const auto endsWith = [&](const char* suffix) {
-    const std::string end(suffix);
-    return path.size() >= end.size() &&
-           path.compare(path.size() - end.size(), end.size(), end) == 0;
-  };
-  if (endsWith(".png") || endsWith(".PNG")) {
+  if (path.ends_with(".png") || path.ends_with(".PNG")) {
     return DocumentKind::Png;
   }
-  if (endsWith(".svg") || endsWith(".SVG")) {
+  if (path.ends_with(".svg") || path.ends_with(".SVG")) {
     return DocumentKind::Svg;
   }
   return DocumentKind::Pdf;
