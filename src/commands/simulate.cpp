@@ -809,6 +809,13 @@ int runSimulate(const SimulateValues& values) {
                  : name == "braille" ? TerminalGraphics::Braille
                                      : TerminalGraphics::Auto;
     }
+    // Refused before the report is printed, which it would follow.
+    if (values.window) {
+      std::string error;
+      if (!pictureWindowCanOpen(error)) {
+        throw std::invalid_argument(error);
+      }
+    }
     const double wavelengthNm = values.wavelength ? wavelengthOption(*values.wavelength) : 560;
     const AnalysisOptions options = analysisOptionsOf(values, wavelengthNm);
     const TestToSimulate test = testToSimulate(values, options);

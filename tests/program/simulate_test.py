@@ -294,6 +294,7 @@ def window(program):
         lines = result.stderr.strip().splitlines()
         check(result.returncode == 2 and len(lines) == 1 and "DISPLAY" in lines[0],
               f"no display: {result.returncode} {result.stderr!r}")
+        check(result.stdout == "", f"a report before the refusal: {result.stdout!r}")
 
         options = ["ronchi", "1", "--alone", "--size", "200"]
         expected = picture(program, journal, options, folder)
