@@ -3,6 +3,7 @@
 #include <complex>
 #include <numbers>
 
+#include "bessel_table.h"
 #include "language.h"
 #include "simulation.h"
 #include "traced_mirror.h"
@@ -22,42 +23,6 @@ constexpr int kFewestPupilSamples = 1024;
 constexpr int kMostPupilSamples = 16384;
 
 using Complex = std::complex<double>;
-
-// J0 from a table of its values and slopes, -J1, by cubic Hermite interpolation: within 1e-6
-// of the function at an eighth of the library's cost and less.
-class BesselTable {
- public:
-  explicit BesselTable(double largestArgument) {
-    const auto nodes = static_cast<std::size_t>(std::ceil(largestArgument * kPerUnit)) + 2;
-    nodes_.reserve(nodes);
-    for (std::size_t k = 0; k < nodes; ++k) {
-      const double x = static_cast<double>(k) / kPerUnit;
-      nodes_.push_back({j0(x), -j1(x) / kPerUnit});
-    }
-  }
-
-  double operator()(double x) const {
-    const double place = x * kPerUnit;
-    const auto k = static_cast<std::size_t>(place);
-    if (k + 1 >= nodes_.size()) {
-      return j0(x);
-    }
-    const double t = place - static_cast<double>(k);
-    const Node& a = nodes_[k];
-    const Node& b = nodes_[k + 1];
-    const double s = 1 - t;
-    return s * s * ((1 + 2 * t) * a.value + t * a.slope) +
-           t * t * ((3 - 2 * t) * b.value - s * b.slope);
-  }
-
- private:
-  static constexpr double kPerUnit = 8;
-  struct Node {
-    double value;
-    double slope;  // per node step
-  };
-  std::vector<Node> nodes_;
-};
 
 // The mirror's pupil sampled at the midpoints of equal steps of height over the annulus: each
 // sample's weight is its h dh, its wavefront against the paraboloid less the best focus.

@@ -816,7 +816,7 @@ struct AnalyseValues {
 AnalysisOptions optionsOf(const AnalyseValues& values) {
   AnalysisOptions options;
   if (values.wavelength) {
-    options.wavelengthNm = decimalOption("--wavelength", *values.wavelength);
+    options.wavelengthNm = wavelengthOption(*values.wavelength);
   }
   if (values.obstruction) {
     options.obstructionMm = decimalOption("--obstruction", *values.obstruction);
@@ -894,7 +894,7 @@ std::function<int()> defineAnalyse(CLI::App& command) {
                    translated("the readings flagged as outliers left out of the figures"));
   command
       .add_option("--wavelength", values->wavelength,
-                  translated("lambda for RMS, P-V and Strehl (560)"))
+                  translated("lambda for RMS, P-V and Strehl, 200 to 2000 (560)"))
       ->type_name("NM");
   command
       .add_option(

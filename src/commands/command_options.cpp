@@ -123,6 +123,16 @@ int zonesOption(const std::string& text) {
   return *zones;
 }
 
+double wavelengthOption(const std::string& text) {
+  const double wavelengthNm = decimalOption("--wavelength", text);
+  // From the near ultraviolet to the near infrared; the star's grid grows as its inverse.
+  if (!(wavelengthNm >= 200 && wavelengthNm <= 2000)) {
+    throw std::invalid_argument(
+        translated("--wavelength {value}: from 200 to 2000 nm", {{"value", text}}));
+  }
+  return wavelengthNm;
+}
+
 Source sourceOption(const std::string& text) {
   if (text != "fixed" && text != "moving") {
     throw std::invalid_argument(translated("--source {value}: fixed or moving", {{"value", text}}));

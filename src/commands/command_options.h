@@ -50,6 +50,10 @@ std::vector<double> decimalListOption(const std::string& option, const std::stri
 // `--zones N`, 1 to kMostZones; throws std::invalid_argument for another.
 int zonesOption(const std::string& text);
 
+// `--wavelength NM`, of the light a mirror is tested in: 200 to 2000 nm; throws
+// std::invalid_argument for another.
+double wavelengthOption(const std::string& text);
+
 // `--source fixed|moving`; throws std::invalid_argument for another.
 Source sourceOption(const std::string& text);
 

@@ -302,7 +302,7 @@ int runCompare(const CompareValues& values) {
     }
     AnalysisOptions options;
     if (values.wavelength) {
-      options.wavelengthNm = decimalOption("--wavelength", *values.wavelength);
+      options.wavelengthNm = wavelengthOption(*values.wavelength);
     }
     std::vector<Measurement> tests;
     std::vector<TestHeading> headings;
@@ -358,7 +358,7 @@ std::function<int()> defineCompare(CLI::App& command) {
   command.add_flag("--json", values->json, translated("the figures as one JSON object"));
   command
       .add_option("--wavelength", values->wavelength,
-                  translated("lambda for RMS, P-V and Strehl (560)"))
+                  translated("lambda for RMS, P-V and Strehl, 200 to 2000 (560)"))
       ->type_name("NM");
   addSourceOption(command, values->source);
   addPageOptions(command, values->pages,

@@ -569,6 +569,7 @@ AnalysisOptions analysisOptionsOf(const SimulateValues& values, double wavelengt
 
 void fillRequest(const SimulateValues& values,
                  const MeasuredMirror& mirror,
+                 double wavelengthNm,
                  SimulationRequest& request) {
   const int size = values.size ? wholeNumberOf("--size", *values.size, 16, 4096) : 512;
   request.alone = values.alone;
@@ -577,9 +578,10 @@ void fillRequest(const SimulateValues& values,
   if (values.knife) {
     foucault.knifeMm = decimalOption("--knife", *values.knife);
     if (std::fabs(*foucault.knifeMm) >= mirror.radiusMm / 2) {
-      throw std::invalid_argument(
-          translated("--knife {value}: the knife must stand near the centre of curvature",
-                     {{"value", *values.knife}}));
+      // TRANSLATORS: {limit} is half the radius of curvature.
+      throw std::invalid_argument(translated(
+          "--knife {value}: less than {limit} mm from the centre of curvature, on either side",
+          {{"value", *values.knife}, {"limit", shortDecimals(mirror.radiusMm / 2, 2)}}));
     }
   }
   if (values.zone) {
@@ -595,7 +597,8 @@ void fillRequest(const SimulateValues& values,
     foucault.slitUm = decimalOption("--slit", *values.slit);
     if (!(foucault.slitUm > 0 && foucault.slitUm <= 10000)) {
       throw std::invalid_argument(
-          translated("--slit {value}: a width of more than 0 µm", {{"value", *values.slit}}));
+          translated("--slit {value}: a width of more than 0 and at most 10000 µm",
+                     {{"value", *values.slit}}));
     }
   }
 
@@ -607,9 +610,16 @@ void fillRequest(const SimulateValues& values,
   }
   ronchi.linesPerMm = values.lpmm ? decimalOption("--lpmm", *values.lpmm)
                                   : request.linesPerInch / kMillimetresPerInch;
-  if (!(ronchi.linesPerMm > 0 && ronchi.linesPerMm <= 1000)) {
-    throw std::invalid_argument(translated("{option}: a grating of lines, more than 0",
-                                           {{"option", values.lpmm ? "--lpmm" : "--lpi"}}));
+  // At most 1000 line pairs per mm, each limit in the unit given.
+  if (values.lpmm && !(ronchi.linesPerMm > 0 && ronchi.linesPerMm <= 1000)) {
+    throw std::invalid_argument(
+        translated("--lpmm {value}: more than 0 and at most 1000 line pairs per mm",
+                   {{"value", *values.lpmm}}));
+  }
+  if (values.lpi && !(request.linesPerInch > 0 && request.linesPerInch <= 25400)) {
+    throw std::invalid_argument(
+        translated("--lpi {value}: more than 0 and at most 25400 line pairs per inch",
+                   {{"value", *values.lpi}}));
   }
   // By default four line pairs across a sphere, inside the centre of curvature: a source that
   // moves with the grating doubles them.
@@ -622,9 +632,7 @@ void fillRequest(const SimulateValues& values,
 
   StarSetting& star = request.star;
   star.sizePx = size;
-  if (values.wavelength) {
-    star.wavelengthNm = decimalOption("--wavelength", *values.wavelength);
-  }
+  star.wavelengthNm = wavelengthNm;
   const double defocus = values.defocus ? decimalOption("--defocus", *values.defocus) : 4;
   if (!(std::fabs(defocus) <= 100)) {
     throw std::invalid_argument(
@@ -801,8 +809,14 @@ int runSimulate(const SimulateValues& values) {
                  : name == "braille" ? TerminalGraphics::Braille
                                      : TerminalGraphics::Auto;
     }
-    const double wavelengthNm =
-        values.wavelength ? decimalOption("--wavelength", *values.wavelength) : 560;
+    // Refused before the report is printed, which it would follow.
+    if (values.window) {
+      std::string error;
+      if (!pictureWindowCanOpen(error)) {
+        throw std::invalid_argument(error);
+      }
+    }
+    const double wavelengthNm = values.wavelength ? wavelengthOption(*values.wavelength) : 560;
     const AnalysisOptions options = analysisOptionsOf(values, wavelengthNm);
     const TestToSimulate test = testToSimulate(values, options);
     const MeasuredMirror& mirror = test.mirror;
@@ -826,7 +840,7 @@ int runSimulate(const SimulateValues& values) {
                          {{"number", std::to_string(test.heading.number)}})
             : translated("Miroir mesuré, {file}",
                          {{"file", std::filesystem::path(test.heading.file).filename().string()}});
-    fillRequest(values, mirror, request);
+    fillRequest(values, mirror, options.wavelengthNm, request);
     Simulation simulation;
     try {
       simulation = simulate(mirror, request);
@@ -916,7 +930,9 @@ std::function<int()> defineSimulate(CLI::App& command) {
       .add_option("--defocus", values->defocus,
                   translated("star: the rings this many waves inside and outside focus (4)"))
       ->type_name("WAVES");
-  command.add_option("--wavelength", values->wavelength, translated("star, spot: lambda (560)"))
+  command
+      .add_option("--wavelength", values->wavelength,
+                  translated("star, spot: lambda, 200 to 2000 (560)"))
       ->type_name("NM");
   command
       .add_option("--obstruction", values->obstruction,

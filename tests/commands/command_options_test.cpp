@@ -73,5 +73,27 @@ TEST(CommandOptions, WholeNumbers) {
   }
 }
 
+// The light a mirror is tested in, from the near ultraviolet to the near infrared; the
+// refusal says the range.
+TEST(CommandOptions, Wavelengths) {
+  const struct {
+    std::string text;
+    std::optional<double> value;
+  } cases[] = {
+      {"560", 560},    {"200", 200},     {"2000", 2000},  {"632.8", 632.8},
+      {"199.99", {}},  {"2000.01", {}},  {"0", {}},       {"-560", {}},
+      {"0.00001", {}}, {"0.000001", {}}, {"1000000", {}},
+  };
+  for (const auto& c : cases) {
+    try {
+      EXPECT_EQ(wavelengthOption(c.text), c.value) << c.text;
+    } catch (const std::invalid_argument& error) {
+      EXPECT_FALSE(c.value) << c.text;
+      EXPECT_EQ(error.what(), "--wavelength " + c.text + ": from 200 to 2000 nm");
+    }
+  }
+  EXPECT_THROW(wavelengthOption("green"), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace couteau

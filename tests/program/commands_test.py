@@ -280,6 +280,9 @@ def analyse(program):
                      ["1", "--wavelength", "5.6e2"], ["1", "--obstruction", "inf"],
                      ["0x1"], [" 1"], ["+1"], ["1", "2", "1"]]:
             check_refused(program, base + args + ["--pdf", str(out_pdf)], folder, out_pdf)
+        _, _, err = run(program, base + ["1", "--wavelength", "0.00001"])
+        check(err == "couteau analyse: --wavelength 0.00001: from 200 to 2000 nm\n",
+              f"the wavelength's range is not said: {err!r}")
         # A test named twice would be averaged with itself.
         _, _, err = run(program, base + ["1", "2", "1"])
         check(err == "couteau analyse: test 1 is named twice: each test is averaged once\n",
@@ -649,7 +652,7 @@ def compare(program):
         out_pdf = folder / "d.pdf"
         for args in [["1", "4"], ["1"], ["1", "1"], ["1", "2", "3"], ["1", "9"],
                      ["1", str(folder / "none.toml")], ["1", "2", "--wavelength", "5.6e2"],
-                     ["1", "2", "--source", "sideways"], ["0x1", "2"], [worked, "--median"]]:
+                     ["1", "2", "--wavelength", "3000"], ["1", "2", "--source", "sideways"], ["0x1", "2"], [worked, "--median"]]:
             check_refused(program, base + args + ["--pdf", str(out_pdf)], folder, out_pdf)
         missing = folder / "no" / "d.pdf"
         check_refused(program, base + ["1", "2", "--pdf", str(missing)], folder, missing)

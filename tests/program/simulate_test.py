@@ -138,6 +138,39 @@ def outputs(program):
                      ["foucault", hyperboloid, "--source", "moving"],
                      ["foucault", str(folder / "none.toml")]]:
             check_refused(program, base + args + ["--png", str(out_png)], folder, out_png)
+        # Each bounded option refused with its range, nothing printed or written: no
+        # wavelength, grating or size makes a picture's grid grow without end.
+        for args, range_said in [
+                (["star", "--wavelength", "0.00001"], "--wavelength 0.00001: from 200 to 2000 nm"),
+                (["star", "--wavelength", "0.000001"],
+                 "--wavelength 0.000001: from 200 to 2000 nm"),
+                (["spot", "--wavelength", "2000.5"], "--wavelength 2000.5: from 200 to 2000 nm"),
+                (["ronchi", "--lpmm", "1001"],
+                 "--lpmm 1001: more than 0 and at most 1000 line pairs per mm"),
+                (["ronchi", "--lpmm", "0"],
+                 "--lpmm 0: more than 0 and at most 1000 line pairs per mm"),
+                (["ronchi", "--lpi", "2540000"],
+                 "--lpi 2540000: more than 0 and at most 25400 line pairs per inch"),
+                (["ronchi", "--lpi", "-3"],
+                 "--lpi -3: more than 0 and at most 25400 line pairs per inch"),
+                (["foucault", "--slit", "100000"],
+                 "--slit 100000: a width of more than 0 and at most 10000 µm"),
+                (["foucault", "--slit", "0"],
+                 "--slit 0: a width of more than 0 and at most 10000 µm"),
+                (["foucault", "1", "--knife", "-1000"],
+                 "--knife -1000: less than 1000 mm from the centre of curvature, on either side"),
+                (["star", "--size", "4097"], "--size 4097: a whole number from 16 to 4096")]:
+            status, out, err = run(program, base + args + ["--png", str(out_png)])
+            check(status == 2 and out == "" and err == f"couteau simulate: {range_said}\n" and
+                  not out_png.exists(), f"{args}: {status} {out!r} {err!r}")
+        # The ends of the ranges are taken.
+        for args in [["star", "1", "--wavelength", "200", "--alone", "--defocus", "0"],
+                     ["spot", "1", "--wavelength", "2000"], ["ronchi", "1", "--lpmm", "1000"],
+                     ["ronchi", "1", "--lpi", "25400"], ["foucault", "1", "--slit", "10000"],
+                     ["foucault", "1", "--knife", "999.99"]]:
+            status, _, err = run(program, base + args + ["--size", "16", "--png", str(out_png)])
+            check(status == 0 and out_png.exists(), f"{args}: {status} {err}")
+            out_png.unlink()
         status, _, err = run(program, base + ["star", "--json", "--png", str(out_png)])
         check(status == 2 and not out_png.exists(), f"--json with a picture: {err}")
         missing = folder / "no" / "f.png"
@@ -261,6 +294,7 @@ def window(program):
         lines = result.stderr.strip().splitlines()
         check(result.returncode == 2 and len(lines) == 1 and "DISPLAY" in lines[0],
               f"no display: {result.returncode} {result.stderr!r}")
+        check(result.stdout == "", f"a report before the refusal: {result.stdout!r}")
 
         options = ["ronchi", "1", "--alone", "--size", "200"]
         expected = picture(program, journal, options, folder)

@@ -45,31 +45,44 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const Display& display, std
 #endif
 }
 
+namespace {
+
+// The window module's function that shows a picture; none, with the reason in error, when no
+// window can be opened.
+decltype(couteau_show_picture_window)* pictureWindowFunction(std::string& error) {
+#ifndef COUTEAU_WINDOW_MODULE
+  error = translated("the window front end is not built in (Xlib was missing at build)");
+  return nullptr;
+#else
+  if (!displayNamed(error)) {
+    return nullptr;
+  }
+  auto* show = moduleFunction<decltype(couteau_show_picture_window)>(
+      "window", "couteau_show_picture_window", error);
+  if (show == nullptr) {
+    error = translated("--window cannot load the window front end: {reason}", {{"reason", error}});
+  }
+  return show;
+#endif
+}
+
+}  // namespace
+
+bool pictureWindowCanOpen(std::string& error) {
+  return pictureWindowFunction(error) != nullptr;
+}
+
 int showPictureWindow(const std::vector<std::uint8_t>& levels,
                       int widthPx,
                       int heightPx,
                       const std::string& title,
                       std::string& error) {
   constexpr int kUsageStatus = 2;
-#ifndef COUTEAU_WINDOW_MODULE
-  (void)levels;
-  (void)widthPx;
-  (void)heightPx;
-  (void)title;
-  error = translated("the window front end is not built in (Xlib was missing at build)");
-  return kUsageStatus;
-#else
-  if (!displayNamed(error)) {
-    return kUsageStatus;
-  }
-  auto* show = moduleFunction<decltype(couteau_show_picture_window)>(
-      "window", "couteau_show_picture_window", error);
+  auto* show = pictureWindowFunction(error);
   if (show == nullptr) {
-    error = translated("--window cannot load the window front end: {reason}", {{"reason", error}});
     return kUsageStatus;
   }
   return show(levels, widthPx, heightPx, title, error);
-#endif
 }
 
 }  // namespace couteau

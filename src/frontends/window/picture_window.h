@@ -17,6 +17,10 @@ int showPictureWindow(const std::vector<std::uint8_t>& levels,
                       const std::string& title,
                       std::string& error);
 
+// Whether a picture window could be opened: the front end built in, its module loaded, a
+// display named; else false with the reason in error, as showPictureWindow would give it.
+bool pictureWindowCanOpen(std::string& error);
+
 // The window module's entry point: as showPictureWindow, the display named by DISPLAY.
 extern "C" int couteau_show_picture_window(const std::vector<std::uint8_t>& levels,
                                            int widthPx,
