@@ -10,8 +10,8 @@ with its file and line, the dates of --date and --load, and drafts resumed after
 fields.
 stops: a run killed between appending its test and removing its draft, a headless run stopped
 by a signal there, and the draft synced before it takes its place (through strace).
-odd: a journal or a draft that is a pipe, a folder, a device or too large, and a line nested
-too deep.
+odd: a journal or a draft that is a pipe, a folder, a device or too large, a line nested too
+deep, and test files that are pipes.
 """
 
 import json
@@ -22,12 +22,13 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 import pexpect
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import terminal_test  # noqa: E402
-from checks import check, fail  # noqa: E402
+from checks import check, fail, polls_without_limit  # noqa: E402
 from terminal_test import READINGS, SUMMARY, failed_check  # noqa: E402
 
 # Only a run that went wrong is waited for this long.
@@ -572,6 +573,38 @@ def check_odd_files(binary, work):
           "the append after a line nested too deep")
 
 
+def check_pipe_test_files(binary, work):
+    """A test file that is a named pipe no writer has opened is an empty file, told at once; the
+    pipe of a process substitution, its writer there, is waited for in poll and read whole."""
+    fifo = pathlib.Path(work) / "fifo.toml"
+    os.mkfifo(fifo)
+    journal = pathlib.Path(work) / "piped.jsonl"
+    for command in ("analyse", "add"):
+        status, errors = run(binary, [command, str(fifo), "--journal", str(journal)])
+        check(status == 2 and errors == f"couteau {command}: {fifo}:1: key diameter: missing: "
+              "the mirror's diameter\n", f"{command} of a pipe with no writer: {status} {errors!r}")
+    check(not journal.exists(), "a pipe with no writer was added")
+
+    worked = pathlib.Path(__file__).resolve().parents[2] / "examples" / "worked_example.toml"
+    for command in ("analyse", "add"):
+        reader, writer = os.pipe()
+        process = subprocess.Popen([binary, command, f"/dev/fd/{reader}", "--journal",
+                                    str(journal)], pass_fds=(reader,), stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
+        os.close(reader)
+        deadline = time.monotonic() + TIMEOUT
+        while not polls_without_limit(process.pid):
+            check(process.poll() is None and time.monotonic() < deadline,
+                  f"{command} of a pipe never waited for its writer in poll")
+            time.sleep(0.01)
+        os.write(writer, worked.read_bytes())
+        os.close(writer)
+        out, errors = process.communicate(timeout=TIMEOUT)
+        check(process.returncode == 0 and errors == "", f"{command} of a pipe: {errors}")
+        check(command != "analyse" or "D 200 mm, R 2000 mm" in out, f"analyse of a pipe: {out}")
+    check([line["test"] for line in entries(journal)] == [1], "the piped test was not added")
+
+
 def main():
     mode, binary = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as work:
@@ -594,6 +627,7 @@ def main():
             check_draft_synced(binary, work)
         else:
             check_odd_files(binary, work)
+            check_pipe_test_files(binary, work)
 
 
 if __name__ == "__main__":
