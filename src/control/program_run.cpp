@@ -62,10 +62,11 @@ bool readWhole(const std::string& path, std::string& text) {
   return !failed;
 }
 
-// The screens folder is made before the run, so that a bad path is told before any key.
+// The screens folder is made before the run, so that a bad path is told before any key. Only
+// the folder itself: a mistyped path makes no folders on the way to it.
 bool makeFolder(const std::string& path, std::string& error) {
   std::error_code code;
-  std::filesystem::create_directories(path, code);
+  std::filesystem::create_directory(path, code);
   if (!code && !std::filesystem::is_directory(path, code)) {
     code = std::make_error_code(std::errc::not_a_directory);
   }

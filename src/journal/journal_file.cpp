@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "language.h"
+#include "stop_signals.h"
 #include "system_errors.h"
 
 namespace couteau {
@@ -39,13 +40,17 @@ class Descriptor {
   int fd_;
 };
 
+// A free lock is taken whatever came meanwhile, so that a stop lets the run finish the append
+// it does. One another run holds is waited for as long as it holds it, but a stop (see
+// StopSignals) ends the wait at once, before anything is read or written under the lock: its
+// signal, or the nudge that follows it, breaks flock.
 void lock(int fd, int operation) {
-  while (::flock(fd, operation) != 0) {
-    if (errno != EINTR) {
-      // A file system without advisory locks still takes whole single writes.
-      return;
-    }
+  int result = ::flock(fd, operation | LOCK_NB);
+  while (result != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+    throwIfStopped();
+    result = ::flock(fd, operation);
   }
+  // A file system without advisory locks still takes whole single writes.
 }
 
 constexpr std::size_t kBlockBytes = 1 << 16;
@@ -187,14 +192,14 @@ JournalReader::JournalReader(const std::filesystem::path& path,
   if (fd_ < 0) {
     return;
   }
-  // Taken when no append is half written: the journal only grows, so what stands before this
-  // end stays as it is, and is read with no lock held, however long that takes.
-  lock(fd_, LOCK_SH);
-  struct stat status {};
-  ::fstat(fd_, &status);
-  end_ = static_cast<std::int64_t>(status.st_size);
-  lock(fd_, LOCK_UN);
   try {
+    // Taken when no append is half written: the journal only grows, so what stands before this
+    // end stays as it is, and is read with no lock held, however long that takes.
+    lock(fd_, LOCK_SH);
+    struct stat status {};
+    ::fstat(fd_, &status);
+    end_ = static_cast<std::int64_t>(status.st_size);
+    ::flock(fd_, LOCK_UN);
     scan(
         [&](JournalTest&& test) {
           if (!last_) {

@@ -40,7 +40,8 @@ class JournalReader {
   // Throws JournalError for a file that is not a regular one or cannot be read, or at the
   // first line that is no entry. The journal is read up to where it ended when it was opened,
   // which an append made meanwhile does not change; no lock is held while it is read, so that
-  // a run appending its test never waits on a reader.
+  // a run appending its test never waits on a reader. The short wait for an append under way
+  // ends at a stop (see StopSignals), with OutsideStop.
   explicit JournalReader(const std::filesystem::path& path,
                          const std::function<void(const JournalTest&)>& visit = {});
   ~JournalReader();
@@ -82,7 +83,8 @@ class JournalReader {
 // own. Gives the number; throws std::system_error when the entry could not be written whole,
 // and then leaves none of it, or JournalError when its folder cannot be made, once the journal
 // holds test kLargestTestNumber or for an entry longer than kLongestJournalLine, which the
-// readers would refuse.
+// readers would refuse. A stop (see StopSignals) while it waits for another run's lock throws
+// OutsideStop, the journal left as it was.
 int appendToJournal(const std::filesystem::path& path,
                     const std::function<std::string(int number)>& entryLine);
 

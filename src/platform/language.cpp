@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <utility>
 
 #include "cp437.h"
+#include "input_file.h"
 #include "installed_folder.h"
 
 namespace couteau {
@@ -50,26 +50,6 @@ void addTries(std::string_view name, std::vector<std::string>& names) {
       names.push_back(std::move(tried));
     }
   }
-}
-
-// The whole file, or none when it cannot be read or is larger than any catalogue.
-std::optional<std::string> wholeFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    return std::nullopt;
-  }
-  std::string bytes;
-  char buffer[4096];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
-    if (bytes.size() > kLargestCatalogue) {
-      return std::nullopt;
-    }
-  }
-  if (file.bad()) {
-    return std::nullopt;
-  }
-  return bytes;
 }
 
 std::string variable(const char* name) {
@@ -195,8 +175,9 @@ std::vector<std::string> catalogueNames(const LocaleVariables& variables) {
 std::optional<Language> chooseLanguage(const std::vector<std::string>& names,
                                        const std::filesystem::path& folder) {
   for (const std::string& name : names) {
-    const std::optional<std::string> bytes =
-        wholeFile(folder / name / "LC_MESSAGES" / "couteau.mo");
+    // Only a regular file is read: a pipe or a device would hold every command at its start.
+    const std::optional<std::string> bytes = readInputFile(
+        folder / name / "LC_MESSAGES" / "couteau.mo", kLargestCatalogue, InputKind::Regular);
     if (!bytes) {
       continue;
     }

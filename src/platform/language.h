@@ -37,7 +37,8 @@ struct Language {
 };
 
 // The catalogue of the first name that has one in the folder, as NAME/LC_MESSAGES/couteau.mo;
-// a file that is no catalogue is passed over. None: the texts as the program writes them.
+// a file that is no catalogue, or not a regular file, is passed over. None: the texts as the
+// program writes them.
 std::optional<Language> chooseLanguage(const std::vector<std::string>& names,
                                        const std::filesystem::path& folder);
 

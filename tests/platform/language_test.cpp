@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <fstream>
@@ -159,6 +160,9 @@ TEST(ChooseLanguage, TakesTheFirstNameWithACatalogueInTheFolder) {
   install("fr", moFile({kUtf8Header, {"Attente papier", "Attente papier"}}));
   install("en", moFile({kUtf8Header, {"Attente papier", "Out of paper"}}));
   std::filesystem::create_directories(folder.path() / "de" / "LC_MESSAGES" / "couteau.mo");
+  // A pipe with no writer is passed over, not waited on.
+  std::filesystem::create_directories(folder.path() / "it" / "LC_MESSAGES");
+  ASSERT_EQ(::mkfifo((folder.path() / "it" / "LC_MESSAGES" / "couteau.mo").c_str(), 0600), 0);
 
   const std::optional<Language> french = chooseLanguage({"fr_CA", "fr", "en"}, folder.path());
   ASSERT_TRUE(french);

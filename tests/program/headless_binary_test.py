@@ -104,6 +104,8 @@ def refusals(program, folder):
         (["--keys", str(folder)], "cannot read the key file"),
         (["--keys", "/dev/urandom"], "larger than 16 MB"),
         (["--keys", str(good), "--record", str(folder)], "cannot write the record"),
+        (["--keys", str(good), "--screens", str(folder / "none" / "screens")],
+         f"cannot make the screens folder {folder}/none/screens: No such file or directory"),
         (["--keys", "-", "--date", "31-12-2026"], "--date 31-12-2026"),
         (["--record", str(record)], "--record works only in a headless run"),
         (["--frobnicate"], "unknown option '--frobnicate'"),
@@ -112,7 +114,8 @@ def refusals(program, folder):
         status, errors = run(program, args, b"")
         check(status == 2, f"{args}: exit status {status}")
         check(message in errors, f"{args}: message {errors!r}")
-    check(not record.exists() and not screens.exists(), "a refused run wrote its outputs")
+    check(not record.exists() and not screens.exists() and not (folder / "none").exists(),
+          "a refused run wrote its outputs")
 
 
 def outputs_checked(program, folder):

@@ -9,11 +9,13 @@ written, `couteau history`, tests added from test files and brought back, each b
 with its file and line, the dates of --date and --load, and drafts resumed after their first
 fields.
 stops: a run killed between appending its test and removing its draft, a headless run stopped
-by a signal there, and the draft synced before it takes its place (through strace).
-odd: a journal or a draft that is a pipe, a folder, a device or too large, and a line nested
-too deep.
+by a signal there, runs stopped while they wait for the journal's lock, and the draft synced
+before it takes its place (through strace).
+odd: a journal or a draft that is a pipe, a folder, a device or too large, a line nested too
+deep, and test files that are pipes.
 """
 
+import fcntl
 import json
 import os
 import pathlib
@@ -22,12 +24,13 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 import pexpect
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import terminal_test  # noqa: E402
-from checks import check, fail  # noqa: E402
+from checks import check, fail, polls_without_limit, waits_for_lock  # noqa: E402
 from terminal_test import READINGS, SUMMARY, failed_check  # noqa: E402
 
 # Only a run that went wrong is waited for this long.
@@ -501,6 +504,63 @@ def check_headless_stops(binary, work):
               f"SIG{signal_name}: the record was not written at the stop")
 
 
+def wait_for_lock_then_stop(process, what):
+    """Until the process sleeps in flock, waiting for the lock held, then SIGTERM to it."""
+    deadline = time.monotonic() + TIMEOUT
+    while not waits_for_lock(process.pid):
+        check(process.poll() is None, f"{what}: the run ended before it waited for the lock")
+        check(time.monotonic() < deadline, f"{what}: the run never waited for the lock")
+        time.sleep(0.01)
+    process.send_signal(signal.SIGTERM)
+
+
+def check_stops_waiting_for_the_lock(binary, work):
+    """A stop while a run waits for the journal's lock, which another holds, ends it at once:
+    nothing of its test is in the journal and all of it is in the draft. At the start of the
+    run (--load, --resume) the signals keep their default action and end it; at its append,
+    headless or at the terminal, it stops with 128 + the signal's number as at any other wait."""
+    journal = pathlib.Path(work) / "locked.jsonl"
+    draft = pathlib.Path(work) / "locked.draft.json"
+    keys = pathlib.Path(work) / "locked-keys.txt"
+    keys.write_text(WORKED, encoding="utf-8")
+    status, errors = run(binary, ["--journal", str(journal)],
+                         "200\n2000\n\no" + READINGS[0] + "\n", work)
+    check(status == 0 and draft.exists(), f"the draft to resume: {status} {errors}")
+    journal.touch()
+    data = pathlib.Path(work) / "locked-data"
+    shared = data / "couteau" / "journal.jsonl"
+    shared.parent.mkdir(parents=True)
+    shared.touch()
+    before = journal.read_bytes()
+    with journal.open("rb") as held, shared.open("rb") as held_shared:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        fcntl.flock(held_shared, fcntl.LOCK_EX)
+        for args, expected in ((["--load"], -signal.SIGTERM), (["--resume"], -signal.SIGTERM),
+                               ([], 128 + signal.SIGTERM)):
+            process = subprocess.Popen(
+                [binary, "--keys", str(keys), "--date", DATE, "--journal", str(journal)] + args,
+                stderr=subprocess.PIPE, text=True)
+            wait_for_lock_then_stop(process, f"{args}")
+            errors = process.communicate(timeout=TIMEOUT)[1]
+            check(process.returncode == expected, f"{args}: status {process.returncode} {errors}")
+            check(journal.read_bytes() == before, f"{args}: the journal was written")
+            check(json.loads(draft.read_text(encoding="utf-8"))["typed"]["readings"] ==
+                  (READINGS if not args else [READINGS[0]]), f"{args}: the draft was not kept")
+
+        terminal = Terminal(binary, ["--printer", "txt:/dev/null"], data)
+        type_mirror(terminal)
+        for reading in READINGS:
+            terminal.send(reading + "\r")
+        terminal.wait_quiet(lambda: True, "the wait for the lock",
+                            lambda: waits_for_lock(terminal.child.pid))
+        terminal.child.kill(signal.SIGTERM)
+        status, _ = terminal.ended()
+        check(status == 128 + signal.SIGTERM, f"at the terminal: status {status}")
+        check(shared.read_bytes() == b"", "at the terminal: the journal was written")
+        kept = json.loads((data / "couteau" / "journal.draft.json").read_text(encoding="utf-8"))
+        check(kept["typed"]["readings"] == READINGS, f"at the terminal: the draft {kept}")
+
+
 def check_draft_synced(binary, work):
     """Each draft is synced to the disk before it is put in its place."""
     journal = pathlib.Path(work) / "synced.jsonl"
@@ -572,6 +632,38 @@ def check_odd_files(binary, work):
           "the append after a line nested too deep")
 
 
+def check_pipe_test_files(binary, work):
+    """A test file that is a named pipe no writer has opened is an empty file, told at once; the
+    pipe of a process substitution, its writer there, is waited for in poll and read whole."""
+    fifo = pathlib.Path(work) / "fifo.toml"
+    os.mkfifo(fifo)
+    journal = pathlib.Path(work) / "piped.jsonl"
+    for command in ("analyse", "add"):
+        status, errors = run(binary, [command, str(fifo), "--journal", str(journal)])
+        check(status == 2 and errors == f"couteau {command}: {fifo}:1: key diameter: missing: "
+              "the mirror's diameter\n", f"{command} of a pipe with no writer: {status} {errors!r}")
+    check(not journal.exists(), "a pipe with no writer was added")
+
+    worked = pathlib.Path(__file__).resolve().parents[2] / "examples" / "worked_example.toml"
+    for command in ("analyse", "add"):
+        reader, writer = os.pipe()
+        process = subprocess.Popen([binary, command, f"/dev/fd/{reader}", "--journal",
+                                    str(journal)], pass_fds=(reader,), stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
+        os.close(reader)
+        deadline = time.monotonic() + TIMEOUT
+        while not polls_without_limit(process.pid):
+            check(process.poll() is None and time.monotonic() < deadline,
+                  f"{command} of a pipe never waited for its writer in poll")
+            time.sleep(0.01)
+        os.write(writer, worked.read_bytes())
+        os.close(writer)
+        out, errors = process.communicate(timeout=TIMEOUT)
+        check(process.returncode == 0 and errors == "", f"{command} of a pipe: {errors}")
+        check(command != "analyse" or "D 200 mm, R 2000 mm" in out, f"analyse of a pipe: {out}")
+    check([line["test"] for line in entries(journal)] == [1], "the piped test was not added")
+
+
 def main():
     mode, binary = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as work:
@@ -591,9 +683,11 @@ def main():
         elif mode == "stops":
             check_journaled_draft(binary, work)
             check_headless_stops(binary, work)
+            check_stops_waiting_for_the_lock(binary, work)
             check_draft_synced(binary, work)
         else:
             check_odd_files(binary, work)
+            check_pipe_test_files(binary, work)
 
 
 if __name__ == "__main__":

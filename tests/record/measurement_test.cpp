@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "measurement.h"
@@ -335,6 +340,41 @@ TEST(MeasurementToml, ReadsAFile) {
   EXPECT_EQ(messageOf(missing), missing + ": cannot be read");
   EXPECT_EQ(messageOf(folder.path().string()),
             folder.path().string() + ": a folder, not a test file");
+}
+
+TEST(MeasurementToml, ReadsAPipeToItsWritersEnd) {
+  const testing::TempFolder folder;
+  const auto messageOf = [](const std::string& file) {
+    try {
+      readMeasurementFile(file);
+    } catch (const MeasurementFileError& error) {
+      return std::string(error.what());
+    }
+    return std::string("accepted");
+  };
+  const std::string empty = (folder.path() / "empty.toml").string();
+  std::ofstream{empty};
+  // A named pipe no writer has opened is an empty file, not a wait for a writer.
+  const std::string fifo = (folder.path() / "fifo.toml").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(messageOf(fifo), messageOf(empty).replace(0, empty.size(), fifo));
+  EXPECT_EQ(messageOf("/dev/zero"), "/dev/zero: larger than 1 MB, not a test file");
+
+  // The pipe of a process substitution has its writer, which may send later, in pieces.
+  std::array<int, 2> pipe{};
+  ASSERT_EQ(::pipe(pipe.data()), 0);
+  std::thread writer([&] {
+    const std::string_view text = kIssueExample;
+    const std::size_t half = text.size() / 2;
+    EXPECT_EQ(::write(pipe[1], text.data(), half), static_cast<ssize_t>(half));
+    EXPECT_EQ(::write(pipe[1], text.data() + half, text.size() - half),
+              static_cast<ssize_t>(text.size() - half));
+    ::close(pipe[1]);
+  });
+  const Measurement read = readMeasurementFile("/dev/fd/" + std::to_string(pipe[0]));
+  writer.join();
+  ::close(pipe[0]);
+  EXPECT_EQ(read.readingsMm[0][3], 14.19);
 }
 
 TEST(MeasurementJson, WrittenAndReadBack) {

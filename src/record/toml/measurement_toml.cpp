@@ -4,15 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 
+#include "input_file.h"
 #include "language.h"
 
 namespace couteau {
@@ -525,25 +526,15 @@ Measurement readMeasurementFile(const std::string& path) {
   if (std::filesystem::is_directory(path, error)) {
     throw MeasurementFileError(translated("{file}: a folder, not a test file", {{"file", path}}));
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw MeasurementFileError(translated("{file}: cannot be read", {{"file", path}}));
-  }
-  // Read in pieces, so that a small file costs no more than its size.
-  std::string text;
-  std::array<char, 1 << 16> piece{};
-  while (text.size() <= kLargestTestFileBytes &&
-         file.read(piece.data(), static_cast<std::streamsize>(piece.size())).gcount() > 0) {
-    text.append(piece.data(), static_cast<std::size_t>(file.gcount()));
-  }
-  if (file.bad()) {
-    throw MeasurementFileError(translated("{file}: cannot be read", {{"file", path}}));
-  }
-  if (text.size() > kLargestTestFileBytes) {
+  // A pipe is read as well (couteau analyse <(...)); one with no writer reads as empty.
+  const std::optional<std::string> text =
+      readInputFile(path, kLargestTestFileBytes, InputKind::Stream);
+  if (!text) {
     throw MeasurementFileError(
-        translated("{file}: larger than 1 MB, not a test file", {{"file", path}}));
+        errno != EFBIG ? translated("{file}: cannot be read", {{"file", path}})
+                       : translated("{file}: larger than 1 MB, not a test file", {{"file", path}}));
   }
-  return measurementFromToml(text, path);
+  return measurementFromToml(*text, path);
 }
 
 std::string measurementToml(const Measurement& test) {
