@@ -5,6 +5,7 @@
 
 #include "command_line.h"
 #include "language.h"
+#include "printable_stream.h"
 #include "program_run.h"
 #include "subcommands.h"
 
@@ -17,6 +18,8 @@ constexpr int kUsageError = 2;
 int main(int argc, char** argv) {
   // A printer whose reader has gone is a printer fault (EPIPE), not the program's end.
   std::signal(SIGPIPE, SIG_IGN);
+  // Messages name files and fields that may hold anything: none reaches the terminal raw.
+  const PrintableStream errors(std::cerr);
   const LanguageScope language(languageOfEnvironment());
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   Invocation invocation;

@@ -72,9 +72,9 @@ std::string testTitle(const TestHeading& test) {
                             {{"number", number}, {"dateTime", dateTime(test.dateTime)}});
   }
   return test.dateTime.empty()
-             ? translated("Fichier {file}", {{"file", test.file}})
+             ? translated("Fichier {file}", {{"file", nameOf(test)}})
              : translated("Fichier {file} du {dateTime}",
-                          {{"file", test.file}, {"dateTime", dateTime(test.dateTime)}});
+                          {{"file", nameOf(test)}, {"dateTime", dateTime(test.dateTime)}});
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ std::string testLine(const TestHeading& heading, const Analysis& analysis, bool 
                             {{"number", number}, {"dateTime", dateTime(heading.dateTime)}});
   } else {
     name = heading.dateTime.empty()
-               ? translated("fichier {file}", {{"file", heading.file}})
+               ? translated("fichier {file}", {{"file", nameOf(heading)}})
                : translated("fichier {file} du {dateTime}",
-                            {{"file", heading.file}, {"dateTime", dateTime(heading.dateTime)}});
+                            {{"file", nameOf(heading)}, {"dateTime", dateTime(heading.dateTime)}});
   }
   std::string line =
       // TRANSLATORS: {test} is the test's name ("test 12 du 2026-12-01 20:30"), R the mirror's

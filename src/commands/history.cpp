@@ -155,10 +155,11 @@ Listed listed(const JournalTest& test) {
   return shown;
 }
 
-// The date and time as the table shows them, to the minute.
+// The date and time as the table shows them, to the minute; printable, since a journal edited
+// by hand may hold anything in its dates.
 std::string tableDate(const std::string& iso) {
-  std::string date = iso.substr(0, 16);
-  if (date.size() > 10) {
+  std::string date = printableText(iso.substr(0, 16));
+  if (date.size() > 10 && date[10] == 'T') {
     date[10] = ' ';
   }
   return date;
@@ -256,8 +257,9 @@ std::string csvField(const std::string& text) {
 std::string csvRow(const JournalTest& test) {
   const Listed shown = listed(test);
   return std::to_string(test.number) + "," + (shown.measured ? "file" : "screens") + "," +
-         csvField(test.date) + "," + shown.diameterMm + "," + shown.radiusMm + "," + shown.zones +
-         "," + std::to_string(shown.series) + "," +
+         // A journal edited by hand may hold anything in its dates.
+         csvField(printableText(test.date)) + "," + shown.diameterMm + "," + shown.radiusMm + "," +
+         shown.zones + "," + std::to_string(shown.series) + "," +
          (shown.source == Source::Moving ? "moving" : "fixed") + "," + shortest(shown.targetConic) +
          "," + shown.bestParabola + "," + shown.lambdaRatio + "," + csvField(shown.reference) +
          "\n";

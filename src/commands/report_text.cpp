@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analyse.h"
+#include "cp437.h"
 #include "language.h"
 
 namespace couteau {
@@ -29,7 +30,7 @@ std::string millimetres(double value) {
 }
 
 std::string dateTime(const std::string& iso) {
-  std::string shown = iso.substr(0, 16);
+  std::string shown = printableText(iso.substr(0, 16));
   if (shown.size() > 10 && shown[10] == 'T') {
     shown[10] = ' ';
   }
@@ -37,12 +38,12 @@ std::string dateTime(const std::string& iso) {
 }
 
 std::string nameOf(const TestHeading& test) {
-  return test.file.empty() ? std::to_string(test.number) : test.file;
+  return test.file.empty() ? std::to_string(test.number) : printableText(test.file);
 }
 
 std::string testNamed(const TestHeading& test) {
   return test.file.empty() ? translated("test {number}", {{"number", std::to_string(test.number)}})
-                           : test.file;
+                           : nameOf(test);
 }
 
 std::string ofTest(const std::string& test, const std::string& message) {

@@ -15,9 +15,9 @@ struct TestHeading;
 std::string fixed(double value, int decimals);
 // To the hundredth, without trailing zeros: 26.25, 55.8, 75.
 std::string millimetres(double value);
-// An ISO 8601 date-time as the reports show it: "2026-12-01 20:30".
+// An ISO 8601 date-time as the reports show it: "2026-12-01 20:30"; printable, whatever it holds.
 std::string dateTime(const std::string& iso);
-// How the reports name a test: its number, or its file.
+// How the reports name a test: its number, or its file, which may hold anything, printable.
 std::string nameOf(const TestHeading& test);
 // How a message names a test: "test 12", or its file.
 std::string testNamed(const TestHeading& test);

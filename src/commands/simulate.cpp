@@ -838,8 +838,10 @@ int runSimulate(const SimulateValues& values) {
         test.heading.file.empty()
             ? translated("Miroir mesuré, test {number}",
                          {{"number", std::to_string(test.heading.number)}})
-            : translated("Miroir mesuré, {file}",
-                         {{"file", std::filesystem::path(test.heading.file).filename().string()}});
+            : translated(
+                  "Miroir mesuré, {file}",
+                  {{"file",
+                    printableText(std::filesystem::path(test.heading.file).filename().string())}});
     fillRequest(values, mirror, options.wavelengthNm, request);
     Simulation simulation;
     try {

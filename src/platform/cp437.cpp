@@ -102,6 +102,14 @@ void appendUtf8(std::string& out, char32_t c) {
 
 namespace {
 
+// The characters that reorder the text around them (the embeddings, overrides and isolates of
+// bidirectional text, and the marks): a name holding one can show as another, so they are
+// escaped as the controls are.
+bool reordersText(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+         c == 0x200F || c == 0x061C;
+}
+
 // What message and table show of a text: at most `characters` of it, quoted or not.
 std::string escapedText(std::string_view text, std::size_t characters, bool quoted) {
   std::string shown = quoted ? "\"" : "";
@@ -112,7 +120,7 @@ std::string escapedText(std::string_view text, std::size_t characters, bool quot
     }
     const Utf8Step step = decodeUtf8(text);
     const char32_t c = step.character.value_or(U'?');
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || reordersText(c)) {
       std::array<char, 8> escaped{};
       std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned>(c));
       shown += escaped.data();
@@ -231,6 +239,15 @@ std::string utf8(std::string_view cp437Text) {
 
 std::string printableText(std::string_view text) {
   return escapedText(text, std::numeric_limits<std::size_t>::max(), false);
+}
+
+std::string printableLines(std::string_view text) {
+  std::string shown;
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+    shown += printableText(text.substr(0, end)) + '\n';
+    text.remove_prefix(end + 1);
+  }
+  return shown + printableText(text);
 }
 
 std::string shownText(std::string_view text) {

@@ -39,8 +39,12 @@ void appendUtf8(std::string& out, char32_t c);
 std::string utf8(std::string_view cp437Text);
 
 // A UTF-8 text as a terminal shows it harmlessly: each control character (C0, DEL and C1, which
-// a terminal would obey) as \u001b, each byte of no character as '?', the rest as it stands.
+// a terminal would obey) and each control of bidirectional text (U+202E, which would show the
+// text around it reversed) as its code, \u001b, each byte of no character as '?', the rest as it
+// stands. Applied to what it gives, it changes nothing.
 std::string printableText(std::string_view text);
+// Lines of a text alike, their newlines kept.
+std::string printableLines(std::string_view text);
 // A text (UTF-8) as a message shows a bad one: printable, quoted, its quotes and backslashes
 // escaped, only its first 40 characters, since it may be as long as a line and hold anything.
 std::string shownText(std::string_view text);

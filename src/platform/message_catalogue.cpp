@@ -75,7 +75,7 @@ std::vector<std::string> pluralForms(std::string_view text, std::string_view tra
   }
   for (std::size_t at = 0;;) {
     const std::size_t end = translation.find('\0', at);
-    forms.emplace_back(translation.substr(at, end - at));
+    forms.push_back(printableLines(translation.substr(at, end - at)));
     if (end == std::string_view::npos) {
       return forms;
     }
@@ -134,9 +134,11 @@ std::optional<MessageCatalogue> MessageCatalogue::parse(std::string_view mo) {
       headerRead = true;
       continue;
     }
-    const std::string_view utf8Text = firstForm(*translation);
+    // The program's texts hold no control but the newline: one in a translation would reach
+    // the terminal with the message.
+    const std::string utf8Text = printableLines(firstForm(*translation));
     catalogue.messages_[std::string(firstForm(*text))] =
-        Translation{std::string(utf8Text), cp437(utf8Text), pluralForms(*text, *translation)};
+        Translation{utf8Text, cp437(utf8Text), pluralForms(*text, *translation)};
   }
   if (!headerRead) {
     return std::nullopt;

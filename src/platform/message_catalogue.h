@@ -14,8 +14,9 @@
 namespace couteau {
 
 // A translation as the catalogue holds it (UTF-8) and as the screens and the printer take it
-// (code page 437), converted once when the catalogue is read; a message with plural forms holds
-// them all, in UTF-8, its first form standing as the translation.
+// (code page 437), converted once when the catalogue is read, its controls but the newline made
+// printable; a message with plural forms holds them all, in UTF-8, its first form standing as
+// the translation.
 struct Translation {
   std::string utf8;
   std::string cp437;

@@ -211,6 +211,28 @@ TEST(AnalyseReport, TestFilesOfOtherShapes) {
                   "Correction : non donnée (moins de trois lectures)"));
 }
 
+// A test file's name may hold anything: the heading shows its controls and the characters that
+// turn the text around them escaped, the JSON the name as it stands.
+TEST(AnalyseReport, HeadingsShowFileNamesPrintable) {
+  const Measurement test = workedExample();
+  const Analysis analysis = analysed(test);
+  const std::array<TestHeading, 2> files{TestHeading{0, "ok\x1b[5m.toml", ""},
+                                         TestHeading{0, "lmth.\u202etoml", "2026-12-01"}};
+  const std::string mirror = " -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones";
+  const std::pair<std::span<const TestHeading>, std::string> cases[] = {
+      {std::span(files).first(1), "Fichier ok\\u001b[5m.toml" + mirror},
+      {std::span(files).last(1), "Fichier lmth.\\u202etoml du 2026-12-01" + mirror},
+      {files, "Moyenne des tests ok\\u001b[5m.toml et lmth.\\u202etoml" + mirror},
+  };
+  for (const auto& [tests, heading] : cases) {
+    SCOPED_TRACE(heading);
+    EXPECT_EQ(reportOf(analysis, tests, {})[0], heading);
+  }
+  EXPECT_EQ(
+      jsonOf(analysis, std::span(files).first(1), std::span(&test, 1), {})["tests"][0]["file"],
+      "ok\x1b[5m.toml");
+}
+
 // Slips at the tester told before the figures: a 0, readings that do not grow, a reading a turn
 // of the micrometer off, and whether the figures keep it.
 TEST(AnalyseReport, OutliersAndWarnings) {

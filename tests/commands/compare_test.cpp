@@ -110,6 +110,19 @@ TEST(CompareReport, OtherTargetsOtherZones) {
   EXPECT_TRUE(comparisonJson(both, files, {})["changes"]["conicConstant"].is_null());
 }
 
+// A test file's name shows its controls escaped, as in the report of one test.
+TEST(CompareReport, FileNamesPrintable) {
+  const std::array<TestHeading, 2> files{TestHeading{0, "a\x1b[2J.toml", ""},
+                                         TestHeading{0, "b\u202e.toml", ""}};
+  const std::vector<std::string> report =
+      comparisonReport(compared(workedExample(), workedExample()), files, {});
+  EXPECT_EQ(report[1], "  premier : fichier a\\u001b[2J.toml, R 2000 mm, f/5.00, 4 zones");
+  EXPECT_EQ(report[2], "  second  : fichier b\\u202e.toml, R 2000 mm, f/5.00, 4 zones");
+  EXPECT_EQ(report[3],
+            "Du premier au second : jours non donnés (pas de date pour a\\u001b[2J.toml ni "
+            "b\\u202e.toml)");
+}
+
 // The intervals of the changes are the bootstrap's: told where they are given, null where not.
 TEST(CompareReport, IntervalsWhereGiven) {
   ComparedTests both = compared(workedExample(), workedExample(0.01));

@@ -76,6 +76,27 @@ TEST(History, TheSameFiguresAsCsv) {
             }));
 }
 
+// A journal edited by hand may hold anything in its dates, a test file in its reference: the
+// table and the CSV show their controls, and those of bidirectional text, escaped.
+TEST(History, DatesAndReferencesPrintable) {
+  JournalTest edited = fileTest();
+  edited.date = "2026-12\x1b[2J";
+  edited.measured->reference = "lmth\u202e.exe";
+  const std::pair<HistoryFormat, std::string> cases[] = {
+      {HistoryFormat::Table, "   2  2026-12\\u001b[2J  "},
+      {HistoryFormat::Table, "  lmth\\u202e.exe  "},
+      {HistoryFormat::Csv, "2,file,2026-12\\u001b[2J,"},
+      {HistoryFormat::Csv, ",lmth\\u202e.exe\n"},
+  };
+  for (const auto& [format, shown] : cases) {
+    SCOPED_TRACE(shown);
+    const std::string text = historyText(std::span(&edited, 1), format);
+    EXPECT_NE(text.find(shown), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find("\u202e"), std::string::npos);
+  }
+}
+
 TEST(History, TheJsonHoldsTheTestAsMeasured) {
   const std::vector<JournalTest> tests{testing::workedExampleEntry(), fileTest()};
   const std::string text = historyText(tests, HistoryFormat::Json);

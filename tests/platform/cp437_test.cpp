@@ -52,8 +52,9 @@ TEST(Cp437, InvalidOrUnmappableTextBecomesQuestionMarks) {
   }
 }
 
-// A text from a file may hold what a terminal obeys: shown, each control is escaped, whole in a
-// table, its start alone in a message.
+// A text from a file may hold what a terminal obeys, or what turns the text around it: shown,
+// each such character is escaped, whole in a table, its start alone in a message. Shown again, it
+// stays as it was shown.
 TEST(Cp437, TextsShownHarmlessly) {
   struct Case {
     std::string text;
@@ -67,12 +68,31 @@ TEST(Cp437, TextsShownHarmlessly) {
        "2J\xc2\xa0",
        "\\u007f\\u009b2J\xc2\xa0", "\"\\u007f\\u009b2J\xc2\xa0\""},
       {"a\xff\"\\", "a?\"\\", "\"a?\\\"\\\\\""},
+      {"lmth.\u202eexe", "lmth.\\u202eexe", "\"lmth.\\u202eexe\""},
+      {"\u202a\u202d\u2066\u2069\u200e\u200f\u061c",
+       "\\u202a\\u202d\\u2066\\u2069\\u200e\\u200f\\u061c",
+       "\"\\u202a\\u202d\\u2066\\u2069\\u200e\\u200f\\u061c\""},
+      {"\u2029\u200b\u2065\u206a", "\u2029\u200b\u2065\u206a", "\"\u2029\u200b\u2065\u206a\""},
       {std::string(50, 'x'), std::string(50, 'x'), "\"" + std::string(40, 'x') + "...\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printable);
     EXPECT_EQ(printableText(c.text), c.printable);
     EXPECT_EQ(shownText(c.text), c.shown);
+    EXPECT_EQ(printableText(c.printable), c.printable);
+  }
+}
+
+TEST(Cp437, LinesShownHarmlesslyKeepTheirNewlines) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"\n", "\n"},
+      {"a\x1b[5m\nb\n", "a\\u001b[5m\nb\n"},
+      {"\r\n\t", "\\u000d\n\\u0009"},
+  };
+  for (const auto& [text, printable] : cases) {
+    SCOPED_TRACE(printable);
+    EXPECT_EQ(printableLines(text), printable);
   }
 }
 

@@ -87,6 +87,23 @@ TEST(MessageCatalogue, ReadsTextsContextsAndPluralsInEitherByteOrder) {
   }
 }
 
+// A catalogue is a file like any other: a translation holding what a terminal obeys shows it, and
+// keeps only its newlines as they are.
+TEST(MessageCatalogue, TranslationsHoldNoControlButTheNewline) {
+  const std::optional<MessageCatalogue> catalogue = MessageCatalogue::parse(
+      moFile({kUtf8Header,
+              {"Fichier {file}", "File\x1b]0;x\x07 {file}\nnext\u202e"},
+              {std::string("zone\0zones", 10), std::string("zone\x1b[5m\0zones\xc2\x9b", 16)}}));
+  ASSERT_TRUE(catalogue);
+  const Translation* file = catalogue->find("", "Fichier {file}");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->utf8, "File\\u001b]0;x\\u0007 {file}\nnext\\u202e");
+  EXPECT_EQ(file->cp437, "File\\u001b]0;x\\u0007 {file}\nnext\\u202e");
+  const Translation* zone = catalogue->find("", "zone");
+  ASSERT_NE(zone, nullptr);
+  EXPECT_EQ(zone->pluralForms, (std::vector<std::string>{"zone\\u001b[5m", "zones\\u009b"}));
+}
+
 TEST(MessageCatalogue, RefusesWhatIsNoCatalogueInUtf8) {
   const std::string good = moFile({kUtf8Header, {"Attente papier", "Out of paper"}});
   std::string badMagic = good;

@@ -850,7 +850,48 @@ def add_export(program):
               f"the plot of a mirror in inches: {err}\n{text}")
 
 
+def names(program):
+    """Names of files holding what a terminal obeys, or what turns the text around it, shown
+    with those escaped in the reports and in every message, the texts of a test file alike:
+    none reaches the terminal raw."""
+    with tempfile.TemporaryDirectory() as name:
+        folder = pathlib.Path(name)
+        worked = (EXAMPLES / "worked_example.toml").read_text(encoding="utf-8")
+        blink = folder / "ok\x1b[5m.toml"
+        blink.write_text(worked, encoding="utf-8")
+        turned = folder / "lmth\u202e.toml"
+        turned.write_text(worked.replace('"Ref. 12"', '"\\u202e\\u001b12"'),
+                          encoding="utf-8")
+        journal = folder / "j\x1b[2J.jsonl"
+        bad = folder / "bad\x1b[2J.jsonl"
+        bad.write_text('{"format":1,"kind":"test","test":"x"}\n', encoding="utf-8")
+        cases = [
+            (["analyse", str(blink)], 0, "Fichier " + str(folder) + "/ok\\u001b[5m.toml"),
+            (["analyse", str(turned)], 0, "Fichier " + str(folder) + "/lmth\\u202e.toml"),
+            (["simulate", "foucault", str(blink)], 0, "Miroir mesuré, ok\\u001b[5m.toml"),
+            (["simulate", "foucault", "--knife", "x", str(blink)], 2, "--knife"),
+            (["add", str(folder / "nofile\x1b[2J.toml"), "--journal", str(journal)], 2,
+             "nofile\\u001b[2J.toml: cannot be read"),
+            (["add", str(turned), "--journal", str(journal)], 0, "1"),
+            (["history", "--journal", str(journal)], 0, "\\u202e\\u001b12"),
+            (["history", "--csv", "--journal", str(journal)], 0, "\\u202e\\u001b12"),
+            (["history", "--journal", str(bad)], 2, "bad\\u001b[2J.jsonl:1: test is not"),
+            (["analyse", "2", "--journal", str(journal)], 2, "j\\u001b[2J.jsonl"),
+            (["--keys", os.devnull, "--journal", str(journal), "--resume"], 2,
+             "j\\u001b[2J.draft.json is not there"),
+            (["--bogus\x1b[2J"], 2, "--bogus\\u001b[2J"),
+        ]
+        for args, expected, shown in cases:
+            result = subprocess.run([program] + args, capture_output=True, timeout=60)
+            written = result.stdout + result.stderr
+            check(result.returncode == expected, f"{args}: status {result.returncode}: {written}")
+            check(b"\x1b" not in written and "\u202e".encode() not in written,
+                  f"{args}: a raw control reaches the terminal: {written}")
+            check(shown in written.decode("utf-8"), f"{args}: not shown as {shown!r}: {written}")
+
+
 if __name__ == "__main__":
     {"mask": mask, "analyse": analyse, "history": history, "examples": examples,
-     "compare": compare, "sheet": sheet, "add-export": add_export}[sys.argv[1]](sys.argv[2])
+     "compare": compare, "sheet": sheet, "add-export": add_export,
+     "names": names}[sys.argv[1]](sys.argv[2])
     print("PASS")

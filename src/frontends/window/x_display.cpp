@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "cp437.h"
 #include "language.h"
 
 namespace couteau {
@@ -48,7 +49,8 @@ std::string displayName() {
 
 }  // namespace
 
-OpeningBound::OpeningBound() : shown_(displayName()), watcher_([this] { watch(); }) {}
+OpeningBound::OpeningBound()
+    : shown_(printableText(displayName())), watcher_([this] { watch(); }) {}
 
 OpeningBound::~OpeningBound() {
   {

@@ -35,6 +35,8 @@ class OpeningBound {
  private:
   void watch();
 
+  // DISPLAY made printable here: the lines naming it are written straight to the standard
+  // error, past the stream that makes the others printable.
   const std::string shown_;
   std::mutex lock_;
   std::condition_variable overChanged_;
