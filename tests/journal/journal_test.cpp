@@ -325,9 +325,8 @@ TEST_F(JournalFile, OnlyAJournalIsAppendedToAndAnyOtherFileIsLeftAsItWas) {
     }
     const std::string refusal =
         journal_.string() + ": not a journal (its first line is no journal entry)";
-    for (const std::function<void()>& use :
-         std::initializer_list<std::function<void()>>{[&] { checkJournalToAppend(journal_); },
-                                                      append}) {
+    for (const std::function<void()>& use : std::initializer_list<std::function<void()>>{
+             [&] { checkJournalToAppend(journal_); }, append}) {
       try {
         use();
         ADD_FAILURE() << "taken as a journal";
