@@ -1,9 +1,11 @@
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <string_view>
 #include <vector>
 
 #include "command_line.h"
+#include "journal.h"
 #include "language.h"
 #include "printable_stream.h"
 #include "program_run.h"
@@ -33,6 +35,9 @@ int main(int argc, char** argv) {
     std::cout << invocation.help;
     return 0;
   }
+  // No output of the run may be the journal it names, nor the user's.
+  const KeptFilesScope kept(
+      journalFilesKept(invocation.journalFile, std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
   if (invocation.subcommand) {
     return invocation.subcommand();
   }

@@ -287,6 +287,18 @@ struct CompareValues {
   PageFiles pages;
 };
 
+// A test named twice, told as compare tells it.
+std::string comparedTwiceText(const TestNamedTwice& twice) {
+  if (!twice.number && twice.first != twice.second) {
+    return translated("{file} is the same file as {other}: compare a test with another one",
+                      {{"file", twice.second}, {"other", twice.first}});
+  }
+  const std::string test =
+      twice.number ? translated("test {number}", {{"number", std::to_string(*twice.number)}})
+                   : twice.second;
+  return translated("{test} is named twice: compare a test with another one", {{"test", test}});
+}
+
 int runCompare(const CompareValues& values) {
   try {
     if (values.tests.size() != 2) {
@@ -294,19 +306,17 @@ int runCompare(const CompareValues& values) {
           translated("two tests to compare, the first then the second: {count} given",
                      {{"count", std::to_string(values.tests.size())}}));
     }
-    if (const std::string& name = values.tests[0]; name == values.tests[1]) {
-      const bool number = name.find_first_not_of("0123456789") == std::string::npos;
-      throw std::invalid_argument(
-          translated("{test} is named twice: compare a test with another one",
-                     {{"test", number ? translated("test {number}", {{"number", name}}) : name}}));
-    }
     AnalysisOptions options;
     if (values.wavelength) {
       options.wavelengthNm = wavelengthOption(*values.wavelength);
     }
     std::vector<Measurement> tests;
     std::vector<TestHeading> headings;
-    readNamedTests("compare", values.tests, values.journal, values.source, tests, headings);
+    try {
+      readNamedTests("compare", values.tests, values.journal, values.source, tests, headings);
+    } catch (const TestNamedTwice& twice) {
+      throw std::invalid_argument(comparedTwiceText(twice));
+    }
     const auto named = [&](std::size_t index) { return testNamed(headings[index]); };
     std::array<Analysis, 2> analyses;
     for (std::size_t i = 0; i < 2; ++i) {

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <map>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 
 #include "command_options.h"
 #include "journal_file.h"
@@ -39,7 +41,33 @@ std::filesystem::path journalOf(const std::optional<std::string>& journal) {
   return *path;
 }
 
+// The same name, or two names of one file, told by its device and inode.
+bool sameFile(const std::string& first, const std::string& second) {
+  std::error_code error;
+  return first == second || std::filesystem::equivalent(first, second, error);
+}
+
+std::string namedTwiceText(const std::optional<int>& number,
+                           const std::string& first,
+                           const std::string& second) {
+  if (number) {
+    return translated("test {number} is named twice: each test is averaged once",
+                      {{"number", std::to_string(*number)}});
+  }
+  if (first == second) {
+    return translated("{file} is named twice: each test is averaged once", {{"file", second}});
+  }
+  return translated("{file} is the same file as {other}: each test is averaged once",
+                    {{"file", second}, {"other", first}});
+}
+
 }  // namespace
+
+TestNamedTwice::TestNamedTwice(std::optional<int> number, std::string first, std::string second)
+    : std::invalid_argument(namedTwiceText(number, first, second)),
+      number(number),
+      first(std::move(first)),
+      second(std::move(second)) {}
 
 const char* sourceName(Source source) {
   return source == Source::Moving ? "moving" : "fixed";
@@ -57,12 +85,8 @@ void readNamedTests(const std::string& command,
     const std::optional<int> number = testNumberOf(names[i]);
     for (std::size_t j = 0; j < i; ++j) {
       // Averaged with itself, a test would weigh twice and narrow the spread it is judged by.
-      if (number ? numbers[j] == number : names[j] == names[i]) {
-        throw std::invalid_argument(
-            number ? translated("test {number} is named twice: each test is averaged once",
-                                {{"number", std::to_string(*number)}})
-                   : translated("{file} is named twice: each test is averaged once",
-                                {{"file", names[i]}}));
+      if (number ? numbers[j] == number : !numbers[j] && sameFile(names[j], names[i])) {
+        throw TestNamedTwice(number, names[j], names[i]);
       }
     }
     numbers.push_back(number);

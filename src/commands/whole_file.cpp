@@ -8,12 +8,20 @@
 
 namespace couteau {
 
-void writeWholeFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+void checkOutput(const std::string& path) {
   const std::string problem = outputFileProblem(path, OutputKind::Streamed);
   if (!problem.empty()) {
     throw OutputError(
         translated("cannot write {file}: {problem}", {{"file", path}, {"problem", problem}}));
   }
+}
+
+}  // namespace
+
+void writeWholeFile(const std::string& path, std::string_view bytes) {
+  checkOutput(path);
   if (!replaceFile(path, bytes)) {
     throw OutputError(translated("cannot write {file}", {{"file", path}}));
   }
@@ -22,6 +30,13 @@ void writeWholeFile(const std::string& path, std::string_view bytes) {
 void writePages(const PageFiles& files,
                 const std::function<std::string(DocumentKind)>& draw,
                 const PageOrder& order) {
+  // Every file is checked before any is drawn, so that one that cannot be written leaves the
+  // others as they were.
+  for (const DocumentKind kind : order) {
+    if (const std::optional<std::string>& file = files.of(kind)) {
+      checkOutput(*file);
+    }
+  }
   std::vector<std::pair<std::string, std::string>> documents;
   for (const DocumentKind kind : order) {
     if (const std::optional<std::string>& file = files.of(kind)) {

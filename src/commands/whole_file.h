@@ -34,8 +34,8 @@ struct PageFiles {
 using PageOrder = std::array<DocumentKind, 3>;
 inline constexpr PageOrder kPdfFirst{DocumentKind::Pdf, DocumentKind::Png, DocumentKind::Svg};
 
-// A page drawn into each of the files named, in that order: every one drawn before any is
-// written, so that a failure to draw leaves none behind.
+// A page drawn into each of the files named, in that order: every one checked before any is
+// drawn and drawn before any is written, so that a failure leaves none behind.
 void writePages(const PageFiles& files,
                 const std::function<std::string(DocumentKind)>& draw,
                 const PageOrder& order = kPdfFirst);

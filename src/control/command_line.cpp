@@ -257,12 +257,17 @@ Invocation parseInvocation(std::span<const std::string_view> args,
         }
       }
       invocation.subcommand = run;
+      if (const CLI::Option* journal = command->get_option_no_throw("--journal");
+          journal != nullptr && journal->count() > 0) {
+        invocation.journalFile = journal->as<std::string>();
+      }
       return invocation;
     }
   }
   parser.values.loadValueEmpty = emptyLoadValue(args);
   checkProgram(parser.app, parser.options, parser.values);
   invocation.program = parser.options;
+  invocation.journalFile = parser.options.journalFile;
   if (invocation.program.help) {
     invocation.help = parser.app.help();
   }

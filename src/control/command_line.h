@@ -49,6 +49,8 @@ struct Invocation {
   CommandLine program;
   std::function<int()> subcommand;  // empty: the program itself
   std::string help;                 // not empty: this help was asked for, shown instead of a run
+  // --journal, the program's or the command's: the journal no output of the run may be.
+  std::optional<std::string> journalFile;
 };
 
 // The arguments after the program name; throws CommandLineError with a message for the user.

@@ -81,22 +81,25 @@ struct Session {
 };
 
 // A file the printer writes is checked before anything runs; a device is only tried at print
-// time, since a printer may be switched on later. False once what is wrong is told.
+// time, since a printer may be switched on later, but is never a file kept. False once what is
+// wrong is told.
 bool printerFileUsable(const PrinterDestination& printer) {
-  if (printer.kind != PrinterDestination::Kind::Text &&
-      printer.kind != PrinterDestination::Kind::Pdf) {
+  using Kind = PrinterDestination::Kind;
+  if (printer.kind != Kind::Device && printer.kind != Kind::Text && printer.kind != Kind::Pdf) {
     return true;
   }
-  const bool pdf = printer.kind == PrinterDestination::Kind::Pdf;
+  const bool pdf = printer.kind == Kind::Pdf;
   const std::string problem =
-      outputFileProblem(printer.target, pdf ? OutputKind::Replaced : OutputKind::Streamed);
+      printer.kind == Kind::Device
+          ? keptFileProblem(printer.target)
+          : outputFileProblem(printer.target, pdf ? OutputKind::Replaced : OutputKind::Streamed);
   if (!problem.empty()) {
+    const std::string prefix = pdf ? "pdf:" : printer.kind == Kind::Text ? "txt:" : "";
     // TRANSLATORS: {printer} is the destination of --printer (pdf:FILE, txt:FILE), {problem}
     // what stops the file from being written.
     std::cerr << "couteau: "
-              << translated(
-                     "cannot print to {printer}: {problem}",
-                     {{"printer", (pdf ? "pdf:" : "txt:") + printer.target}, {"problem", problem}})
+              << translated("cannot print to {printer}: {problem}",
+                            {{"printer", prefix + printer.target}, {"problem", problem}})
               << "\n";
   }
   return problem.empty();

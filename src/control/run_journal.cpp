@@ -49,11 +49,16 @@ bool RunJournal::open(const CommandLine& options, const char* xdgDataHome, const
   }
   journal_ = std::make_unique<Journal>(
       *path, [this] { return fixedDate_ ? localDateTimeOn(*fixedDate_) : localDateTime(); });
-  if (options.resume) {
-    return resume();
+  if ((options.resume && !resume()) || (options.load && !load(*options.load))) {
+    return false;
   }
-  if (options.load) {
-    return load(*options.load);
+  try {
+    // Refused before the first key, rather than the run's tests lost at its end; after what
+    // --resume and --load read, which tell a bad line where it is.
+    checkJournalToAppend(*path);
+  } catch (const JournalError& error) {
+    std::cerr << "couteau: " << error.what() << "\n";
+    return false;
   }
   return true;
 }

@@ -47,6 +47,25 @@ std::filesystem::path draftPathOf(const std::filesystem::path& journal) {
   return draft;
 }
 
+std::vector<KeptFile> journalFilesKept(const std::optional<std::filesystem::path>& named,
+                                       const char* xdgDataHome,
+                                       const char* home) {
+  std::vector<std::filesystem::path> journals;
+  if (named) {
+    journals.push_back(*named);
+  }
+  if (const std::optional<std::filesystem::path> user = defaultJournalPath(xdgDataHome, home)) {
+    journals.push_back(*user);
+  }
+  std::vector<KeptFile> kept;
+  for (const std::filesystem::path& journal : journals) {
+    // TRANSLATORS: what is wrong with an output file, after its name.
+    kept.push_back({journal, translated("it is the journal")});
+    kept.push_back({draftPathOf(journal), translated("it is the journal's draft")});
+  }
+  return kept;
+}
+
 std::optional<DraftFile> readDraft(const std::filesystem::path& path) {
   std::optional<std::string> text = readRegularFile(path, kLargestDraft);
   if (!text) {

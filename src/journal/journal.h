@@ -4,8 +4,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "journal_entry.h"
+#include "replacement_file.h"
 #include "typing_log.h"
 
 namespace couteau {
@@ -17,6 +19,12 @@ std::optional<std::filesystem::path> defaultJournalPath(const char* xdgDataHome,
 
 // The draft of a journal: beside it, journal.draft.json for journal.jsonl.
 std::filesystem::path draftPathOf(const std::filesystem::path& journal);
+
+// The files no output of a run may be: the journal named, else the user's, and the user's
+// beside one named, each with its draft. Its lock is an advisory lock on the journal itself.
+std::vector<KeptFile> journalFilesKept(const std::optional<std::filesystem::path>& named,
+                                       const char* xdgDataHome,
+                                       const char* home);
 
 // Far above any test in progress: a larger draft is refused without being read.
 inline constexpr std::size_t kLargestDraft = 16 << 20;

@@ -314,6 +314,18 @@ std::optional<int> testNumberOf(std::string_view line) {
   return std::nullopt;
 }
 
+bool journalEntryLine(std::string_view line) {
+  try {
+    const std::string kind = text(parseObject(line), "kind");
+    return kind == "test" || kind == "clientRef";
+  } catch (const TornEntry&) {
+    // Every entry is written with these members first.
+    return line.starts_with("{\"format\":" + std::to_string(kJournalFormat) + ",\"kind\":");
+  } catch (const EntryError&) {
+    return false;
+  }
+}
+
 std::string draftText(const Draft& draft, const std::string& date) {
   json object = {{"format", kJournalFormat}};
   if (!draft.id.empty()) {

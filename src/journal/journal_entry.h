@@ -85,6 +85,10 @@ struct JournalLine {
 JournalLine parseJournalLine(std::string_view line);
 // The number of the test a line holds, or none for any other line, cut short or not.
 std::optional<int> testNumberOf(std::string_view line);
+// Whether the line is a journal's: an entry of its format, a test or a client reference, whether
+// or not the rest of it reads, or one cut short after its kind had begun. A file whose first
+// line is none is no journal.
+bool journalEntryLine(std::string_view line);
 
 // The test being typed, as the draft keeps it.
 struct Draft {

@@ -59,6 +59,15 @@ std::string errnoText() {
   return systemErrorText(errno);
 }
 
+JournalError notRegular(mode_t type, const std::string& name) {
+  return JournalError(
+      S_ISDIR(type)    ? translated("{file}: a folder, not a regular file", {{"file", name}})
+      : S_ISFIFO(type) ? translated("{file}: a pipe, not a regular file", {{"file", name}})
+      : S_ISCHR(type) || S_ISBLK(type)
+          ? translated("{file}: a device, not a regular file", {{"file", name}})
+          : translated("{file}: not a regular file", {{"file", name}}));
+}
+
 // The file at the path opened for reading, checked to be a regular file before anything is
 // read from it: opening does not wait on a pipe, nor make a terminal the program's. -1 when
 // there is no file.
@@ -79,13 +88,7 @@ int openRegular(const std::filesystem::path& path) {
   }
   if (!S_ISREG(status.st_mode)) {
     ::close(fd);
-    const mode_t type = status.st_mode;
-    throw JournalError(
-        S_ISDIR(type)    ? translated("{file}: a folder, not a regular file", {{"file", name}})
-        : S_ISFIFO(type) ? translated("{file}: a pipe, not a regular file", {{"file", name}})
-        : S_ISCHR(type) || S_ISBLK(type)
-            ? translated("{file}: a device, not a regular file", {{"file", name}})
-            : translated("{file}: not a regular file", {{"file", name}}));
+    throw notRegular(status.st_mode, name);
   }
   return fd;
 }
@@ -149,7 +152,58 @@ int lastTestNumber(int fd, off_t size, const std::string& name) {
   return testNumberOf(line).value_or(0);
 }
 
+// The first line of a file of `size` bytes that is not empty, up to a little past
+// kLongestJournalLine: the line that tells a journal. Empty when there is none.
+std::string firstLine(int fd, off_t size, const std::string& name) {
+  std::vector<char> block(kBlockBytes);
+  std::string line;
+  for (off_t offset = 0; offset < size && line.size() <= kLongestJournalLine;) {
+    const std::size_t count =
+        readAt(fd, block.data(), std::min(block.size(), static_cast<std::size_t>(size - offset)),
+               offset, name);
+    if (count == 0) {
+      break;
+    }
+    offset += static_cast<off_t>(count);
+    for (std::string_view rest(block.data(), count); !rest.empty();) {
+      const std::size_t end = rest.find('\n');
+      line.append(rest.substr(0, end));
+      if (end == std::string_view::npos) {
+        break;
+      }
+      if (!line.empty()) {
+        return line;
+      }
+      rest.remove_prefix(end + 1);
+    }
+  }
+  return line;
+}
+
+// Throws when the file holds something other than a journal, which an append would spoil; one
+// of empty lines alone holds nothing.
+void checkJournalLines(int fd, off_t size, const std::string& name) {
+  if (const std::string line = firstLine(fd, size, name);
+      !line.empty() && !journalEntryLine(line)) {
+    throw JournalError(
+        translated("{file}: not a journal (its first line is no journal entry)", {{"file", name}}));
+  }
+}
+
 }  // namespace
+
+void checkJournalToAppend(const std::filesystem::path& path) {
+  const std::string name = path.string();
+  const Descriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat status {};
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
+    return;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    throw notRegular(status.st_mode, name);
+  }
+  checkJournalLines(file.get(), status.st_size, name);
+}
 
 std::optional<std::string> readRegularFile(const std::filesystem::path& path,
                                            std::size_t largestBytes) {
@@ -389,6 +443,7 @@ int appendToJournal(const std::filesystem::path& path,
     throwErrno(name);
   }
   const off_t size = status.st_size;
+  checkJournalLines(file.get(), size, name);
   char lastByte = '\n';
   if (size > 0) {
     readAt(file.get(), &lastByte, 1, size - 1, name);

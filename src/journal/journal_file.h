@@ -77,14 +77,21 @@ class JournalReader {
   std::map<int, std::string> lateClientRefs_;
 };
 
+// Throws JournalError when a file stands at the path that no test may be appended to: one that
+// is not a regular file, or whose first line that is not empty is no journal's (a test file
+// named as the journal), told as appendToJournal tells it. A journal not there yet, or one that
+// cannot be opened, is left to the append.
+void checkJournalToAppend(const std::filesystem::path& path);
+
 // Appends one entry, numbered one past the last test of the journal (found from its end), in
 // one write under an advisory lock, then syncs it to the disk; its folder is made when
 // missing. An entry cut short before it is left where it stands, the new one on a line of its
 // own. Gives the number; throws std::system_error when the entry could not be written whole,
-// and then leaves none of it, or JournalError when its folder cannot be made, once the journal
-// holds test kLargestTestNumber or for an entry longer than kLongestJournalLine, which the
-// readers would refuse. A stop (see StopSignals) while it waits for another run's lock throws
-// OutsideStop, the journal left as it was.
+// and then leaves none of it, or JournalError when its folder cannot be made, for a file that
+// is no journal (as checkJournalToAppend), once the journal holds test kLargestTestNumber or
+// for an entry longer than kLongestJournalLine, which the readers would refuse. A stop (see
+// StopSignals) while it waits for another run's lock throws OutsideStop, the journal left as
+// it was.
 int appendToJournal(const std::filesystem::path& path,
                     const std::function<std::string(int number)>& entryLine);
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include "language.h"
 #include "system_errors.h"
@@ -16,6 +17,8 @@
 namespace couteau {
 
 namespace {
+
+const std::vector<KeptFile>* keptFiles = nullptr;
 
 [[noreturn]] void throwErrno(const std::string& what) {
   throw std::system_error(errno, systemErrors(), what);
@@ -89,6 +92,18 @@ std::string temporaryName(const std::filesystem::path& target, unsigned attempt)
   return target.string() + ".couteau-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
 }
 
+// Where a file not there yet would be made: its links followed, absolute, without "." or "..".
+std::filesystem::path placeOf(const std::filesystem::path& path) {
+  std::error_code error;
+  try {
+    const std::filesystem::path place =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(linkTarget(path)), error);
+    return error ? path : place;
+  } catch (const std::system_error&) {
+    return path;
+  }
+}
+
 }  // namespace
 
 std::filesystem::path linkTarget(const std::filesystem::path& path) {
@@ -112,12 +127,43 @@ bool writtenStraightInto(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
+KeptFilesScope::KeptFilesScope(std::vector<KeptFile> files)
+    : files_(std::move(files)), previous_(keptFiles) {
+  keptFiles = &files_;
+}
+
+KeptFilesScope::~KeptFilesScope() {
+  keptFiles = previous_;
+}
+
+std::string keptFileProblem(const std::filesystem::path& path) {
+  if (keptFiles == nullptr) {
+    return {};
+  }
+  struct stat output {};
+  const bool there = ::stat(path.c_str(), &output) == 0;
+  for (const KeptFile& kept : *keptFiles) {
+    struct stat status {};
+    if (::stat(kept.path.c_str(), &status) == 0) {
+      if (there && status.st_dev == output.st_dev && status.st_ino == output.st_ino) {
+        return kept.what;
+      }
+    } else if (!there && placeOf(path) == placeOf(kept.path)) {
+      return kept.what;
+    }
+  }
+  return {};
+}
+
 std::string outputFileProblem(const std::filesystem::path& path, OutputKind kind) {
   std::filesystem::path target;
   try {
     target = linkTarget(path);
   } catch (const std::system_error& error) {
     return systemErrorText(error.code().value());
+  }
+  if (std::string kept = keptFileProblem(path); !kept.empty()) {
+    return kept;
   }
   const std::filesystem::path folder = folderOf(target);
   struct stat status {};
@@ -289,6 +335,9 @@ void ReplacementFile::discard() {
 }
 
 bool replaceFile(const std::filesystem::path& path, std::string_view contents) {
+  if (!keptFileProblem(path).empty()) {
+    return false;
+  }
   if (writtenStraightInto(path)) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {

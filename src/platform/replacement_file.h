@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace couteau {
 
@@ -19,9 +20,34 @@ bool writtenStraightInto(const std::filesystem::path& path);
 // can be), or streamed into (which a device or a pipe can also take).
 enum class OutputKind { Replaced, Streamed };
 
-// Why an output file cannot be made at the path: its folder is missing, not a folder or cannot
-// be written; the path is a folder, cannot be written, or is not a regular file where one is
-// replaced. Empty when it can be made; nothing is made.
+// A file no output may be (the journal, its draft), with what it is as an output's problem:
+// "it is the journal".
+struct KeptFile {
+  std::filesystem::path path;
+  std::string what;
+};
+
+// While it lives, no output may be one of its files, by whatever path the output names it: the
+// same file where it is there (through a link, another name, a hard link), else the same place
+// once links are followed, where the output would make it. The program holds one for its run.
+class KeptFilesScope {
+ public:
+  explicit KeptFilesScope(std::vector<KeptFile> files);
+  ~KeptFilesScope();
+  KeptFilesScope(const KeptFilesScope&) = delete;
+  KeptFilesScope& operator=(const KeptFilesScope&) = delete;
+
+ private:
+  std::vector<KeptFile> files_;
+  const std::vector<KeptFile>* previous_;
+};
+
+// What of the files kept the path is, as an output's problem; empty when it is none of them.
+std::string keptFileProblem(const std::filesystem::path& path);
+
+// Why an output file cannot be made at the path: it is a file kept; its folder is missing, not
+// a folder or cannot be written; the path is a folder, cannot be written, or is not a regular
+// file where one is replaced. Empty when it can be made; nothing is made.
 std::string outputFileProblem(const std::filesystem::path& path, OutputKind kind);
 
 // A file's next contents, written beside it and put in its place whole, so that a run stopped
@@ -62,7 +88,7 @@ class ReplacementFile {
 };
 
 // Writes a whole file as a ReplacementFile, or straight into a device or a pipe that stands at
-// the path (/dev/stdout); false when it could not be written.
+// the path (/dev/stdout); false when it could not be written, or is a file kept.
 bool replaceFile(const std::filesystem::path& path, std::string_view contents);
 
 }  // namespace couteau

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <thread>
@@ -288,6 +289,53 @@ TEST_F(JournalFile, TheWriterNumbersNoTestPastTheLargestTheReadersTake) {
   const JournalContents read = readJournal(journal_);
   ASSERT_EQ(read.tests.size(), 1u);
   EXPECT_EQ(read.tests[0].number, 1'000'000'000);
+}
+
+TEST_F(JournalFile, OnlyAJournalIsAppendedToAndAnyOtherFileIsLeftAsItWas) {
+  const std::string entry = clientRefLine(1, fixedNow(), "a") + "\n";
+  struct Case {
+    const char* name;
+    std::string contents;
+    bool journal;
+  };
+  const Case cases[] = {
+      {"empty", "", true},
+      {"an entry", entry, true},
+      {"empty lines alone", "\n\n", true},
+      {"an empty line, then an entry", "\n" + entry, true},
+      {"an entry cut short", entry.substr(0, 24), true},
+      {"a test that does not read", R"({"format":1,"kind":"test","test":1,"typed":5})", true},
+      {"a test file", "diameter = 200\nradius = 2000\n", false},
+      {"a JSON document", "{\n  \"format\": 1\n}\n", false},
+      {"a draft", draftText(Draft{}, fixedNow()), false},
+      {"the start of anything", R"({"fo)", false},
+      {"a line of 2 MB", std::string(2 << 20, '{'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(journal_);
+    write(journal_, c.contents);
+    const auto append = [&] {
+      appendToJournal(journal_, [](int number) { return clientRefLine(number, "", ""); });
+    };
+    if (c.journal) {
+      EXPECT_NO_THROW(checkJournalToAppend(journal_));
+      EXPECT_NO_THROW(append());
+      continue;
+    }
+    const std::string refusal =
+        journal_.string() + ": not a journal (its first line is no journal entry)";
+    for (const std::function<void()>& use : std::initializer_list<std::function<void()>>{
+             [&] { checkJournalToAppend(journal_); }, append}) {
+      try {
+        use();
+        ADD_FAILURE() << "taken as a journal";
+      } catch (const JournalError& error) {
+        EXPECT_EQ(error.what(), refusal);
+      }
+    }
+    EXPECT_EQ(contents(journal_), c.contents);
+  }
 }
 
 TEST_F(JournalFile, TheLastNumberIsFoundFromTheEndAcrossLinesLongerThanABlock) {

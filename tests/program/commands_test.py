@@ -657,6 +657,20 @@ def compare(program):
         missing = folder / "no" / "d.pdf"
         check_refused(program, base + ["1", "2", "--pdf", str(missing)], folder, missing)
 
+        # A test named twice by other names: its number spelt two ways, a test file by another
+        # path or through a link; each command says why in its own words.
+        link = folder / "link.toml"
+        link.symlink_to(worked)
+        other_path = f"{EXAMPLES}/./worked_example.toml"
+        for names, told in [(["1", "01"], "test 1 is named twice"),
+                            ([worked, other_path], f"{other_path} is the same file as {worked}"),
+                            ([worked, str(link)], f"{link} is the same file as {worked}")]:
+            for command, why in [("analyse", "each test is averaged once"),
+                                 ("compare", "compare a test with another one")]:
+                status, _, err = run(program, [command, "--journal", str(journal)] + names)
+                check(status == 2 and err == f"couteau {command}: {told}: {why}\n",
+                      f"{command} {names}: {status} {err!r}")
+
 
 def sheet(program):
     with tempfile.TemporaryDirectory() as name:

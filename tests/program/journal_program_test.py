@@ -12,7 +12,8 @@ stops: a run killed between appending its test and removing its draft, a headles
 by a signal there, runs stopped while they wait for the journal's lock, and the draft synced
 before it takes its place (through strace).
 odd: a journal or a draft that is a pipe, a folder, a device or too large, a line nested too
-deep, and test files that are pipes.
+deep, test files that are pipes, outputs named as the journal, and a journal named that is not
+one.
 """
 
 import fcntl
@@ -36,6 +37,7 @@ from terminal_test import READINGS, SUMMARY, failed_check  # noqa: E402
 # Only a run that went wrong is waited for this long.
 TIMEOUT = 60
 DATE = "12-31-2026"
+EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
 WORKED = "200\n2000\n\no" + "".join(reading + "\n" for reading in READINGS)
 PRINTING = "IRef. 12\nab"
 
@@ -664,6 +666,81 @@ def check_pipe_test_files(binary, work):
     check([line["test"] for line in entries(journal)] == [1], "the piped test was not added")
 
 
+# Each option that writes a file, given the file: a command's, or the program's in a headless
+# run.
+OUTPUT_OPTIONS = [
+    ("history --plot", lambda file: ["history", "--plot", file], None),
+    ("analyse --pdf", lambda file: ["analyse", "1", "--pdf", file], None),
+    ("simulate --png", lambda file: ["simulate", "star", "1", "--png", file], None),
+    ("compare --svg", lambda file: ["compare", "1", "2", "--svg", file], None),
+    ("export --output", lambda file: ["export", "1", "--output", file], None),
+    ("--record", lambda file: ["--record", file], ""),
+    ("--printer txt:", lambda file: ["--printer", "txt:" + file], ""),
+    ("--printer", lambda file: ["--printer", file], ""),
+]
+
+
+def check_outputs_off_the_journal(binary, work):
+    """No output is the journal, its draft or the user's journal, by whatever name it is given,
+    there or not yet: each is refused in one line before anything is written."""
+    folder = pathlib.Path(work) / "kept"
+    folder.mkdir()
+    journal = folder / "journal.jsonl"
+    worked = str(EXAMPLES / "worked_example.toml")
+    status, errors = run(binary, ["add", worked, worked, "--journal", str(journal)])
+    check(status == 0, f"the journal of two tests: {status} {errors}")
+    written = journal.read_bytes()
+    (folder / "link.jsonl").symlink_to(journal.name)
+    os.link(journal, folder / "hard.jsonl")
+    data = folder / "data"
+    env = dict(os.environ, XDG_DATA_HOME=str(data))
+    kept = [(str(journal), "the journal"), (f"{folder}/./journal.jsonl", "the journal"),
+            (f"{data}/../journal.jsonl", "the journal"),
+            (str(folder / "link.jsonl"), "the journal"),
+            (str(folder / "hard.jsonl"), "the journal"),
+            (str(folder / "journal.draft.json"), "the journal's draft"),
+            (str(data / "couteau" / "journal.jsonl"), "the journal"),
+            (str(data / "couteau" / "journal.draft.json"), "the journal's draft")]
+    data.mkdir()
+    for name, option, keys in OUTPUT_OPTIONS:
+        for file, what in kept:
+            status, errors = run(binary, option(file) + ["--journal", str(journal)], keys,
+                                 folder, env)
+            check(status == 2 and errors.count("\n") == 1 and
+                  errors.endswith(f"{file}: it is {what}\n"),
+                  f"{name} {file}: {status} {errors!r}")
+    check(journal.read_bytes() == written, "an output was written over the journal")
+    check(sorted(path.name for path in folder.iterdir()) ==
+          ["data", "hard.jsonl", "journal.jsonl", "keys.txt", "link.jsonl"] and
+          not any(data.iterdir()), f"an output was made: {list(folder.iterdir())}")
+
+    # A journal not there yet is kept by where it would be made.
+    fresh = folder / "fresh.jsonl"
+    for args, keys in ((["analyse", worked, "--pdf", str(fresh)], None),
+                       (["--record", str(fresh)], "")):
+        status, errors = run(binary, args + ["--journal", str(fresh)], keys, folder)
+        check(status == 2 and errors.count("\n") == 1 and
+              errors.endswith(f"{fresh}: it is the journal\n") and not fresh.exists(),
+              f"{args} over a journal not there: {status} {errors!r}")
+
+
+def check_no_journal_appended_to(binary, work):
+    """A file that is not a journal, named as one, is refused in one line and left as it was:
+    by `couteau add`, and by a run before its first key."""
+    test_file = pathlib.Path(work) / "test.toml"
+    test_file.write_bytes((EXAMPLES / "worked_example.toml").read_bytes())
+    written = test_file.read_bytes()
+    screens = pathlib.Path(work) / "refused-screens"
+    for args, keys in ((["add", str(test_file)], None), (["--screens", str(screens)], WORKED),
+                       ([], WORKED)):
+        status, errors = run(binary, args + ["--journal", str(test_file)], keys, work)
+        check(status == 2 and errors.count("\n") == 1 and f"{test_file}: not a journal" in errors,
+              f"{args} to a test file: {status} {errors!r}")
+    check(test_file.read_bytes() == written, "the test file was appended to")
+    check(not screens.exists() and not (pathlib.Path(work) / "test.draft.json").exists(),
+          "the run went on with a test file as its journal")
+
+
 def main():
     mode, binary = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as work:
@@ -688,6 +765,8 @@ def main():
         else:
             check_odd_files(binary, work)
             check_pipe_test_files(binary, work)
+            check_outputs_off_the_journal(binary, work)
+            check_no_journal_appended_to(binary, work)
 
 
 if __name__ == "__main__":
