@@ -160,6 +160,17 @@ TEST(MeasurementToml, RefusalsNameTheLineAndTheKey) {
       // The French habit of a decimal comma is told as such, however the number is signed.
       {"diameter = 200,5\n", "t.toml:1: not TOML: 200,5 has a decimal comma; write 200.5"},
       {mirror + "target = -1,05\n", "t.toml:3: not TOML: -1,05 has a decimal comma; write -1.05"},
+      {"diameter = 1_000,5 # mm\n",
+       "t.toml:1: not TOML: 1_000,5 has a decimal comma; write 1_000.5"},
+      // A number with a point or an exponent already, or that a point leaves no TOML, has none.
+      {"diameter = +1.2,5\n",
+       "t.toml:1: not TOML: Error while parsing key-value pair: expected a comment or whitespace, "
+       "saw ','"},
+      {"diameter = 1,5e3\n",
+       "t.toml:1: not TOML: Error while parsing key-value pair: expected a comment or whitespace, "
+       "saw ','"},
+      {"diameter = 1__0,5\n", "t.toml:1: not TOML: Error while parsing decimal integer"},
+      {"diameter = 01,5\n", "t.toml:1: not TOML: Error while parsing decimal integer"},
       {"reference = \"a\" 1,5\n", "t.toml:1: not TOML: "},
       // Keys of many parts and values nested deep are refused before the TOML reader recurses
       // into them, however they are spaced; sixteen of either are read as TOML.

@@ -441,7 +441,8 @@ bool isDigit(char c) {
 }
 
 // A number written with a decimal comma, as French habit writes it, where the TOML reader
-// stopped at the comma: the number as written ("200,5"), or none.
+// stopped at the comma: the number as written ("200,5", "1_000,5"), or none when the text is not
+// one that the comma made no TOML (a point or an exponent already, digits apart, a leading zero).
 std::optional<std::string> decimalComma(std::string_view text, const toml::source_position& at) {
   for (toml::source_index line = 1; line < at.line; ++line) {
     const std::size_t end = text.find('\n');
@@ -452,18 +453,35 @@ std::optional<std::string> decimalComma(std::string_view text, const toml::sourc
   }
   text = text.substr(0, text.find('\n'));
   const std::size_t comma = at.column - 1;
-  if (at.column == 0 || comma + 1 >= text.size() || text[comma] != ',' || comma == 0 ||
-      !isDigit(text[comma - 1]) || !isDigit(text[comma + 1])) {
+  if (at.column == 0 || comma >= text.size() || text[comma] != ',') {
     return std::nullopt;
   }
+  const auto isDigitOrSeparator = [](char c) { return isDigit(c) || c == '_'; };
   std::size_t start = comma;
-  while (start > 0 && (isDigit(text[start - 1]) || text[start - 1] == '-' ||
-                       text[start - 1] == '+' || text[start - 1] == '.')) {
+  while (start > 0 && isDigitOrSeparator(text[start - 1])) {
     --start;
   }
   std::size_t end = comma + 1;
-  while (end < text.size() && isDigit(text[end])) {
+  while (end < text.size() && isDigitOrSeparator(text[end])) {
     ++end;
+  }
+  // TOML's digits, each underscore between two of them.
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && isDigit(part.front()) && isDigit(part.back()) &&
+           part.find("__") == std::string_view::npos;
+  };
+  const std::string_view whole = text.substr(start, comma - start);
+  const std::string_view fraction = text.substr(comma + 1, end - comma - 1);
+  if (!digits(whole) || !digits(fraction) || (whole.size() > 1 && whole.front() == '0')) {
+    return std::nullopt;
+  }
+  if (start > 0 && (text[start - 1] == '-' || text[start - 1] == '+')) {
+    --start;
+  }
+  const auto separates = [](char c) { return c == ' ' || c == '\t' || c == '='; };
+  if ((start > 0 && !separates(text[start - 1])) ||
+      (end < text.size() && !separates(text[end]) && text[end] != '#' && text[end] != '\r')) {
+    return std::nullopt;
   }
   return std::string(text.substr(start, end - start));
 }
