@@ -86,6 +86,14 @@ TEST(MeasurementToml, ReadsEveryKey) {
 }
 
 TEST(MeasurementToml, DefaultsAndOtherShapes) {
+  // A zone may start at the centre, and lie as near it as 0.1 mm.
+  for (const char* zones :
+       {"edges = [0, 0.1, 100]", "radii = [0.1, 100]", "slits = [[0, 0.1], [0.1, 100]]"}) {
+    SCOPED_TRACE(zones);
+    EXPECT_NO_THROW(measurementFromToml(
+        "diameter = 200\nradius = 2000\n" + std::string(zones) + "\nreadings = [[1, 2]]\n",
+        "a.toml"));
+  }
   const Measurement least = measurementFromToml(
       "diameter = 150\nradius = 1200\nradii = [30, 60.5]\nreadings = [[1, -2.5]]\n", "a.toml");
   EXPECT_EQ(least.unit, LengthUnit::Millimetre);
@@ -226,7 +234,17 @@ TEST(MeasurementToml, RefusalsNameTheLineAndTheKey) {
       {mirror + "edges = [-1, 50, 100]\n" + readings, "t.toml:3: key edges: an edge must be 0"},
       {mirror + "edges = [0]\n" + "readings = [[]]\n",
        "t.toml:3: key edges: 2 to 51 edges (1 to 50 zones), not 1 value"},
-      {mirror + "radii = [0, 50]\n" + readings, "t.toml:3: key radii: a radius must be greater"},
+      {mirror + "radii = [0, 50]\n" + readings,
+       "t.toml:3: key radii: a radius must be 0.1 mm or more"},
+      // Radii and edges so near the centre leave no slope that a number can hold.
+      {mirror + "radii = [5e-324, 1e-323]\n" + readings,
+       "t.toml:3: key radii: a radius must be 0.1 mm or more"},
+      {mirror + "units = \"in\"\nradii = [0.0039, 1]\n" + readings,
+       "t.toml:4: key radii: a radius must be 0.1 mm or more"},
+      {mirror + "edges = [0, 1e-323, 100]\n" + readings,
+       "t.toml:3: key edges: an edge must be 0, or 0.1 mm or more"},
+      {mirror + "slits = [[0, 0.09], [10, 20]]\n" + readings,
+       "t.toml:3: key slits: an edge must be 0, or 0.1 mm or more"},
       {mirror + "slits = [[10, 20], [15, 30]]\n" + readings,
        "t.toml:3: key slits: does not increase"},
       {mirror + "slits = [[10, 20], [30]]\n" + readings,
