@@ -15,9 +15,15 @@ for target in "$build"/fuzz/*_fuzz; do
   rm -rf "$corpus"
   mkdir -p "$corpus"
   cp fuzz/corpus/"$name"/* "$corpus"/
+  # A test file's keys and values nested deep take more than 4 kB to reach past the depth that
+  # its reader refuses.
+  max_len=4096
+  if [ "$name" = measurement_toml ]; then
+    max_len=16384
+  fi
   echo "Fuzzing $name for $seconds s"
   # A run that takes more than 10 s is a hang; libFuzzer then fails as for a crash.
-  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
       -print_final_stats=1 -artifact_prefix="$findings/$name-" "$corpus" >"$findings/$name.log" 2>&1; then
     tail -n 60 "$findings/$name.log"
     echo "Fuzzing $name found a fault; the input is in $findings/"

@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 
 #include "analysis.h"
@@ -181,6 +182,39 @@ std::optional<Bulletin> bulletinOf(const Measurement& test,
   return bulletin;
 }
 
+// Every figure that the analysis gives is a number: none overflowed on the way. A zone read
+// once alone has no spread.
+bool finiteFigures(const Analysis& analysis) {
+  const auto finite = [](std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+  };
+  for (const WavefrontFigures* region :
+       {&analysis.disc, analysis.annulus ? &*analysis.annulus : &analysis.disc}) {
+    if (!finite({region->pistonNm, region->focusShift, region->rmsNm, region->peakToValleyNm,
+                 region->strehl})) {
+      return false;
+    }
+  }
+  for (const ZoneFigures& zone : analysis.zones) {
+    const bool spread = zone.readings > 1;
+    if (!finite({zone.radiusMm, zone.meanMm, zone.medianMm, zone.expectedMm, zone.readingMm,
+                 zone.toleranceMm, zone.transverseUm, zone.heightNm}) ||
+        (spread && !finite({zone.standardDeviationMm, zone.standardErrorMm}))) {
+      return false;
+    }
+  }
+  for (const Profile* profile : {&analysis.wavefront, &analysis.focus, &analysis.residual}) {
+    for (const ProfilePiece& piece : *profile) {
+      if (!finite({piece.heightNm, piece.slopeNmPerMm, piece.curvatureNmPerMm2})) {
+        return false;
+      }
+    }
+  }
+  return (!analysis.conic.given ||
+          finite({analysis.conic.conic, analysis.conic.standardError, analysis.conic.offsetMm})) &&
+         finite({analysis.correctionPercent.value_or(0), analysis.diffractionRadiusUm});
+}
+
 }  // namespace
 
 Analysis analyse(std::span<const Measurement> tests, const AnalysisOptions& options) {
@@ -254,15 +288,11 @@ Analysis analyse(std::span<const Measurement> tests, const AnalysisOptions& opti
     zone.withinTolerance = std::fabs(zone.transverseUm) <= analysis.diffractionRadiusUm;
     zone.heightNm = figures.heightNm[z];
   }
-  for (const WavefrontFigures* region :
-       {&analysis.disc, analysis.annulus ? &*analysis.annulus : &analysis.disc}) {
-    if (!std::isfinite(region->rmsNm) || !std::isfinite(region->peakToValleyNm)) {
-      throw AnalysisError(translated("the test's wavefront comes out beyond the range of numbers"));
-    }
-  }
-
   analysis.conic = fitConic(samples, test.radiusMm, test.source);
   analysis.correctionPercent = correctionOf(analysis.conic, test.targetConic);
+  if (!finiteFigures(analysis)) {
+    throw beyondRange();
+  }
   analysis.bulletin = bulletinOf(test, analysis.zones, options.median, tests.size() == 1);
   return analysis;
 }

@@ -245,6 +245,31 @@ WavefrontIntervals wavefrontIntervals(const std::vector<ResampledFigures>& figur
   return intervals;
 }
 
+// Every figure of every resample is a number where the analysis gives one: none overflowed on
+// the way. A resample's conic may be left unfitted (NaN), never infinite.
+bool finiteResamples(const Resamples& rows, bool annulus) {
+  const auto finite = [](double value) { return std::isfinite(value); };
+  for (const ResampledFigures& f : rows.figures) {
+    if (!finite(f.rmsNm) || !finite(f.peakToValleyNm) || !finite(f.strehl) ||
+        (annulus &&
+         !(finite(f.annulusRmsNm) && finite(f.annulusPeakToValleyNm) && finite(f.annulusStrehl))) ||
+        std::isinf(f.conic) || std::isinf(f.correctionPercent)) {
+      return false;
+    }
+  }
+  for (const std::vector<double>* row : {&rows.transverseUm, &rows.heightNm, &rows.profileNm}) {
+    if (!std::all_of(row->begin(), row->end(), finite)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool finiteBounds(const FigureIntervals& intervals) {
+  return std::isfinite(intervals.within68.low) && std::isfinite(intervals.within68.high) &&
+         std::isfinite(intervals.within95.low) && std::isfinite(intervals.within95.high);
+}
+
 // Threads enough for the machine, each worth its start for a few hundred resamples.
 std::size_t threadsFor(std::size_t resamples, unsigned asked) {
   constexpr std::size_t kResamplesPerThread = 250;
@@ -329,6 +354,9 @@ BootstrapIntervals bootstrapIntervals(const Analysis& analysis,
     }
   }
 
+  if (!finiteResamples(rows, analysis.annulus.has_value())) {
+    throw beyondRange();
+  }
   intervals.samples = std::move(rows.figures);
   const std::vector<ResampledFigures>& figures = intervals.samples;
   intervals.disc = wavefrontIntervals(figures, &ResampledFigures::rmsNm,
@@ -348,6 +376,13 @@ BootstrapIntervals bootstrapIntervals(const Analysis& analysis,
     std::transform(figures.begin(), figures.end(), buffer.begin(),
                    [](const ResampledFigures& f) { return f.correctionPercent; });
     intervals.correctionPercent = intervalsOf(buffer);
+  }
+  // Each resample's conic left unfitted leaves no interval.
+  for (const std::optional<FigureIntervals>* fit :
+       {&intervals.conic, &intervals.correctionPercent}) {
+    if (*fit && !finiteBounds(**fit)) {
+      throw beyondRange();
+    }
   }
   for (std::size_t z = 0; z < zones; ++z) {
     intervals.zoneTransverseUm.push_back(columnIntervals(rows.transverseUm, zones, z, buffer));

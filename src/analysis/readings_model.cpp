@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "language.h"
+
 namespace couteau {
 
 double medianOf(std::span<double> values) {
@@ -17,6 +19,10 @@ std::optional<double> correctionOf(const ConicFit& conic, double targetConic) {
   }
   // 0 + the quotient: a sphere's correction is 0, never -0.
   return 0 + 100 * conic.conic / targetConic;
+}
+
+AnalysisError beyondRange() {
+  return AnalysisError(translated("the test's wavefront comes out beyond the range of numbers"));
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #include "replay_check.h"
 
+#include <array>
+#include <charconv>
+#include <cstdlib>
 #include <vector>
 
 #include "cp437.h"
@@ -20,7 +23,8 @@ namespace {
 // the first that differs.
 class ReplayCheck : public TestLog {
  public:
-  explicit ReplayCheck(const Draft& draft) : fields_(replayedFields(draft)) {}
+  ReplayCheck(const Draft& draft, bool fromTestFile)
+      : fields_(replayedFields(draft)), fromTestFile_(fromTestFile) {}
 
   void mirrorStarted() override {}
   void readingsStarted() override {}
@@ -60,6 +64,9 @@ class ReplayCheck : public TestLog {
  private:
   std::string notAccepted(std::size_t index) const {
     const ReplayedField& field = fields_[index];
+    if (fromTestFile_) {
+      return notFitting(field);
+    }
     const std::string typed = shownText(utf8(*field.text));
     switch (field.field) {
       case TypedField::Diameter:
@@ -84,7 +91,37 @@ class ReplayCheck : public TestLog {
     return translated("a reading {text} is no longer accepted as it was typed", {{"text", typed}});
   }
 
+  // Of a number written for the screens from a test file, in digits and a point however large:
+  // shown as the shortest number that reads back to it.
+  static std::string notFitting(const ReplayedField& field) {
+    std::array<char, 32> text{};
+    char* end = std::to_chars(text.data(), text.data() + text.size(),
+                              std::strtod(field.text->c_str(), nullptr))
+                    .ptr;
+    const std::string number(text.data(), end);
+    switch (field.field) {
+      case TypedField::Diameter:
+        // TRANSLATORS: why a test added from a test file cannot be shown at the screens, told of
+        // the test ("its"): {number} is the value their field refuses.
+        return translated("its diameter {number} does not fit the screens' field",
+                          {{"number", number}});
+      case TypedField::Radius:
+        return translated("its radius of curvature {number} does not fit the screens' field",
+                          {{"number", number}});
+      case TypedField::ZonesAnswer:
+      case TypedField::ZoneCount:
+        return translated("its zones do not fit the screens' fields");
+      case TypedField::ZoneRadius:
+        return translated("its zone edge {number} does not fit the screens' field",
+                          {{"number", number}});
+      case TypedField::Reading:
+        break;
+    }
+    return translated("its reading {number} does not fit the screens' field", {{"number", number}});
+  }
+
   std::vector<ReplayedField> fields_;
+  bool fromTestFile_;
   std::size_t next_ = 0;
   bool reduced_ = false;
   std::string problem_;
@@ -92,8 +129,8 @@ class ReplayCheck : public TestLog {
 
 }  // namespace
 
-std::string replayProblem(const Draft& draft, bool wholeTest) {
-  ReplayCheck check(draft);
+std::string replayProblem(const Draft& draft, bool wholeTest, bool fromTestFile) {
+  ReplayCheck check(draft, fromTestFile);
   Display display;
   ScriptedKeys keys(replayKeys(draft), {});
   MemorySink printer;

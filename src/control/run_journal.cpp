@@ -66,22 +66,29 @@ bool RunJournal::open(const CommandLine& options, const char* xdgDataHome, const
 Draft RunJournal::loadable(JournalTest& test) const {
   const std::string file = journal_->path().string();
   const std::string line = std::to_string(test.line);
+  const auto notShown = [&](const std::string& misfit) {
+    // TRANSLATORS: {misfit} says what of the test the screens cannot take.
+    return JournalError(
+        translated("{file}:{line}: test {number} cannot be shown on the screens: {misfit} (couteau "
+                   "analyse {number} gives its figures)",
+                   {{"file", file},
+                    {"line", line},
+                    {"number", std::to_string(test.number)},
+                    {"misfit", misfit}}));
+  };
   if (test.measured) {
     // Added from a test file: shown as if typed at the screens, when they can take it.
     if (const std::optional<std::string> misfit = screensMisfit(*test.measured)) {
-      // TRANSLATORS: {misfit} says what of the test the screens cannot take.
-      throw JournalError(translated(
-          "{file}:{line}: test {number} cannot be shown on the screens: {misfit} (couteau "
-          "analyse {number} gives its figures)",
-          {{"file", file},
-           {"line", line},
-           {"number", std::to_string(test.number)},
-           {"misfit", *misfit}}));
+      throw notShown(*misfit);
     }
     test.typed = typedOfMeasurement(*test.measured);
   }
   const Draft draft{test.typed, true};
-  if (const std::string problem = replayProblem(draft, true); !problem.empty()) {
+  if (const std::string problem = replayProblem(draft, true, test.measured.has_value());
+      !problem.empty()) {
+    if (test.measured) {
+      throw notShown(problem);
+    }
     throw JournalError(file + ":" + line + ": " + problem);
   }
   if (!dateOfDateTime(test.date)) {

@@ -13,6 +13,8 @@ namespace couteau {
 
 namespace {
 
+constexpr double kNearestZoneMm = 0.1;
+
 const char* zoneKey(ZoneForm form) {
   switch (form) {
     case ZoneForm::Edges:
@@ -65,11 +67,13 @@ std::optional<MeasurementProblem> zonesProblem(const Measurement& test) {
     if (!std::isfinite(value)) {
       return problem(key, translated("not a finite length"), index, inner);
     }
-    if (value < 0 || (test.zoneForm == ZoneForm::Radii && value == 0)) {
+    // A zone nearer the centre than kNearestZoneMm has no slope that a number can hold; an
+    // edge may be the centre itself.
+    if (value < kNearestZoneMm && (test.zoneForm == ZoneForm::Radii || value != 0)) {
       return problem(key,
                      test.zoneForm == ZoneForm::Radii
-                         ? translated("a radius must be greater than 0")
-                         : translated("an edge must be 0 or more"),
+                         ? translated("a radius must be 0.1 mm or more")
+                         : translated("an edge must be 0, or 0.1 mm or more"),
                      index, inner);
     }
     // Slits may touch, never overlap; everything else increases strictly.

@@ -763,6 +763,20 @@ TEST(Analysis, Refusals) {
   for (const Measurement& test : {oneZone, unordered, notRead, noZone}) {
     EXPECT_THROW(analysed(test), AnalysisError);
   }
+  // Figures beyond the range of numbers: the spread of readings of ±1e308, the tolerance and
+  // the transverse aberration of a mirror of a radius of 1e150 mm.
+  const Measurement spread =
+      measured(200, 2000, ZoneForm::Edges, {0, 50, 100}, {{1e308, -1e308}, {-1e308, 1e308}});
+  const Measurement farOff =
+      measured(200, 1e150, ZoneForm::Edges, {0, 30, 60, 100}, {{1.7e308, 1, 2}, {1.7e308, 2, 3}});
+  for (const Measurement& test : {spread, farOff}) {
+    try {
+      analysed(test);
+      ADD_FAILURE() << "analysed";
+    } catch (const AnalysisError& error) {
+      EXPECT_STREQ(error.what(), "the test's wavefront comes out beyond the range of numbers");
+    }
+  }
   AnalysisOptions noLight;
   noLight.wavelengthNm = 0;
   AnalysisOptions allShadow;

@@ -247,6 +247,23 @@ TEST(Bootstrap, IntervalsHoldTheTrueConicAsOftenAsTheySay) {
 }
 
 // The percentiles between the ordered values, the NaNs left out.
+// Readings whose mean is a number but whose sum, in a resample, is not: the intervals are
+// refused as the analysis would be, not given from infinities.
+TEST(Bootstrap, ResamplesBeyondTheRangeOfNumbers) {
+  Analysis analysis = analysed(workedExample({kMd1, kMd2, kMd3}));
+  for (std::vector<double>& series : analysis.test.readingsMm) {
+    series[0] = 1.7e308;
+  }
+  BootstrapOptions few;
+  few.resamples = 20;
+  try {
+    bootstrapIntervals(analysis, {}, few);
+    ADD_FAILURE() << "intervals given";
+  } catch (const AnalysisError& error) {
+    EXPECT_STREQ(error.what(), "the test's wavefront comes out beyond the range of numbers");
+  }
+}
+
 TEST(Bootstrap, IntervalsOfValues) {
   std::vector<double> values;
   for (int k = 100; k >= 0; --k) {

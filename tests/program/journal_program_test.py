@@ -344,7 +344,17 @@ def check_bad_inputs(binary, work):
     status, _ = run(binary, ["--journal", str(journal)], WORKED, work)
     entry = journal.read_text(encoding="utf-8")
     draft = pathlib.Path(work) / "bad.draft.json"
+    # A test file's reading that no field of the screens takes, added all the same.
+    huge = pathlib.Path(work) / "huge.toml"
+    huge.write_text("diameter = 200\nradius = 2000\nedges = [0, 50, 100]\n"
+                    "readings = [[1, 2], [1.1, 1e300]]\n", encoding="utf-8")
+    added = pathlib.Path(work) / "added.jsonl"
+    subprocess.run([binary, "add", "--journal", str(added), str(huge)], capture_output=True,
+                   timeout=TIMEOUT, check=True)
     cases = [
+        (added.read_text(encoding="utf-8"), None, ["--load", "1"],
+         f"{journal}:1: test 1 cannot be shown on the screens: its reading 1e+300 does not fit "
+         "the screens' field (couteau analyse 1 gives its figures)", False),
         # (journal, draft, arguments, the message after "couteau: ", also told by history)
         (entry + "not json\n", None, ["--load", "1"], f"{journal}:2: not JSON", True),
         (entry.replace('"format":1', '"format":7'), None, ["--load"],

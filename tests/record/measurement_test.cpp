@@ -91,6 +91,14 @@ TEST(MeasurementToml, ReadsEveryKey) {
 }
 
 TEST(MeasurementToml, DefaultsAndOtherShapes) {
+  // A zone may start at the centre, and lie as near it as 0.1 mm.
+  for (const char* zones :
+       {"edges = [0, 0.1, 100]", "radii = [0.1, 100]", "slits = [[0, 0.1], [0.1, 100]]"}) {
+    SCOPED_TRACE(zones);
+    EXPECT_NO_THROW(measurementFromToml(
+        "diameter = 200\nradius = 2000\n" + std::string(zones) + "\nreadings = [[1, 2]]\n",
+        "a.toml"));
+  }
   const Measurement least = measurementFromToml(
       "diameter = 150\nradius = 1200\nradii = [30, 60.5]\nreadings = [[1, -2.5]]\n", "a.toml");
   EXPECT_EQ(least.unit, LengthUnit::Millimetre);
@@ -145,6 +153,13 @@ TEST(MeasurementToml, RefusalsNameTheLineAndTheKey) {
   const std::string mirror = "diameter = 200\nradius = 2000\n";
   const std::string zones = "edges = [0, 50, 100]\n";
   const std::string readings = "readings = [[1, 2], [3, 4]]\n";
+  const auto repeated = [](std::string_view part, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+      out += part;
+    }
+    return out;
+  };
   struct Case {
     std::string text;
     std::string message;
@@ -158,7 +173,37 @@ TEST(MeasurementToml, RefusalsNameTheLineAndTheKey) {
       // The French habit of a decimal comma is told as such, however the number is signed.
       {"diameter = 200,5\n", "t.toml:1: not TOML: 200,5 has a decimal comma; write 200.5"},
       {mirror + "target = -1,05\n", "t.toml:3: not TOML: -1,05 has a decimal comma; write -1.05"},
+      {"diameter = 1_000,5 # mm\n",
+       "t.toml:1: not TOML: 1_000,5 has a decimal comma; write 1_000.5"},
+      // A number with a point or an exponent already, or that a point leaves no TOML, has none.
+      {"diameter = +1.2,5\n",
+       "t.toml:1: not TOML: Error while parsing key-value pair: expected a comment or whitespace, "
+       "saw ','"},
+      {"diameter = 1,5e3\n",
+       "t.toml:1: not TOML: Error while parsing key-value pair: expected a comment or whitespace, "
+       "saw ','"},
+      {"diameter = 1__0,5\n", "t.toml:1: not TOML: Error while parsing decimal integer"},
+      {"diameter = 01,5\n", "t.toml:1: not TOML: Error while parsing decimal integer"},
       {"reference = \"a\" 1,5\n", "t.toml:1: not TOML: "},
+      // Keys of many parts and values nested deep are refused before the TOML reader recurses
+      // into them, however they are spaced; sixteen of either are read as TOML.
+      {"a" + repeated(".a", 15) + " = 1\n", "t.toml:1: key a: not a key of a test file"},
+      {"a" + repeated(".a", 16) + " = 1\n", "t.toml:1: a key of more than 16 parts"},
+      {"a" + repeated(".a", 260000) + " = 1\n", "t.toml:1: a key of more than 16 parts"},
+      {mirror + zones + readings + "[[a" + repeated(" . a", 16) + "]]\n",
+       "t.toml:5: a key of more than 16 parts"},
+      {mirror + "[a" + repeated(".a", 300000) + "]\n", "t.toml:3: a key of more than 16 parts"},
+      {"x = {" + repeated("a.", 16) + "a = 1}\n", "t.toml:1: a key of more than 16 parts"},
+      {"x = [{a = 1}, {" + repeated("a.", 16) + "a = 1}]\n",
+       "t.toml:1: a key of more than 16 parts"},
+      {"x = " + repeated("[", 16) + repeated("]", 16) + "\n", "t.toml:1: key x: not a key"},
+      {"x = [\n" + repeated("[", 16) + "\n", "t.toml:2: arrays or tables nested deeper than 16"},
+      {"x = " + repeated("{a = ", 17) + "\n", "t.toml:1: arrays or tables nested deeper than 16"},
+      {"x = " + repeated("[", 100000) + "\n", "t.toml:1: arrays or tables nested deeper than 16"},
+      {"note = '''\n[a.a\n'''\nx." + repeated("a.", 16) + "a = 1\n",
+       "t.toml:4: a key of more than 16 parts"},
+      {"\"a" + repeated(".a", 40) + "\" = 1 # b" + repeated(".b", 40) + "\n",
+       "t.toml:1: key \"a.a.a."},
       {mirror + zones + readings + "colour = \"red\"\n", "t.toml:5: key colour: not a key"},
       {mirror + zones + readings + "[extra]\nx = 1\n", "t.toml:5: key extra: not a key"},
       {"radius = 2000\n" + zones + readings, "t.toml:1: key diameter: missing"},
@@ -194,7 +239,17 @@ TEST(MeasurementToml, RefusalsNameTheLineAndTheKey) {
       {mirror + "edges = [-1, 50, 100]\n" + readings, "t.toml:3: key edges: an edge must be 0"},
       {mirror + "edges = [0]\n" + "readings = [[]]\n",
        "t.toml:3: key edges: 2 to 51 edges (1 to 50 zones), not 1 value"},
-      {mirror + "radii = [0, 50]\n" + readings, "t.toml:3: key radii: a radius must be greater"},
+      {mirror + "radii = [0, 50]\n" + readings,
+       "t.toml:3: key radii: a radius must be 0.1 mm or more"},
+      // Radii and edges so near the centre leave no slope that a number can hold.
+      {mirror + "radii = [5e-324, 1e-323]\n" + readings,
+       "t.toml:3: key radii: a radius must be 0.1 mm or more"},
+      {mirror + "units = \"in\"\nradii = [0.0039, 1]\n" + readings,
+       "t.toml:4: key radii: a radius must be 0.1 mm or more"},
+      {mirror + "edges = [0, 1e-323, 100]\n" + readings,
+       "t.toml:3: key edges: an edge must be 0, or 0.1 mm or more"},
+      {mirror + "slits = [[0, 0.09], [10, 20]]\n" + readings,
+       "t.toml:3: key slits: an edge must be 0, or 0.1 mm or more"},
       {mirror + "slits = [[10, 20], [15, 30]]\n" + readings,
        "t.toml:3: key slits: does not increase"},
       {mirror + "slits = [[10, 20], [30]]\n" + readings,
@@ -234,6 +289,21 @@ TEST(MeasurementToml, RefusalsNameTheLineAndTheKey) {
       EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     }
   }
+}
+
+// Dots and brackets in strings and comments are not a key's or an array's: however many, the
+// test is read.
+TEST(MeasurementToml, DotsAndBracketsInStringsAndComments) {
+  const std::string many(100, '.');
+  const std::string brackets(40, '[');
+  const Measurement test = measurementFromToml(
+      "diameter = 200 # a" + many + "a\nradius = 2000\nreference = 'b" + many + brackets +
+          "'\nnote = \"\"\"c" + many + "\n\\\"\"\"" + brackets + "{a.b.c.d\"\"\"\"\n" +
+          "edges = [0, 50, # " + brackets + "\n  100]\nreadings = [[1.5, 2.5],\n[3.5, 4.5]]\n",
+      "t.toml");
+  EXPECT_EQ(test.reference, "b" + many + brackets);
+  EXPECT_EQ(test.note, "c" + many + "\n\"\"\"" + brackets + "{a.b.c.d\"");
+  EXPECT_EQ(test.readingsMm[1][1], 4.5);
 }
 
 TEST(MeasurementToml, TheLimitsOfZonesAndSeries) {

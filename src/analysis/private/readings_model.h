@@ -102,6 +102,9 @@ void residualProfile(const Profile& wavefront,
                      const WavefrontFigures& fit,
                      Profile& residual);
 
+// The refusal of a test whose figures come out beyond the range of numbers.
+AnalysisError beyondRange();
+
 // The median of the values, which it sorts.
 double medianOf(std::span<double> values);
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "input_file.h"
 #include "language.h"
@@ -441,7 +442,8 @@ bool isDigit(char c) {
 }
 
 // A number written with a decimal comma, as French habit writes it, where the TOML reader
-// stopped at the comma: the number as written ("200,5"), or none.
+// stopped at the comma: the number as written ("200,5", "1_000,5"), or none when the text is not
+// one that the comma made no TOML (a point or an exponent already, digits apart, a leading zero).
 std::optional<std::string> decimalComma(std::string_view text, const toml::source_position& at) {
   for (toml::source_index line = 1; line < at.line; ++line) {
     const std::size_t end = text.find('\n');
@@ -452,25 +454,163 @@ std::optional<std::string> decimalComma(std::string_view text, const toml::sourc
   }
   text = text.substr(0, text.find('\n'));
   const std::size_t comma = at.column - 1;
-  if (at.column == 0 || comma + 1 >= text.size() || text[comma] != ',' || comma == 0 ||
-      !isDigit(text[comma - 1]) || !isDigit(text[comma + 1])) {
+  if (at.column == 0 || comma >= text.size() || text[comma] != ',') {
     return std::nullopt;
   }
+  const auto isDigitOrSeparator = [](char c) { return isDigit(c) || c == '_'; };
   std::size_t start = comma;
-  while (start > 0 && (isDigit(text[start - 1]) || text[start - 1] == '-' ||
-                       text[start - 1] == '+' || text[start - 1] == '.')) {
+  while (start > 0 && isDigitOrSeparator(text[start - 1])) {
     --start;
   }
   std::size_t end = comma + 1;
-  while (end < text.size() && isDigit(text[end])) {
+  while (end < text.size() && isDigitOrSeparator(text[end])) {
     ++end;
   }
+  // TOML's digits, each underscore between two of them.
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && isDigit(part.front()) && isDigit(part.back()) &&
+           part.find("__") == std::string_view::npos;
+  };
+  const std::string_view whole = text.substr(start, comma - start);
+  const std::string_view fraction = text.substr(comma + 1, end - comma - 1);
+  if (!digits(whole) || !digits(fraction) || (whole.size() > 1 && whole.front() == '0')) {
+    return std::nullopt;
+  }
+  if (start > 0 && (text[start - 1] == '-' || text[start - 1] == '+')) {
+    --start;
+  }
+  const auto separates = [](char c) { return c == ' ' || c == '\t' || c == '='; };
+  if ((start > 0 && !separates(text[start - 1])) ||
+      (end < text.size() && !separates(text[end]) && text[end] != '#' && text[end] != '\r')) {
+    return std::nullopt;
+  }
   return std::string(text.substr(start, end - start));
+}
+
+// Deeper than any test file (its readings are arrays in an array): a key of more parts, or
+// arrays and inline tables nested further, are refused before the TOML reader sees them, since
+// it recurses as deep as they go.
+constexpr std::size_t kDeepestNesting = 16;
+
+// The index of the last character of the string whose quote stands at `start`, the lines it
+// crosses counted.
+std::size_t stringEnd(std::string_view text, std::size_t start, std::size_t& line) {
+  const char quote = text[start];
+  const std::string_view opening = text.substr(start, 3);
+  const bool multiline =
+      opening.size() == 3 && opening.find_first_not_of(quote) == std::string_view::npos;
+  const std::string_view closing = multiline ? opening : opening.substr(0, 1);
+  for (std::size_t i = start + closing.size(); i < text.size(); ++i) {
+    if (text[i] == '\\' && quote == '"' && i + 1 < text.size() && text[i + 1] != '\n') {
+      ++i;
+    } else if (text[i] == '\n') {
+      if (!multiline) {
+        return i - 1;
+      }
+      ++line;
+    } else if (text.substr(i, closing.size()) == closing) {
+      i += closing.size() - 1;
+      // A multi-line string may end in one or two of its quotes before the closing three.
+      for (int extra = 0; multiline && extra < 2 && i + 1 < text.size() && text[i + 1] == quote;
+           ++extra) {
+        ++i;
+      }
+      return i;
+    }
+  }
+  return text.size() - 1;
+}
+
+// Throws when a key (dotted, or a table's name) has more than kDeepestNesting parts, or arrays
+// and inline tables nest deeper than that. Only a key's dots count: not a number's, nor those
+// in strings or comments.
+void refuseDeepNesting(std::string_view text, const std::string& fileName) {
+  enum class Open { Header, Array, Table };
+  std::vector<Open> open;
+  bool inKey = true;  // in a key, or where one may start
+  std::size_t dots = 0;
+  std::size_t line = 1;
+  const auto refuse = [&](const std::string& problem) {
+    throw MeasurementFileError(
+        // TRANSLATORS: keep "{file}:{line}: " as it is, the place editors read.
+        translated("{file}:{line}: {problem}",
+                   {{"file", fileName}, {"line", std::to_string(line)}, {"problem", problem}}));
+  };
+  const auto push = [&](Open what) {
+    if (open.size() >= kDeepestNesting) {
+      // TRANSLATORS: arrays and inline tables of a test file, one inside the other.
+      refuse(translated("arrays or tables nested deeper than {depth}",
+                        {{"depth", std::to_string(kDeepestNesting)}}));
+    }
+    open.push_back(what);
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    switch (text[i]) {
+      case '\n':
+        ++line;
+        // A statement ends with its line, unless an array goes on.
+        if (open.empty() || open.back() == Open::Header) {
+          open.clear();
+          inKey = true;
+          dots = 0;
+        }
+        break;
+      case '#':
+        i = std::min(text.find('\n', i), text.size()) - 1;
+        break;
+      case '"':
+      case '\'':
+        i = stringEnd(text, i, line);
+        break;
+      case '.':
+        if (inKey && ++dots >= kDeepestNesting) {
+          // TRANSLATORS: a dotted key of a test file (a.b.c = 1) or a table's name ([a.b.c]).
+          refuse(translated("a key of more than {count} parts",
+                            {{"count", std::to_string(kDeepestNesting)}}));
+        }
+        break;
+      case '=':
+        inKey = false;
+        break;
+      case '[':
+        // The second bracket of an array of tables' [[name]] opens nothing more.
+        if (!inKey) {
+          push(Open::Array);
+        } else if (open.empty()) {
+          push(Open::Header);
+          dots = 0;
+        }
+        break;
+      case '{':
+        if (!inKey) {
+          push(Open::Table);
+          inKey = true;
+          dots = 0;
+        }
+        break;
+      case ']':
+      case '}':
+        if (!open.empty()) {
+          open.pop_back();
+        }
+        inKey = false;
+        break;
+      case ',':
+        if (!open.empty()) {
+          inKey = open.back() == Open::Table;
+          dots = 0;
+        }
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 }  // namespace
 
 Measurement measurementFromToml(std::string_view text, const std::string& fileName) {
+  refuseDeepNesting(text, fileName);
   toml::table table;
   try {
     table = toml::parse(text, std::string_view(fileName));
