@@ -198,7 +198,7 @@ ReadJson parseObject(std::string_view line) {
     throw EntryError(translated("format is {value}, not a number", {{"value", shown(format)}}));
   }
   if (format != kJournalFormat) {
-    throw EntryError(
+    throw UnknownFormat(
         translated("an entry of format {format}, which this version of couteau does not know",
                    {{"format", format.dump()}}));
   }
@@ -319,8 +319,13 @@ bool journalEntryLine(std::string_view line) {
     const std::string kind = text(parseObject(line), "kind");
     return kind == "test" || kind == "clientRef";
   } catch (const TornEntry&) {
-    // Every entry is written with these members first.
-    return line.starts_with("{\"format\":" + std::to_string(kJournalFormat) + ",\"kind\":");
+    // Every entry is written with these members first: an append cut short may have left any
+    // start of them but the brace alone, which starts any JSON document.
+    const std::string start = "{\"format\":" + std::to_string(kJournalFormat) + ",\"kind\":";
+    return line.size() < start.size() ? line.size() > 1 && start.starts_with(line)
+                                      : line.starts_with(start);
+  } catch (const UnknownFormat&) {
+    throw;
   } catch (const EntryError&) {
     return false;
   }

@@ -74,6 +74,10 @@ struct EntryError : std::runtime_error {
 struct TornEntry : EntryError {
   using EntryError::EntryError;
 };
+// An entry of another format than this version writes: a later version's journal.
+struct UnknownFormat : EntryError {
+  using EntryError::EntryError;
+};
 
 // One line read back: a test, or (kind ClientRef) the client reference of test.number.
 struct JournalLine {
@@ -86,8 +90,8 @@ JournalLine parseJournalLine(std::string_view line);
 // The number of the test a line holds, or none for any other line, cut short or not.
 std::optional<int> testNumberOf(std::string_view line);
 // Whether the line is a journal's: an entry of its format, a test or a client reference, whether
-// or not the rest of it reads, or one cut short after its kind had begun. A file whose first
-// line is none is no journal.
+// or not the rest of it reads, or one cut short, however early. A file whose first line is none
+// is no journal. Throws UnknownFormat for an entry of a later version's journal.
 bool journalEntryLine(std::string_view line);
 
 // The test being typed, as the draft keeps it.

@@ -153,11 +153,15 @@ int lastTestNumber(int fd, off_t size, const std::string& name) {
 }
 
 // The first line of a file of `size` bytes that is not empty, up to a little past
-// kLongestJournalLine: the line that tells a journal. Empty when there is none.
-std::string firstLine(int fd, off_t size, const std::string& name) {
+// kLongestJournalLine, and its number: the line that tells a journal. Empty when there is none.
+struct FirstLine {
+  std::string text;
+  std::size_t number = 1;
+};
+FirstLine firstLine(int fd, off_t size, const std::string& name) {
   std::vector<char> block(kBlockBytes);
-  std::string line;
-  for (off_t offset = 0; offset < size && line.size() <= kLongestJournalLine;) {
+  FirstLine line;
+  for (off_t offset = 0; offset < size && line.text.size() <= kLongestJournalLine;) {
     const std::size_t count =
         readAt(fd, block.data(), std::min(block.size(), static_cast<std::size_t>(size - offset)),
                offset, name);
@@ -167,27 +171,33 @@ std::string firstLine(int fd, off_t size, const std::string& name) {
     offset += static_cast<off_t>(count);
     for (std::string_view rest(block.data(), count); !rest.empty();) {
       const std::size_t end = rest.find('\n');
-      line.append(rest.substr(0, end));
+      line.text.append(rest.substr(0, end));
       if (end == std::string_view::npos) {
         break;
       }
-      if (!line.empty()) {
+      if (!line.text.empty()) {
         return line;
       }
+      ++line.number;
       rest.remove_prefix(end + 1);
     }
   }
   return line;
 }
 
-// Throws when the file holds something other than a journal, which an append would spoil; one
-// of empty lines alone holds nothing.
+// Throws when the file holds something other than a journal of this version, which an append
+// would spoil; one of empty lines alone holds nothing.
 void checkJournalLines(int fd, off_t size, const std::string& name) {
-  if (const std::string line = firstLine(fd, size, name);
-      !line.empty() && !journalEntryLine(line)) {
-    throw JournalError(
-        translated("{file}: not a journal (its first line is no journal entry)", {{"file", name}}));
+  const FirstLine line = firstLine(fd, size, name);
+  try {
+    if (line.text.empty() || journalEntryLine(line.text)) {
+      return;
+    }
+  } catch (const UnknownFormat& error) {
+    throw JournalError(name + ":" + std::to_string(line.number) + ": " + error.what());
   }
+  throw JournalError(
+      translated("{file}: not a journal (its first line is no journal entry)", {{"file", name}}));
 }
 
 }  // namespace

@@ -293,23 +293,29 @@ TEST_F(JournalFile, TheWriterNumbersNoTestPastTheLargestTheReadersTake) {
 
 TEST_F(JournalFile, OnlyAJournalIsAppendedToAndAnyOtherFileIsLeftAsItWas) {
   const std::string entry = clientRefLine(1, fixedNow(), "a") + "\n";
+  const std::string notAJournal =
+      journal_.string() + ": not a journal (its first line is no journal entry)";
   struct Case {
     const char* name;
     std::string contents;
-    bool journal;
+    std::string refusal;  // none for a journal
   };
   const Case cases[] = {
-      {"empty", "", true},
-      {"an entry", entry, true},
-      {"empty lines alone", "\n\n", true},
-      {"an empty line, then an entry", "\n" + entry, true},
-      {"an entry cut short", entry.substr(0, 24), true},
-      {"a test that does not read", R"({"format":1,"kind":"test","test":1,"typed":5})", true},
-      {"a test file", "diameter = 200\nradius = 2000\n", false},
-      {"a JSON document", "{\n  \"format\": 1\n}\n", false},
-      {"a draft", draftText(Draft{}, fixedNow()), false},
-      {"the start of anything", R"({"fo)", false},
-      {"a line of 2 MB", std::string(2 << 20, '{'), false},
+      {"empty", "", ""},
+      {"an entry", entry, ""},
+      {"empty lines alone", "\n\n", ""},
+      {"an empty line, then an entry", "\n" + entry, ""},
+      {"an entry cut short", entry.substr(0, 24), ""},
+      {"an entry cut short before its kind", entry.substr(0, 4), ""},
+      {"a test that does not read", R"({"format":1,"kind":"test","test":1,"typed":5})", ""},
+      {"a test file", "diameter = 200\nradius = 2000\n", notAJournal},
+      {"a JSON document", "{\n  \"format\": 1\n}\n", notAJournal},
+      {"a draft", draftText(Draft{}, fixedNow()), notAJournal},
+      {"the start of anything else", R"({"fa)", notAJournal},
+      {"a line of 2 MB", std::string(2 << 20, '{'), notAJournal},
+      {"a later version's journal",
+       std::string("\n") + R"({"format":2,"kind":"test","test":1})" + "\n",
+       journal_.string() + ":2: an entry of format 2, which this version of couteau does not know"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,20 +324,18 @@ TEST_F(JournalFile, OnlyAJournalIsAppendedToAndAnyOtherFileIsLeftAsItWas) {
     const auto append = [&] {
       appendToJournal(journal_, [](int number) { return clientRefLine(number, "", ""); });
     };
-    if (c.journal) {
+    if (c.refusal.empty()) {
       EXPECT_NO_THROW(checkJournalToAppend(journal_));
       EXPECT_NO_THROW(append());
       continue;
     }
-    const std::string refusal =
-        journal_.string() + ": not a journal (its first line is no journal entry)";
     for (const std::function<void()>& use : std::initializer_list<std::function<void()>>{
              [&] { checkJournalToAppend(journal_); }, append}) {
       try {
         use();
         ADD_FAILURE() << "taken as a journal";
       } catch (const JournalError& error) {
-        EXPECT_EQ(error.what(), refusal);
+        EXPECT_EQ(error.what(), c.refusal);
       }
     }
     EXPECT_EQ(contents(journal_), c.contents);
