@@ -423,7 +423,7 @@ TEST(MeasurementToml, ReadsAPipeToItsWritersEnd) {
     return std::string("accepted");
   };
   const std::string empty = (folder.path() / "empty.toml").string();
-  std::ofstream{empty};
+  std::ofstream(empty).close();
   // A named pipe no writer has opened is an empty file, not a wait for a writer.
   const std::string fifo = (folder.path() / "fifo.toml").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
