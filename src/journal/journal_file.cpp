@@ -152,6 +152,34 @@ int lastTestNumber(int fd, off_t size, const std::string& name) {
   return testNumberOf(line).value_or(0);
 }
 
+// Tells `visit` of the first `size` bytes of the file a block at a time, in pieces that each
+// end a line (`lineEnds`, its newline left out) or the block, until it gives false.
+void forEachPiece(int fd,
+                  off_t size,
+                  const std::string& name,
+                  const std::function<bool(std::string_view piece, bool lineEnds)>& visit) {
+  std::vector<char> block(kBlockBytes);
+  for (off_t offset = 0; offset < size;) {
+    const std::size_t count =
+        readAt(fd, block.data(), std::min(block.size(), static_cast<std::size_t>(size - offset)),
+               offset, name);
+    if (count == 0) {
+      return;
+    }
+    offset += static_cast<off_t>(count);
+    for (std::string_view rest(block.data(), count); !rest.empty();) {
+      const std::size_t end = rest.find('\n');
+      if (!visit(rest.substr(0, end), end != std::string_view::npos)) {
+        return;
+      }
+      if (end == std::string_view::npos) {
+        break;
+      }
+      rest.remove_prefix(end + 1);
+    }
+  }
+}
+
 // The first line of a file of `size` bytes that is not empty, up to a little past
 // kLongestJournalLine, and its number: the line that tells a journal. Empty when there is none.
 struct FirstLine {
@@ -159,29 +187,18 @@ struct FirstLine {
   std::size_t number = 1;
 };
 FirstLine firstLine(int fd, off_t size, const std::string& name) {
-  std::vector<char> block(kBlockBytes);
   FirstLine line;
-  for (off_t offset = 0; offset < size && line.text.size() <= kLongestJournalLine;) {
-    const std::size_t count =
-        readAt(fd, block.data(), std::min(block.size(), static_cast<std::size_t>(size - offset)),
-               offset, name);
-    if (count == 0) {
-      break;
+  forEachPiece(fd, size, name, [&](std::string_view piece, bool lineEnds) {
+    line.text.append(piece);
+    if (!lineEnds) {
+      return line.text.size() <= kLongestJournalLine;
     }
-    offset += static_cast<off_t>(count);
-    for (std::string_view rest(block.data(), count); !rest.empty();) {
-      const std::size_t end = rest.find('\n');
-      line.text.append(rest.substr(0, end));
-      if (end == std::string_view::npos) {
-        break;
-      }
-      if (!line.text.empty()) {
-        return line;
-      }
-      ++line.number;
-      rest.remove_prefix(end + 1);
+    if (!line.text.empty()) {
+      return false;
     }
-  }
+    ++line.number;
+    return true;
+  });
   return line;
 }
 
@@ -344,7 +361,6 @@ void JournalReader::scan(const std::function<void(JournalTest&&)>& test,
     return;
   }
   const std::string name = path_.string();
-  std::vector<char> block(kBlockBytes);
   std::string line;
   std::size_t lineNumber = 1;
   std::optional<int> lastNumber;
@@ -398,25 +414,13 @@ void JournalReader::scan(const std::function<void(JournalTest&&)>& test,
     }
     line += part;
   };
-  for (off_t offset = 0; offset < static_cast<off_t>(end_);) {
-    const std::size_t count =
-        readAt(fd_, block.data(), std::min(block.size(), static_cast<std::size_t>(end_ - offset)),
-               offset, name);
-    if (count == 0) {
-      break;
-    }
-    offset += static_cast<off_t>(count);
-    for (std::string_view rest(block.data(), count); !rest.empty();) {
-      const std::size_t end = rest.find('\n');
-      if (end == std::string_view::npos) {
-        extend(rest);
-        break;
-      }
-      extend(rest.substr(0, end));
+  forEachPiece(fd_, static_cast<off_t>(end_), name, [&](std::string_view piece, bool lineEnds) {
+    extend(piece);
+    if (lineEnds) {
       take(true);
-      rest.remove_prefix(end + 1);
     }
-  }
+    return true;
+  });
   take(false);
 }
 

@@ -390,6 +390,16 @@ TEST(MeasurementToml, WrittenAndReadBack) {
   expectSame(measurementFromToml(measurementToml(undated), "back.toml"), undated);
 }
 
+// Why the test file at the path is refused, or "accepted".
+std::string messageOf(const std::string& file) {
+  try {
+    readMeasurementFile(file);
+  } catch (const MeasurementFileError& error) {
+    return error.what();
+  }
+  return "accepted";
+}
+
 TEST(MeasurementToml, ReadsAFile) {
   const testing::TempFolder folder;
   const std::string path = (folder.path() / "mirror.toml").string();
@@ -397,14 +407,6 @@ TEST(MeasurementToml, ReadsAFile) {
   EXPECT_EQ(readMeasurementFile(path).readingsMm[0][3], 14.19);
 
   std::ofstream(path) << "note = \"" << std::string(kLargestTestFileBytes, 'x') << "\"\n";
-  const auto messageOf = [](const std::string& file) {
-    try {
-      readMeasurementFile(file);
-    } catch (const MeasurementFileError& error) {
-      return std::string(error.what());
-    }
-    return std::string("accepted");
-  };
   EXPECT_EQ(messageOf(path), path + ": larger than 1 MB, not a test file");
   const std::string missing = (folder.path() / "none.toml").string();
   EXPECT_EQ(messageOf(missing), missing + ": cannot be read");
@@ -414,14 +416,6 @@ TEST(MeasurementToml, ReadsAFile) {
 
 TEST(MeasurementToml, ReadsAPipeToItsWritersEnd) {
   const testing::TempFolder folder;
-  const auto messageOf = [](const std::string& file) {
-    try {
-      readMeasurementFile(file);
-    } catch (const MeasurementFileError& error) {
-      return std::string(error.what());
-    }
-    return std::string("accepted");
-  };
   const std::string empty = (folder.path() / "empty.toml").string();
   std::ofstream(empty).close();
   // A named pipe no writer has opened is an empty file, not a wait for a writer.
