@@ -30,8 +30,10 @@ struct TerminalAnswers {
 // typed meanwhile stays, in its order, and so does an answer not yet complete.
 void takeAnswers(std::string& bytes, TerminalAnswers& answers);
 
-// How long the terminal has to answer the questions.
-constexpr std::chrono::milliseconds kAnswerDelay{200};
+// How long the terminal has to answer the questions. Every terminal of sixel or text answers
+// the device attributes, asked last, and the wait ends as they come: only one that never
+// answers waits this long, which a terminal over a slow link, or on a busy machine, may need.
+constexpr std::chrono::milliseconds kAnswerDelay{1000};
 
 // Asks the terminal of standard output for its cell and text area sizes, its colours and its
 // device attributes; the answers come on standard input, which must not echo them.

@@ -21,7 +21,7 @@ class TerminalFrontend : public FrontEnd {
   // nullptr, with a one-line message on standard error, when standard input or output is not
   // a terminal, or the terminal type is unknown or cannot place the cursor. Unless told
   // braille, it first asks the terminal whether it shows sixel images, its cell size and its
-  // colours, waiting at most 200 ms for the answers; the keys typed meanwhile are kept. Cells
+  // colours, waiting at most 1 s for the answers; the keys typed meanwhile are kept. Cells
   // larger than 512 pixels, which no screen holds 25 rows of, keep the braille.
   static std::unique_ptr<TerminalFrontend> open(const Display& display, TerminalGraphics graphics);
 };

@@ -38,7 +38,7 @@ class PictureTerminal {
     int cellWidthPx = 0;
     int cellHeightPx = 0;
   };
-  // What the terminal answered, within 200 ms of the opening; the keys typed meanwhile are
+  // What the terminal answered, within 1 s of the opening; the keys typed meanwhile are
   // dropped.
   virtual Area area() = 0;
   // The picture as a sixel image, then the lines of text; false when the sixel module cannot
