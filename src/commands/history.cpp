@@ -57,12 +57,10 @@ std::string millimetres(double value) {
 
 }  // namespace
 
-// The columns a UTF-8 text takes on a terminal: two for a wide character, none for an accent
-// that combines with the one before. Measured in the C.UTF-8 locale, which every machine has,
-// since the program's own may be C, where no character beyond ASCII has a width.
 // The table's columns, in their order, each as wide as its figures are in French and as its
-// heading needs: a heading of another language widens its column, never a figure.
-enum TableColumn {
+// heading needs: a heading of another language widens its column, never a figure. Named for
+// the history alone: the reports' table has a column type of its own.
+enum HistoryColumn {
   kNumber,
   kDate,
   kDiameter,
