@@ -36,7 +36,6 @@ class OutputFile {
   void open(const std::string& path);
   // Writes every byte, however many calls the system needs.
   void write(std::string_view bytes);
-  bool isOpen() const { return fd_ >= 0; }
 
  private:
   void close();

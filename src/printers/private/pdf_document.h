@@ -17,8 +17,6 @@ class PdfDocument {
   // Throws std::runtime_error when it is not such a document.
   std::string add(std::string_view onePage);
 
-  int pageCount() const { return static_cast<int>(pages_.size()); }
-
  private:
   std::size_t length_ = 0;  // bytes returned so far
   std::size_t lastXref_ = 0;
