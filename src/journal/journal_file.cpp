@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "file_descriptor.h"
 #include "language.h"
 #include "stop_signals.h"
 #include "system_errors.h"
@@ -22,23 +23,6 @@ namespace {
 [[noreturn]] void throwErrno(const std::string& what) {
   throw std::system_error(errno, systemErrors(), what);
 }
-
-// Closes the descriptor, and so releases its lock, however the scope is left.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // A free lock is taken whatever came meanwhile, so that a stop lets the run finish the append
 // it does. One another run holds is waited for as long as it holds it, but a stop (see
@@ -221,7 +205,7 @@ void checkJournalLines(int fd, off_t size, const std::string& name) {
 
 void checkJournalToAppend(const std::filesystem::path& path) {
   const std::string name = path.string();
-  const Descriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat status {};
   if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
     return;
@@ -239,7 +223,7 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path,
   if (fd < 0) {
     return std::nullopt;
   }
-  const Descriptor file(fd);
+  const FileDescriptor file(fd);
   struct stat status {};
   ::fstat(fd, &status);
   const std::string tooLarge =
@@ -438,7 +422,7 @@ int appendToJournal(const std::filesystem::path& path,
           {{"error", systemErrorText(error.value())}, {"folder", path.parent_path().string()}}));
     }
   }
-  const Descriptor file(
+  const FileDescriptor file(
       ::open(name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
   if (file.get() < 0) {
     throwErrno(name);

@@ -9,28 +9,11 @@
 #include <array>
 #include <cerrno>
 
+#include "file_descriptor.h"
+
 namespace couteau {
 
 namespace {
-
-// Closes the descriptor however the scope is left, errno kept for the caller.
-class InputDescriptor {
- public:
-  explicit InputDescriptor(int fd) : fd_(fd) {}
-  ~InputDescriptor() {
-    if (fd_ >= 0) {
-      const int error = errno;
-      ::close(fd_);
-      errno = error;
-    }
-  }
-  InputDescriptor(const InputDescriptor&) = delete;
-  InputDescriptor& operator=(const InputDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Until the writer sends something or its last writer is gone, which reads as the end.
 bool waitForBytes(int fd) {
@@ -48,7 +31,7 @@ bool waitForBytes(int fd) {
 std::optional<std::string> readInputFile(const std::filesystem::path& path,
                                          std::size_t largestBytes,
                                          InputKind kind) {
-  const InputDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) {
     return std::nullopt;
   }
