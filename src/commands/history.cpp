@@ -18,6 +18,7 @@
 #include "journal_file.h"
 #include "language.h"
 #include "nearest_float.h"
+#include "report_text.h"
 #include "results_screens.h"
 #include "text_columns.h"
 #include "whole_file.h"
@@ -47,7 +48,7 @@ std::string shortest(Number value) {
 
 // A test file's length in mm: twelve digits, which the inches it may be written in leave
 // whole (8 in is 203.2 mm, not 203.19999999999999).
-std::string millimetres(double value) {
+std::string fileLengthMm(double value) {
   std::array<char, 32> text{};
   const auto end =
       std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, 12)
@@ -133,8 +134,8 @@ Listed listed(const JournalTest& test) {
   shown.reference = printableText(referenceOf(test));
   if (const std::optional<Measurement>& measured = test.measured) {
     shown.measured = true;
-    shown.diameterMm = millimetres(measured->diameterMm);
-    shown.radiusMm = millimetres(measured->radiusMm);
+    shown.diameterMm = fileLengthMm(measured->diameterMm);
+    shown.radiusMm = fileLengthMm(measured->radiusMm);
     shown.zones = std::to_string(measured->zoneCount());
     shown.series = measured->readingsMm.size();
     shown.source = measured->source;
@@ -151,16 +152,6 @@ Listed listed(const JournalTest& test) {
     shown.lambdaRatio = shortest(record.lambdaRatio[best]);
   }
   return shown;
-}
-
-// The date and time as the table shows them, to the minute; printable, since a journal edited
-// by hand may hold anything in its dates.
-std::string tableDate(const std::string& iso) {
-  std::string date = printableText(iso.substr(0, 16));
-  if (date.size() > 10 && date[10] == 'T') {
-    date[10] = ' ';
-  }
-  return date;
 }
 
 // The source of a test file as the table names it.
@@ -227,8 +218,8 @@ std::string tableHeader(const HistoryColumns& layout) {
 
 std::string tableLine(const HistoryColumns& layout, const JournalTest& test) {
   const Listed shown = listed(test);
-  std::vector<std::string> texts{std::to_string(test.number), tableDate(test.date),
-                                 shown.diameterMm, shown.radiusMm, shown.zones};
+  std::vector<std::string> texts{std::to_string(test.number), dateTime(test.date), shown.diameterMm,
+                                 shown.radiusMm, shown.zones};
   if (!shown.measured) {
     texts.insert(texts.end(), {shown.bestParabola, shown.precision, shown.reference});
     return tableRow(layout, texts);
