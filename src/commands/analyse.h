@@ -10,19 +10,13 @@
 
 #include "analysis.h"
 #include "analysis_figure.h"
+#include "report_text.h"
 
 namespace CLI {
 class App;
 }
 
 namespace couteau {
-
-// A test as the report names it: a journal's test by its number, a test file by its path.
-struct TestHeading {
-  int number = 0;        // of the journal's test; 0 for a test file
-  std::string file;      // of the test file; empty for a journal's test
-  std::string dateTime;  // ISO 8601; empty when the test file tells none
-};
 
 // The report's first line: the test or tests, and the mirror ("Test 4 du … -- miroir D 200 mm,
 // …").

@@ -9,7 +9,12 @@
 
 namespace couteau {
 
-struct TestHeading;
+// A test as the report names it: a journal's test by its number, a test file by its path.
+struct TestHeading {
+  int number = 0;        // of the journal's test; 0 for a test file
+  std::string file;      // of the test file; empty for a journal's test
+  std::string dateTime;  // ISO 8601; empty when the test file tells none
+};
 
 // A figure with a fixed number of decimals; a value that rounds to zero shows no sign.
 std::string fixed(double value, int decimals);

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 
-#include "analyse.h"
 #include "cp437.h"
 #include "language.h"
 
