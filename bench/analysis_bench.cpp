@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "analyse.h"
 #include "analysis.h"
+#include "analysis_report.h"
 #include "measurement.h"
 #include "measurement_toml.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "analyse.h"
 #include "analysis.h"
+#include "analysis_report.h"
 #include "fuzz_keys.h"
 #include "measurement.h"
 #include "mirror_record.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "analyse.h"
 #include "analysis.h"
+#include "analysis_report.h"
 #include "fuzz_keys.h"
 #include "measurement_json.h"
 #include "measurement_toml.h"

@@ -1,59 +1,12 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <functional>
-#include <optional>
-#include <span>
-#include <string>
-#include <vector>
-
-#include "analysis.h"
-#include "analysis_figure.h"
-#include "report_text.h"
 
 namespace CLI {
 class App;
 }
 
 namespace couteau {
-
-// The report's first line: the test or tests, and the mirror ("Test 4 du … -- miroir D 200 mm,
-// …").
-std::string analysisHeading(const Analysis& analysis, std::span<const TestHeading> tests);
-
-// The report in the texts' language, one line per item, as printed: the summary, then the
-// zones' tables.
-std::vector<std::string> analysisReport(const Analysis& analysis,
-                                        const BootstrapIntervals& intervals,
-                                        std::span<const TestHeading> tests,
-                                        const AnalysisOptions& options);
-
-// The report without the zones' tables, whose figures the page draws, as laid on the page.
-std::vector<std::string> analysisSummary(const Analysis& analysis,
-                                         const BootstrapIntervals& intervals,
-                                         std::span<const TestHeading> tests,
-                                         const AnalysisOptions& options);
-
-// The same figures under stable English keys, with the inputs.
-nlohmann::json analysisJson(const Analysis& analysis,
-                            const BootstrapIntervals& intervals,
-                            std::span<const TestHeading> tests,
-                            std::span<const Measurement> inputs,
-                            const AnalysisOptions& options);
-
-// The zones' figures for a spreadsheet: a header, then one row per zone: its radius, each
-// reading of every series (empty where not read), their mean (or median), the transverse
-// aberration and the wavefront's height at the best focus.
-std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options);
-
-// The profile as points to draw, from the centre outwards.
-std::vector<FigurePoint> profilePoints(const Profile& profile);
-
-// What the page draws, its text the summary.
-AnalysisFigure analysisFigure(const Analysis& analysis,
-                              const BootstrapIntervals& intervals,
-                              std::vector<std::string> summary);
 
 // `couteau analyse`: its options, and what runs it.
 std::function<int()> defineAnalyse(CLI::App& command);

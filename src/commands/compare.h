@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analyse.h"
+#include "analysis_report.h"
 #include "comparison.h"
 #include "comparison_figure.h"
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <stdexcept>
 
-#include "analyse.h"
 #include "analysis.h"
+#include "analysis_report.h"
 #include "command_options.h"
 #include "journal_file.h"
 #include "language.h"

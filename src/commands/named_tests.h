@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analyse.h"
+#include "analysis_report.h"
 #include "measurement.h"
 
 namespace couteau {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <tuple>
 
-#include "analyse.h"
+#include "analysis_report.h"
 #include "command_options.h"
 #include "cp437.h"
 #include "headless.h"

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "analyse.h"
 #include "analysis.h"
+#include "analysis_report.h"
 #include "history_plot.h"
 #include "measured.h"
 #include "traced_mirror.h"

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "analyse.h"
 #include "analysis.h"
+#include "analysis_report.h"
 #include "measurement.h"
 #include "worked_example_record.h"
 

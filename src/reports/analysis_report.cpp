@@ -1,0 +1,797 @@
+#include "analysis_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "language.h"
+#include "report_text.h"
+
+namespace couteau {
+
+namespace {
+
+// A figure in nm as a fraction or a multiple of the wavelength.
+std::string ofWavelength(double valueNm, double wavelengthNm) {
+  if (valueNm == 0) {
+    return "Lambda/∞";
+  }
+  const double ratio = wavelengthNm / valueNm;
+  return ratio > 1 ? "Lambda/" + fixed(ratio, 1) : fixed(1 / ratio, 1) + " x Lambda";
+}
+
+// The precision as the summary words it.
+std::string precisionText(float lambdaRatio) {
+  if (std::isinf(lambdaRatio)) {
+    return "Lambda/∞";
+  }
+  if (lambdaRatio > 1) {
+    return "Lambda/" + fixed(lambdaRatio, 1);
+  }
+  if (lambdaRatio > 0) {
+    return fixed(1 / double{lambdaRatio}, 1) + " x Lambda";
+  }
+  return "-----";
+}
+
+// The shortest decimal that reads back to the value, for scripts and spreadsheets.
+std::string shortest(double value) {
+  std::array<char, 32> text{};
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+  return std::string(text.data(), end);
+}
+
+// A figure as printf prints it, "-0.0000" included, as the zones' tables always showed it.
+std::string printed(double value, int decimals) {
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+  return text.data();
+}
+
+// The test the report is of, as its heading names it.
+std::string testTitle(const TestHeading& test) {
+  if (test.file.empty()) {
+    const std::string number = std::to_string(test.number);
+    return test.dateTime.empty()
+               ? translated("Test {number}", {{"number", number}})
+               : translated("Test {number} du {dateTime}",
+                            {{"number", number}, {"dateTime", dateTime(test.dateTime)}});
+  }
+  return test.dateTime.empty()
+             ? translated("Fichier {file}", {{"file", nameOf(test)}})
+             : translated("Fichier {file} du {dateTime}",
+                          {{"file", nameOf(test)}, {"dateTime", dateTime(test.dateTime)}});
+}
+
+}  // namespace
+
+std::string analysisHeading(const Analysis& analysis, std::span<const TestHeading> tests) {
+  std::string text;
+  if (tests.size() == 1) {
+    text = testTitle(tests.front());
+  } else {
+    std::vector<std::string> names;
+    for (const TestHeading& test : tests) {
+      names.push_back(nameOf(test));
+    }
+    text = translated("Moyenne des tests {tests}", {{"tests", listed(names)}});
+  }
+  const Measurement& test = analysis.test;
+  return translatedCount(
+      // TRANSLATORS: {test} is the test's title ("Test 12 du 2026-12-01 20:30"), D the mirror's
+      // diameter, R its radius of curvature.
+      "{test} -- miroir D {diameter} mm, R {radius} mm, f/{focalRatio}, {count} zone",
+      "{test} -- miroir D {diameter} mm, R {radius} mm, f/{focalRatio}, {count} zones",
+      static_cast<std::uint64_t>(test.zoneCount()),
+      {{"test", text},
+       {"diameter", millimetres(test.diameterMm)},
+       {"radius", millimetres(test.radiusMm)},
+       {"focalRatio", fixed(test.radiusMm / (2 * test.diameterMm), 2)}});
+}
+
+namespace {
+
+// What the test is, where it is not the shape of the screens' tests.
+std::string shapeLine(const Analysis& analysis, const AnalysisOptions& options) {
+  const Measurement& test = analysis.test;
+  std::vector<std::string> parts;
+  if (test.zoneForm == ZoneForm::Radii) {
+    parts.push_back(translated("zones par leurs rayons"));
+  } else if (test.zoneForm == ZoneForm::Slits) {
+    parts.push_back(translated("zones en fentes"));
+  } else if (test.zonesMm.front() != 0) {
+    parts.push_back(translated("zones à partir de {radius} mm",
+                               {{"radius", millimetres(test.zonesMm.front())}}));
+  }
+  // Averaged tests' readings are counted in their table.
+  if (analysis.testCount == 1 && test.readingsMm.size() != 2) {
+    parts.push_back(translatedCount("{count} série", "{count} séries", test.readingsMm.size()));
+  }
+  if (test.source == Source::Moving) {
+    parts.push_back(translated("source mobile"));
+  }
+  if (test.gauge == Gauge::Inward) {
+    parts.push_back(translated("jauge inversée (décroît en s'éloignant du miroir)"));
+  }
+  if (test.unit == LengthUnit::Inch) {
+    parts.push_back(translated("en pouces, comptés ici en mm"));
+  }
+  if (test.targetConic == 0) {
+    parts.push_back(translated("sphère visée"));
+  } else if (test.targetConic != -1) {
+    parts.push_back(translated("conique visée {conic}", {{"conic", shortest(test.targetConic)}}));
+  }
+  if (options.median) {
+    parts.push_back(translated("médiane des séries"));
+  }
+  if (parts.empty()) {
+    return {};
+  }
+  std::string joined;
+  for (const std::string& part : parts) {
+    joined += (joined.empty() ? "" : ", ") + part;
+  }
+  // TRANSLATORS: {parts} are what the test's readings are, separated by commas.
+  return translated("Lectures : {parts}", {{"parts", joined}});
+}
+
+void addWavefront(std::vector<std::string>& lines,
+                  const WavefrontFigures& figures,
+                  double wavelengthNm) {
+  const std::string peakToValley = translated("crête à crête");
+  const std::string rms = translated("RMS");
+  const std::string strehl = translated("Strehl");
+  // The figures line up two columns after the longest name.
+  const std::size_t width =
+      std::max({displayWidth(peakToValley), displayWidth(rms), displayWidth(strehl)}) + 2;
+  lines.push_back("  " + padded(peakToValley, width) + fixed(figures.peakToValleyNm, 2) + " nm   " +
+                  ofWavelength(figures.peakToValleyNm, wavelengthNm));
+  lines.push_back("  " + padded(rms, width) + fixed(figures.rmsNm, 2) + " nm   " +
+                  ofWavelength(figures.rmsNm, wavelengthNm));
+  lines.push_back("  " + padded(strehl, width) + fixed(figures.strehl, 4));
+}
+
+std::string correctionLine(const Analysis& analysis) {
+  const ConicFit& conic = analysis.conic;
+  if (!conic.given) {
+    return translated("Correction : non donnée (moins de trois lectures)");
+  }
+  const std::string constant = fixed(conic.conic, 3) + " ± " + fixed(conic.standardError, 3);
+  if (!analysis.correctionPercent) {
+    return translated("Constante de conique {constant}", {{"constant", constant}});
+  }
+  return translated("Correction {percent} % (constante de conique {constant})",
+                    {{"percent", fixed(*analysis.correctionPercent, 1)}, {"constant", constant}});
+}
+
+void addZoneReadings(std::vector<std::string>& lines,
+                     const Analysis& analysis,
+                     const AnalysisOptions& options) {
+  std::size_t fewest = analysis.zones.front().readings;
+  std::size_t most = fewest;
+  for (const ZoneFigures& zone : analysis.zones) {
+    fewest = std::min(fewest, zone.readings);
+    most = std::max(most, zone.readings);
+  }
+  const std::string tests = std::to_string(analysis.testCount);
+  const std::string count = std::to_string(most);
+  const std::string from = std::to_string(fewest);
+  if (analysis.testCount > 1) {
+    lines.push_back(fewest == most
+                        ? translated("Lectures de {tests} tests, {count} par zone :",
+                                     {{"tests", tests}, {"count", count}})
+                        : translated("Lectures de {tests} tests, {fewest} à {most} par zone :",
+                                     {{"tests", tests}, {"fewest", from}, {"most", count}}));
+  } else {
+    lines.push_back(fewest == most ? translated("Lectures, {count} par zone :", {{"count", count}})
+                                   : translated("Lectures, {fewest} à {most} par zone :",
+                                                {{"fewest", from}, {"most", count}}));
+  }
+  const std::vector<TableColumn> columns{
+      // TRANSLATORS: the headings of the readings' table; each column takes its heading's width.
+      {translated("Zone")},
+      {translated("Hm (mm)"), 2},
+      {options.median ? translated("médiane (mm)") : translated("moyenne (mm)"), 2},
+      {translated("écart type"), 2},
+      {translated("erreur de la moyenne"), 2}};
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 1; const ZoneFigures& zone : analysis.zones) {
+    const bool spread = zone.readings > 1;
+    rows.push_back({std::to_string(i++), printed(zone.radiusMm, 2),
+                    printed(options.median && spread ? zone.medianMm : zone.meanMm, 4),
+                    spread ? printed(zone.standardDeviationMm, 4) : "-",
+                    spread ? printed(zone.standardErrorMm, 4) : "-"});
+  }
+  for (std::string& line : tableLines("  ", columns, rows)) {
+    lines.push_back(std::move(line));
+  }
+}
+
+// "1.34 nm, à 95 % entre 1.20 et 1.52 nm, à 68 % entre 1.27 et 1.43 nm".
+std::string withIntervals(double value,
+                          const FigureIntervals& intervals,
+                          int decimals,
+                          const std::string& unit) {
+  return translated(
+      // xgettext:no-c-format
+      // TRANSLATORS: a figure and its intervals; {unit} is " nm", " %" or nothing.
+      "{value}{unit}, à 95 % entre {low95} et {high95}{unit}, à 68 % entre {low68} et "
+      "{high68}{unit}",
+      {{"value", fixed(value, decimals)},
+       {"unit", unit},
+       {"low95", fixed(intervals.within95.low, decimals)},
+       {"high95", fixed(intervals.within95.high, decimals)},
+       {"low68", fixed(intervals.within68.low, decimals)},
+       {"high68", fixed(intervals.within68.high, decimals)}});
+}
+
+void addWavefrontIntervals(std::vector<std::string>& lines,
+                           bool annulus,
+                           const WavefrontFigures& figures,
+                           const WavefrontIntervals& intervals) {
+  const auto where = [&](const std::string& figure) {
+    // TRANSLATORS: a figure of the annulus only, {figure} its line.
+    return "  " + (annulus ? translated("couronne, {figure}", {{"figure", figure}}) : figure);
+  };
+  lines.push_back(
+      where(translated("RMS") + " " + withIntervals(figures.rmsNm, intervals.rmsNm, 2, " nm")));
+  lines.push_back(where(translated("crête à crête") + " " +
+                        withIntervals(figures.peakToValleyNm, intervals.peakToValleyNm, 2, " nm")));
+  lines.push_back(
+      where(translated("Strehl") + " " + withIntervals(figures.strehl, intervals.strehl, 4, "")));
+  lines.push_back(
+      where(translated("Strehl d'au moins 0.8 : probabilité {percent} %",
+                       {{"percent", fixed(100 * intervals.strehlAtLeast08Probability, 1)}})));
+}
+
+void addIntervals(std::vector<std::string>& lines,
+                  const Analysis& analysis,
+                  const BootstrapIntervals& intervals) {
+  if (!intervals.scatter) {
+    lines.push_back(
+        translated("Intervalles : de largeur nulle, aucune zone ne varie d'une série à l'autre"));
+    return;
+  }
+  lines.push_back(translated(
+      "Intervalles, de {resamples} tirages des lectures de chaque zone parmi ses séries :",
+      {{"resamples", std::to_string(intervals.resamples)}}));
+  addWavefrontIntervals(lines, false, analysis.disc, intervals.disc);
+  if (analysis.annulus && intervals.annulus) {
+    addWavefrontIntervals(lines, true, *analysis.annulus, *intervals.annulus);
+  }
+  if (intervals.conic) {
+    lines.push_back("  " + translated("constante de conique") + " " +
+                    withIntervals(analysis.conic.conic, *intervals.conic, 3, ""));
+  }
+  if (analysis.correctionPercent && intervals.correctionPercent) {
+    lines.push_back(
+        "  " + translated("correction") + " " +
+        withIntervals(*analysis.correctionPercent, *intervals.correctionPercent, 1, " %"));
+  }
+}
+
+// Zone and series as the report counts them, from 1.
+std::string zoneSeries(int zone, int series) {
+  return translated("zone {zone}, série {series}",
+                    {{"zone", std::to_string(zone + 1)}, {"series", std::to_string(series + 1)}});
+}
+
+void addOutliers(std::vector<std::string>& lines,
+                 const Analysis& analysis,
+                 const AnalysisOptions& options) {
+  if (analysis.outliers.empty()) {
+    return;
+  }
+  const bool dropped = std::any_of(analysis.outliers.begin(), analysis.outliers.end(),
+                                   [](const Outlier& outlier) { return outlier.dropped; });
+  lines.push_back(
+      dropped ? translated("Lectures suspectes, écartées des figures (--drop-outliers) :")
+      : options.median
+          ? translated("Lectures suspectes, les figures prenant la médiane de chaque zone :")
+          : translated("Lectures suspectes, gardées dans les figures (--median ou "
+                       "--drop-outliers les écartent) :"));
+  for (const Outlier& outlier : analysis.outliers) {
+    const std::initializer_list<MessageValue> values{
+        {"zoneSeries", zoneSeries(outlier.zone, outlier.series)},
+        {"reading", fixed(outlier.readingMm, 3)},
+        {"deviation", fixed(outlier.deviationMm, 3)},
+        {"limit", fixed(outlier.limitMm, 3)}};
+    std::string line =
+        outlier.rule == OutlierRule::Spread
+            ? translated(
+                  // TRANSLATORS: {zoneSeries} is "zone 2, série 1", {deviation} how far the reading
+                  // is.
+                  "{zoneSeries} : {reading} mm, à {deviation} mm de la médiane de la zone "
+                  "(limite {limit} mm)",
+                  values)
+            : translated(
+                  "{zoneSeries} : {reading} mm, à {deviation} mm de l'autre lecture de la "
+                  "zone, au-delà de 4 fois l'écart médian des autres zones (limite "
+                  "{limit} mm)",
+                  values);
+    if (options.dropOutliers && !outlier.dropped) {
+      // TRANSLATORS: {outlier} is the line above, of a reading kept though suspect.
+      line = translated("{outlier}, gardée : la zone n'a qu'elles", {{"outlier", line}});
+    }
+    lines.push_back("  " + line);
+  }
+}
+
+void addWarnings(std::vector<std::string>& lines, const Analysis& analysis) {
+  // The readings that do not grow are told series by series.
+  std::map<int, std::string> notGrowing;
+  for (const ReadingWarning& warning : analysis.warnings) {
+    if (warning.kind == WarningKind::Zero) {
+      lines.push_back(
+          // TRANSLATORS: "o" is the answer of the screens' validation (yes).
+          translated("Attention : {zoneSeries} lue 0, souvent un Entrée tapé après « o » à la "
+                     "validation",
+                     {{"zoneSeries", zoneSeries(warning.zone, warning.series)}}));
+    } else {
+      std::string& zones = notGrowing[warning.series];
+      zones += (zones.empty() ? "" : ", ") +
+               // TRANSLATORS: two zones one after the other and their readings, in a list.
+               translated("{previous} à {zone} ({previousReading} puis {reading} mm)",
+                          {{"previous", std::to_string(warning.previousZone + 1)},
+                           {"zone", std::to_string(warning.zone + 1)},
+                           {"previousReading", fixed(warning.previousMm, 3)},
+                           {"reading", fixed(warning.readingMm, 3)}});
+    }
+  }
+  for (const auto& [series, zones] : notGrowing) {
+    lines.push_back(
+        translated("Attention : série {series}, les lectures ne croissent pas de la "
+                   "zone {zones}, où la cible les veut croissantes",
+                   {{"series", std::to_string(series + 1)}, {"zones", zones}}));
+  }
+}
+
+void addZoneTable(std::vector<std::string>& lines, const Analysis& analysis) {
+  lines.push_back(
+      // TRANSLATORS: p is the radius of the diffraction disc, Lb the transverse aberration.
+      translated("Zones à la meilleure mise au point, contre la cible et sa tolérance "
+                 "(|Lb| <= p = {p} µm) :",
+                 {{"p", fixed(analysis.diffractionRadiusUm, 3)}}));
+  // TRANSLATORS: the headings of the zones' table; each column takes its heading's width.
+  const std::vector<TableColumn> columns{{translated("Zone")},
+                                         {translated("Hm (mm)"), 2},
+                                         {translated("lue (mm)"), 2},
+                                         {translated("attendue (mm)"), 2},
+                                         {translated("tolérance (mm)"), 2},
+                                         {translated("Lb (µm)"), 2},
+                                         {translated("Lb f/p"), 2},
+                                         {translated("hauteur (nm)"), 2}};
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 1; const ZoneFigures& zone : analysis.zones) {
+    rows.push_back({std::to_string(i++), printed(zone.radiusMm, 2), printed(zone.readingMm, 4),
+                    printed(zone.expectedMm, 4), "± " + printed(zone.toleranceMm, 4),
+                    printed(zone.transverseUm, 3),
+                    printed(zone.transverseUm / analysis.diffractionRadiusUm, 3),
+                    printed(zone.heightNm, 3)});
+  }
+  std::vector<std::string> table = tableLines("  ", columns, rows);
+  for (std::size_t z = 0; z < analysis.zones.size(); ++z) {
+    table[z + 1] +=
+        // TRANSLATORS: whether the zone's reading is inside its tolerance band or outside it.
+        "   " + (analysis.zones[z].withinTolerance ? translated("dans") : translated("hors"));
+  }
+  lines.insert(lines.end(), table.begin(), table.end());
+}
+
+// A figure that is not a number (a single reading's deviation) as null.
+nlohmann::json numberJson(double value) {
+  return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
+}
+
+nlohmann::json intervalJson(const Interval& interval) {
+  return nlohmann::json::array({numberJson(interval.low), numberJson(interval.high)});
+}
+
+// `name`Interval68 and `name`Interval95 beside the figure.
+void addIntervalsJson(nlohmann::json& json,
+                      const std::string& name,
+                      const std::optional<FigureIntervals>& intervals) {
+  json[name + "Interval68"] = intervals ? intervalJson(intervals->within68) : nullptr;
+  json[name + "Interval95"] = intervals ? intervalJson(intervals->within95) : nullptr;
+}
+
+nlohmann::json wavefrontJson(const WavefrontFigures& figures,
+                             const WavefrontIntervals& intervals,
+                             double wavelengthNm) {
+  nlohmann::json json{{"innerRadiusMm", figures.innerRadiusMm},
+                      {"outerRadiusMm", figures.outerRadiusMm},
+                      {"pistonNm", figures.pistonNm},
+                      {"focusShiftMm", figures.focusShift},
+                      {"peakToValleyNm", figures.peakToValleyNm},
+                      {"peakToValleyLambdaRatio", wavelengthNm / figures.peakToValleyNm},
+                      {"rmsNm", figures.rmsNm},
+                      {"rmsLambdaRatio", wavelengthNm / figures.rmsNm},
+                      {"strehl", figures.strehl},
+                      {"strehlAtLeast08Probability", intervals.strehlAtLeast08Probability}};
+  addIntervalsJson(json, "peakToValleyNm", intervals.peakToValleyNm);
+  addIntervalsJson(json, "rmsNm", intervals.rmsNm);
+  addIntervalsJson(json, "strehl", intervals.strehl);
+  return json;
+}
+
+nlohmann::json precisionJson(const Precision& precision) {
+  return {{"bestParabola", precision.bestParabola},
+          {"lambdaRatio", shortestDecimal(precision.lambdaRatio)},
+          {"largestDeviationNm", shortestDecimal(precision.largestDeviationNm)}};
+}
+
+nlohmann::json readingsJson(const std::vector<double>& series) {
+  nlohmann::json values = nlohmann::json::array();
+  for (const double value : series) {
+    values.push_back(numberJson(value));
+  }
+  return values;
+}
+
+}  // namespace
+
+std::vector<std::string> analysisSummary(const Analysis& analysis,
+                                         const BootstrapIntervals& intervals,
+                                         std::span<const TestHeading> tests,
+                                         const AnalysisOptions& options) {
+  std::vector<std::string> lines{analysisHeading(analysis, tests)};
+  if (const std::string shape = shapeLine(analysis, options); !shape.empty()) {
+    lines.push_back(shape);
+  }
+  addWarnings(lines, analysis);
+  addOutliers(lines, analysis, options);
+  if (analysis.bulletin) {
+    const Precision& bulletin = analysis.bulletin->precision;
+    lines.push_back(
+        // TRANSLATORS: the bulletin's figures: P and the best of its four parabolas, its precision
+        // ("Lambda/110.6") and its largest deviation.
+        translated("Quatre paraboles (bulletin) : P{parabola}, {precision}, écart "
+                   "{deviation} nm",
+                   {{"parabola", std::to_string(bulletin.bestParabola)},
+                    {"precision", precisionText(bulletin.lambdaRatio)},
+                    {"deviation", fixed(bulletin.largestDeviationNm, 2)}}));
+  }
+  if (options.wavelengthNm != 560) {
+    lines.push_back(translated("Lambda = {wavelength} nm (le bulletin compte en 560 nm)",
+                               {{"wavelength", millimetres(options.wavelengthNm)}}));
+  }
+  lines.push_back(analysis.annulus
+                      ? translated("Front d'onde à la meilleure mise au point, disque entier :")
+                      : translated("Front d'onde à la meilleure mise au point :"));
+  addWavefront(lines, analysis.disc, options.wavelengthNm);
+  if (analysis.annulus) {
+    lines.push_back(
+        translated("Sur la couronne de {inner} à {outer} mm (obstruction de {obstruction} mm) :",
+                   {{"inner", millimetres(analysis.annulus->innerRadiusMm)},
+                    {"outer", millimetres(analysis.annulus->outerRadiusMm)},
+                    {"obstruction", millimetres(analysis.obstructionMm)}}));
+    addWavefront(lines, *analysis.annulus, options.wavelengthNm);
+  }
+  lines.push_back(correctionLine(analysis));
+  addIntervals(lines, analysis, intervals);
+  if (analysis.bulletin && analysis.bulletin->series) {
+    const SeriesAlone& series = *analysis.bulletin->series;
+    lines.push_back(translated("Séries seules : série 1 {first}, série 2 {second}",
+                               {{"first", precisionText(series.series[0].lambdaRatio)},
+                                {"second", precisionText(series.series[1].lambdaRatio)}}));
+    lines.push_back("  " + translated("plus grand écart entre séries {difference} mm (zone {zone})",
+                                      {{"difference", fixed(series.largestDifferenceMm, 2)},
+                                       {"zone", std::to_string(series.largestDifferenceZone)}}));
+  }
+  return lines;
+}
+
+std::vector<std::string> analysisReport(const Analysis& analysis,
+                                        const BootstrapIntervals& intervals,
+                                        std::span<const TestHeading> tests,
+                                        const AnalysisOptions& options) {
+  std::vector<std::string> lines = analysisSummary(analysis, intervals, tests, options);
+  if (!(analysis.bulletin && analysis.bulletin->series)) {
+    addZoneReadings(lines, analysis, options);
+  }
+  addZoneTable(lines, analysis);
+  return lines;
+}
+
+nlohmann::json analysisJson(const Analysis& analysis,
+                            const BootstrapIntervals& intervals,
+                            std::span<const TestHeading> tests,
+                            std::span<const Measurement> inputs,
+                            const AnalysisOptions& options) {
+  const Measurement& test = analysis.test;
+  const int n = test.zoneCount();
+  nlohmann::json json;
+  nlohmann::json& tested = json["tests"] = nlohmann::json::array();
+  for (std::size_t t = 0; t < tests.size(); ++t) {
+    const Measurement& input = inputs[t];
+    const auto textOrNull = [](const std::string& text) {
+      return text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
+    };
+    nlohmann::json entry{
+        {"number", tests[t].file.empty() ? nlohmann::json(tests[t].number) : nullptr},
+        {"file", textOrNull(tests[t].file)},
+        {"dateTime", textOrNull(tests[t].dateTime)},
+        {"readingsMm", nlohmann::json::array()}};
+    for (const std::vector<double>& series : input.readingsMm) {
+      entry["readingsMm"].push_back(readingsJson(series));
+    }
+    // A journal's test keeps its two series under their own names too.
+    if (tests[t].file.empty() && input.readingsMm.size() == 2) {
+      entry["readings1Mm"] = readingsJson(input.readingsMm[0]);
+      entry["readings2Mm"] = readingsJson(input.readingsMm[1]);
+    }
+    tested.push_back(std::move(entry));
+  }
+  constexpr std::array<const char*, 3> forms{"edges", "radii", "slits"};
+  std::vector<double> outerEdges;
+  std::vector<double> radii;
+  for (int i = 0; i < n; ++i) {
+    outerEdges.push_back(test.zoneOuterMm(i));
+    radii.push_back(test.zoneRadiusMm(i));
+  }
+  // "fixed" or "moving", as --source takes them.
+  const char* source = test.source == Source::Moving ? "moving" : "fixed";
+  json["mirror"] = {{"diameterMm", test.diameterMm},
+                    {"radiusMm", test.radiusMm},
+                    {"focalRatio", test.radiusMm / (2 * test.diameterMm)},
+                    {"zoneCount", n},
+                    {"zoneForm", forms[static_cast<std::size_t>(test.zoneForm)]},
+                    {"zonesMm", test.zonesMm},
+                    {"zoneEdgesMm", outerEdges},
+                    {"meanRadiiMm", radii},
+                    {"units", test.unit == LengthUnit::Inch ? "in" : "mm"},
+                    {"source", source},
+                    {"gauge", test.gauge == Gauge::Inward ? "inward" : "outward"},
+                    {"targetConic", test.targetConic},
+                    {"diffractionRadiusUm", analysis.diffractionRadiusUm}};
+  json["options"] = {{"wavelengthNm", options.wavelengthNm},
+                     {"obstructionMm", analysis.obstructionMm},
+                     {"source", source},
+                     {"median", options.median},
+                     {"dropOutliers", options.dropOutliers}};
+  std::array<char, 24> seed{};
+  std::snprintf(seed.data(), seed.size(), "%016llx",
+                static_cast<unsigned long long>(intervals.seed));
+  json["bootstrap"] = {
+      {"resamples", intervals.resamples}, {"seed", seed.data()}, {"scatter", intervals.scatter}};
+  json["bulletin"] =
+      analysis.bulletin ? precisionJson(analysis.bulletin->precision) : nlohmann::json(nullptr);
+  json["wavefront"] = wavefrontJson(analysis.disc, intervals.disc, options.wavelengthNm);
+  json["annulus"] = analysis.annulus && intervals.annulus
+                        ? wavefrontJson(*analysis.annulus, *intervals.annulus, options.wavelengthNm)
+                        : nlohmann::json(nullptr);
+  const ConicFit& conic = analysis.conic;
+  // Without a fit the figures are null, the keys stay.
+  const auto given = [&](double value) {
+    return conic.given ? nlohmann::json(value) : nlohmann::json(nullptr);
+  };
+  json["correction"] = {
+      {"given", conic.given},
+      {"readings", conic.readings},
+      {"percent", analysis.correctionPercent ? nlohmann::json(*analysis.correctionPercent)
+                                             : nlohmann::json(nullptr)},
+      {"conicConstant", given(conic.conic)},
+      {"standardError", given(conic.standardError)},
+      {"targetConic", test.targetConic}};
+  addIntervalsJson(json["correction"], "percent", intervals.correctionPercent);
+  addIntervalsJson(json["correction"], "conicConstant", intervals.conic);
+  json["seriesAlone"] = nullptr;
+  if (analysis.bulletin && analysis.bulletin->series) {
+    const SeriesAlone& series = *analysis.bulletin->series;
+    json["seriesAlone"] = {{"series1", precisionJson(series.series[0])},
+                           {"series2", precisionJson(series.series[1])},
+                           {"largestDifferenceMm", series.largestDifferenceMm},
+                           {"largestDifferenceZone", series.largestDifferenceZone}};
+  }
+  nlohmann::json& zones = json["zones"] = nlohmann::json::array();
+  for (std::size_t z = 0; z < analysis.zones.size(); ++z) {
+    const ZoneFigures& zone = analysis.zones[z];
+    nlohmann::json entry{{"radiusMm", zone.radiusMm},
+                         {"readings", zone.readings},
+                         {"meanMm", zone.meanMm},
+                         {"medianMm", zone.medianMm},
+                         {"standardDeviationMm", numberJson(zone.standardDeviationMm)},
+                         {"standardErrorMm", numberJson(zone.standardErrorMm)},
+                         {"readingMm", zone.readingMm},
+                         {"expectedMm", zone.expectedMm},
+                         {"toleranceMm", zone.toleranceMm},
+                         {"withinTolerance", zone.withinTolerance},
+                         {"transverseAberrationUm", zone.transverseUm},
+                         {"heightNm", zone.heightNm}};
+    addIntervalsJson(entry, "transverseAberrationUm", intervals.zoneTransverseUm[z]);
+    addIntervalsJson(entry, "heightNm", intervals.zoneHeightNm[z]);
+    zones.push_back(std::move(entry));
+  }
+  nlohmann::json& outliers = json["outliers"] = nlohmann::json::array();
+  for (const Outlier& outlier : analysis.outliers) {
+    outliers.push_back({{"zone", outlier.zone + 1},
+                        {"series", outlier.series + 1},
+                        {"readingMm", outlier.readingMm},
+                        {"rule", outlier.rule == OutlierRule::Spread ? "spread" : "pair"},
+                        {"deviationMm", outlier.deviationMm},
+                        {"limitMm", outlier.limitMm},
+                        {"dropped", outlier.dropped}});
+  }
+  nlohmann::json& warnings = json["warnings"] = nlohmann::json::array();
+  for (const ReadingWarning& warning : analysis.warnings) {
+    nlohmann::json entry{{"kind", warning.kind == WarningKind::Zero ? "zero" : "notGrowing"},
+                         {"zone", warning.zone + 1},
+                         {"series", warning.series + 1},
+                         {"readingMm", warning.readingMm}};
+    if (warning.kind == WarningKind::NotGrowing) {
+      entry["previousZone"] = warning.previousZone + 1;
+      entry["previousReadingMm"] = warning.previousMm;
+    }
+    warnings.push_back(std::move(entry));
+  }
+  return json;
+}
+
+std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options) {
+  const std::vector<std::vector<double>>& series = analysis.test.readingsMm;
+  std::string csv = "radius_mm";
+  for (std::size_t s = 1; s <= series.size(); ++s) {
+    csv += ",reading_" + std::to_string(s) + "_mm";
+  }
+  csv += options.median ? ",median_mm" : ",mean_mm";
+  csv += ",transverse_aberration_um,height_nm\n";
+  for (std::size_t z = 0; z < analysis.zones.size(); ++z) {
+    const ZoneFigures& zone = analysis.zones[z];
+    csv += shortest(zone.radiusMm);
+    // Each cell appended alone: a literal before a temporary string is what GCC's -O3 takes
+    // for overlapping copies.
+    for (const std::vector<double>& readings : series) {
+      csv += ',';
+      csv += std::isnan(readings[z]) ? std::string() : shortest(readings[z]);
+    }
+    for (const double figure :
+         {options.median ? zone.medianMm : zone.meanMm, zone.transverseUm, zone.heightNm}) {
+      csv += ',';
+      csv += shortest(figure);
+    }
+    csv += '\n';
+  }
+  return csv;
+}
+
+std::vector<FigurePoint> profilePoints(const Profile& profile) {
+  std::vector<FigurePoint> points;
+  // The pieces are quadratic: a few points each draw them smoothly.
+  forEachProfilePoint(profile, [&](std::size_t piece, double r) {
+    points.push_back({r, profile[piece].heightAt(r)});
+  });
+  return points;
+}
+
+namespace {
+
+Band bandOf(const FigureIntervals& intervals) {
+  return {intervals.within68.low, intervals.within68.high, intervals.within95.low,
+          intervals.within95.high};
+}
+
+// The target's expected readings and its band's edges over the radius, out to the mirror's edge
+// from a little off the centre, where the band has no end.
+void addToleranceBand(AnalysisFigure& figure, const Analysis& analysis) {
+  const Measurement& test = analysis.test;
+  constexpr int kSteps = 100;
+  const double edgeMm = test.diameterMm / 2;
+  const double startMm = edgeMm / kSteps;
+  for (int k = 0; k <= kSteps; ++k) {
+    const double h = startMm + (edgeMm - startMm) * k / kSteps;
+    const double expected = expectedReadingMm(h, test.radiusMm, test.targetConic, test.source);
+    const double tolerance =
+        zoneToleranceMm(h, test.radiusMm, analysis.diffractionRadiusUm, test.source);
+    figure.expected.push_back({h, expected});
+    figure.lowerEdge.push_back({h, expected - tolerance});
+    figure.upperEdge.push_back({h, expected + tolerance});
+  }
+  for (const ZoneFigures& zone : analysis.zones) {
+    figure.zoneReadings.push_back({zone.radiusMm, zone.readingMm, zone.withinTolerance, ""});
+  }
+  // Each reading as the zone's is counted, dropped outliers included.
+  const double sense = test.gauge == Gauge::Inward ? -1 : 1;
+  const auto mark = [&](int zone, int series, double readingMm) {
+    const auto outlier =
+        std::find_if(analysis.outliers.begin(), analysis.outliers.end(),
+                     [&](const Outlier& o) { return o.zone == zone && o.series == series; });
+    figure.seriesReadings.push_back(
+        {test.zoneRadiusMm(zone), sense * readingMm - analysis.disc.focusShift, false,
+         outlier == analysis.outliers.end()
+             ? std::string()
+             : "z" + std::to_string(zone + 1) + " s" + std::to_string(series + 1)});
+  };
+  for (std::size_t s = 0; s < test.readingsMm.size(); ++s) {
+    for (int z = 0; z < test.zoneCount(); ++z) {
+      const double reading = test.readingsMm[s][static_cast<std::size_t>(z)];
+      if (!std::isnan(reading)) {
+        mark(z, static_cast<int>(s), reading);
+      }
+    }
+  }
+  for (const Outlier& outlier : analysis.outliers) {
+    if (outlier.dropped) {
+      mark(outlier.zone, outlier.series, outlier.readingMm);
+    }
+  }
+}
+
+AnalysisFigureTexts analysisFigureTexts() {
+  // TRANSLATORS: the texts of the analysis's page, beside its graphs, in a small type: each
+  // legend has about as much room as the French one.
+  return {translated("rayon (mm)"),
+          translated("intervalle à 95 %"),
+          translated("à 68 %"),
+          translated("Front d'onde sur tout le diamètre"),
+          translated("front d'onde contre la cible, points aux zones lues"),
+          translated("meilleure mise au point"),
+          translated("bulletin : profil moins sa parabole de référence"),
+          translated("hachures : ombre de l'obstruction"),
+          translated("Aberrations transversales des zones, entre +p et -p"),
+          translated("barres : écart type des lectures de la zone, en aberration"),
+          translated("Lectures contre la cible et sa bande de tolérance (|Lb| <= p)"),
+          translated("lecture attendue de la cible"),
+          translated("bords de la bande de tolérance"),
+          translated("zones : disque plein dans la bande, cercle vide hors ; points : lectures "
+                     "des séries, x : suspectes")};
+}
+
+}  // namespace
+
+AnalysisFigure analysisFigure(const Analysis& analysis,
+                              const BootstrapIntervals& intervals,
+                              std::vector<std::string> summary) {
+  const Measurement& test = analysis.test;
+  AnalysisFigure figure;
+  figure.title = summary.front();
+  figure.report.assign(summary.begin() + 1, summary.end());
+  figure.texts = analysisFigureTexts();
+  figure.profile = profilePoints(analysis.residual);
+  if (intervals.scatter) {
+    for (std::size_t i = 0; i < intervals.profileRadiiMm.size(); ++i) {
+      figure.profileBand.push_back(
+          {intervals.profileRadiiMm[i], bandOf(intervals.profileHeightNm[i])});
+    }
+  }
+  for (const ZoneFigures& zone : analysis.zones) {
+    figure.points.push_back({zone.radiusMm, zone.heightNm});
+  }
+  if (analysis.bulletin && analysis.bulletin->precision.bestParabola != 0) {
+    const MirrorTest& reduced = analysis.bulletin->reduced;
+    const int best = analysis.bulletin->precision.bestParabola;
+    for (int i = 0; i <= test.zoneCount(); ++i) {
+      const double r = reduced.zoneTable.hx[i];
+      figure.bulletin.push_back({r, reduced.profileHeight[i] - (reduced.parabolaB[best] +
+                                                                reduced.parabolaA[best] * r * r)});
+    }
+  }
+  figure.obstructionRadiusMm = analysis.annulus ? analysis.annulus->innerRadiusMm : 0;
+  // The readings' spread is shown where the report lists it: not beside the series alone.
+  const bool spread = !(analysis.bulletin && analysis.bulletin->series);
+  const double doubling = test.source == Source::Moving ? 2 : 1;
+  const int step = (test.zoneCount() + 11) / 12;
+  for (int i = 0; i < test.zoneCount(); ++i) {
+    const auto z = static_cast<std::size_t>(i);
+    const ZoneFigures& zone = analysis.zones[z];
+    const double deviation =
+        spread && std::isfinite(zone.standardDeviationMm) ? zone.standardDeviationMm : 0;
+    figure.zones.push_back({test.zoneOuterMm(i), zone.radiusMm, zone.transverseUm,
+                            1000 * doubling * deviation * zone.radiusMm / (2 * test.radiusMm),
+                            bandOf(intervals.zoneTransverseUm[z]),
+                            (i + 1) % step == 0 || i + 1 == test.zoneCount()});
+  }
+  figure.aberrationBands = intervals.scatter;
+  figure.diffractionRadiusUm = analysis.diffractionRadiusUm;
+  addToleranceBand(figure, analysis);
+  return figure;
+}
+
+}  // namespace couteau
