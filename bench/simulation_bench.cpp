@@ -5,8 +5,8 @@
 #include "analysis.h"
 #include "headless.h"
 #include "measurement.h"
-#include "simulate.h"
 #include "simulation_figure.h"
+#include "simulation_report.h"
 
 namespace couteau {
 namespace {
@@ -34,8 +34,7 @@ void simulationToPng(benchmark::State& state, SimulationKind kind) {
   request.star.sizePx = 512;
   for (auto _ : state) {
     const Simulation simulation = simulate(mirror, request);
-    const GreyRaster raster = rasterOfSimulationFigure(simulation.figure);
-    benchmark::DoNotOptimize(encodeGreyPng(raster.widthPx, raster.heightPx, raster.levels));
+    benchmark::DoNotOptimize(encodeGreyPng(rasterOfSimulationFigure(simulation.figure)));
   }
 }
 

@@ -8,7 +8,9 @@ namespace {
 
 constexpr double kMmPerUm = 1e-3;
 
-GreyImage shadowsOf(const MeasuredMirror& mirror, double knifeMm, const FoucaultSetting& setting) {
+GreyPicture shadowsOf(const MeasuredMirror& mirror,
+                      double knifeMm,
+                      const FoucaultSetting& setting) {
   const TracedMirror traced(mirror);
   const double knife = mirror.radiusMm + knifeMm;
   const double source = mirror.source == Source::Moving ? knife : mirror.radiusMm;

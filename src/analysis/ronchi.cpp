@@ -27,7 +27,7 @@ double clearFraction(double phase, double width) {
   return (clearUpTo(high) - clearUpTo(low)) / width;
 }
 
-GreyImage bandsOf(const MeasuredMirror& mirror, const RonchiSetting& setting) {
+GreyPicture bandsOf(const MeasuredMirror& mirror, const RonchiSetting& setting) {
   const TracedMirror traced(mirror);
   const double grating = mirror.radiusMm + setting.offsetMm;
   const double source = mirror.source == Source::Moving ? grating : mirror.radiusMm;

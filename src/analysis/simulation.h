@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "analysis.h"
+#include "grey_picture.h"
 
 namespace couteau {
 
@@ -42,22 +42,11 @@ void checkSimulable(const MeasuredMirror& mirror);
 // axis for a source that moves with the knife.
 double zoneNullMm(const MeasuredMirror& mirror, double radiusMm);
 
-// A picture in grey levels, 0 black to 255 white, row by row from the top.
-struct GreyImage {
-  int widthPx = 0;
-  int heightPx = 0;
-  std::vector<std::uint8_t> levels;
-  std::uint8_t at(int x, int y) const {
-    return levels[static_cast<std::size_t>(y) * static_cast<std::size_t>(widthPx) +
-                  static_cast<std::size_t>(x)];
-  }
-};
-
 // The mirror's disc fills each tester picture, as seen from behind the knife or the grating:
 // x to the right, y up.
 struct PicturePair {
-  GreyImage measured;
-  GreyImage perfect;
+  GreyPicture measured;
+  GreyPicture perfect;
 };
 
 enum class KnifeSide { Left, Right };

@@ -71,7 +71,7 @@ Landing landingOf(const MeasuredMirror& mirror, const Rays& rays, double diffrac
   return landing;
 }
 
-GreyImage imageOf(const Landing& landing, const Rays& rays, double halfWidthMm, int sizePx) {
+GreyPicture imageOf(const Landing& landing, const Rays& rays, double halfWidthMm, int sizePx) {
   const auto size = static_cast<std::size_t>(sizePx);
   std::vector<int> counts(size * size);
   const double perPixel = sizePx / (2 * halfWidthMm);
@@ -86,7 +86,7 @@ GreyImage imageOf(const Landing& landing, const Rays& rays, double halfWidthMm, 
     }
   }
   // A ray lights its pixel; more rays, more light.
-  GreyImage image{sizePx, sizePx, std::vector<std::uint8_t>(counts.size())};
+  GreyPicture image{sizePx, sizePx, std::vector<std::uint8_t>(counts.size())};
   for (std::size_t i = 0; i < counts.size(); ++i) {
     image.levels[i] =
         counts[i] == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, 128 + 32 * (counts[i] - 1)));

@@ -217,14 +217,14 @@ StarFigures figuresOf(const MeasuredMirror& mirror, const Optics& optics) {
 }
 
 // A square image of the radial intensity, halfWidthMm from its centre to its side.
-GreyImage imageOf(std::span<const double> intensity,
-                  double outerMm,
-                  double halfWidthMm,
-                  int sizePx,
-                  bool focused,
-                  double brightest) {
+GreyPicture imageOf(std::span<const double> intensity,
+                    double outerMm,
+                    double halfWidthMm,
+                    int sizePx,
+                    bool focused,
+                    double brightest) {
   const auto size = static_cast<std::size_t>(sizePx);
-  GreyImage image{sizePx, sizePx, std::vector<std::uint8_t>(size * size)};
+  GreyPicture image{sizePx, sizePx, std::vector<std::uint8_t>(size * size)};
   const double pixelMm = 2 * halfWidthMm / sizePx;
   const double perStep = static_cast<double>(intensity.size() - 1) / outerMm;
   std::uint8_t* level = image.levels.data();

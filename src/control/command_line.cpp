@@ -105,14 +105,7 @@ void checkProgram(const CLI::App& app, CommandLine& options, const ProgramValues
     options.printer = printerDestination(*values.printer);
   }
   if (values.graphics) {
-    const std::string& name = *values.graphics;
-    if (name != "auto" && name != "sixel" && name != "braille") {
-      throw CommandLineError(
-          translated("--graphics {value}: auto, sixel or braille", {{"value", name}}));
-    }
-    options.graphics = name == "sixel"     ? TerminalGraphics::Sixel
-                       : name == "braille" ? TerminalGraphics::Braille
-                                           : TerminalGraphics::Auto;
+    options.graphics = graphicsOption(*values.graphics);
   }
   if (options.date) {
     if (const std::string problem = dateProblem(*options.date); !problem.empty()) {
@@ -230,6 +223,16 @@ struct Parser {
 };
 
 }  // namespace
+
+TerminalGraphics graphicsOption(const std::string& name) {
+  if (name != "auto" && name != "sixel" && name != "braille") {
+    throw CommandLineError(
+        translated("--graphics {value}: auto, sixel or braille", {{"value", name}}));
+  }
+  return name == "sixel"     ? TerminalGraphics::Sixel
+         : name == "braille" ? TerminalGraphics::Braille
+                             : TerminalGraphics::Auto;
+}
 
 Invocation parseInvocation(std::span<const std::string_view> args,
                            std::span<const Subcommand> subcommands) {

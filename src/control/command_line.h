@@ -53,6 +53,10 @@ struct Invocation {
   std::optional<std::string> journalFile;
 };
 
+// `--graphics auto|sixel|braille`, the program's and the commands' that show a picture in the
+// terminal; throws CommandLineError naming the value for another.
+TerminalGraphics graphicsOption(const std::string& name);
+
 // The arguments after the program name; throws CommandLineError with a message for the user.
 Invocation parseInvocation(std::span<const std::string_view> args,
                            std::span<const Subcommand> subcommands);

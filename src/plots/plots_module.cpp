@@ -68,8 +68,8 @@ std::string drawSimulationFigure(const SimulationFigure& figure, DocumentKind ki
   return bytes;
 }
 
-GreyRaster rasterOfSimulationFigure(const SimulationFigure& figure) {
-  GreyRaster raster;
+GreyPicture rasterOfSimulationFigure(const SimulationFigure& figure) {
+  GreyPicture raster;
   plotsEntry<decltype(couteau_raster_simulation_figure)>("couteau_raster_simulation_figure")(
       figure, raster);
   return raster;

@@ -72,7 +72,7 @@ Layout layoutOf(const SimulationFigure& figure) {
     throw std::runtime_error(translated("the figure has no picture"));
   }
   Layout layout;
-  layout.panelPx = figure.rows.front().panels.front().sizePx;
+  layout.panelPx = figure.rows.front().panels.front().picture.widthPx;
   if (figure.alone) {
     layout.widthPx = layout.panelPx;
     layout.heightPx = layout.panelPx;
@@ -118,15 +118,16 @@ Layout layoutOf(const SimulationFigure& figure) {
 
 // The picture, and unless it is alone its rim and circle.
 void drawPanel(cairo_t* cr, const SimulationPanel& panel, double x, double y, bool alone) {
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, panel.sizePx);
+  const int sizePx = panel.picture.widthPx;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, sizePx);
   std::vector<unsigned char> alpha(static_cast<std::size_t>(stride) *
-                                   static_cast<std::size_t>(panel.sizePx));
-  for (int row = 0; row < panel.sizePx; ++row) {
-    std::copy_n(panel.levels.begin() + static_cast<std::ptrdiff_t>(row) * panel.sizePx,
-                panel.sizePx, alpha.begin() + static_cast<std::ptrdiff_t>(row) * stride);
+                                   static_cast<std::size_t>(sizePx));
+  for (int row = 0; row < sizePx; ++row) {
+    std::copy_n(panel.picture.levels.begin() + static_cast<std::ptrdiff_t>(row) * sizePx, sizePx,
+                alpha.begin() + static_cast<std::ptrdiff_t>(row) * stride);
   }
-  cairo_surface_t* mask = cairo_image_surface_create_for_data(alpha.data(), CAIRO_FORMAT_A8,
-                                                              panel.sizePx, panel.sizePx, stride);
+  cairo_surface_t* mask =
+      cairo_image_surface_create_for_data(alpha.data(), CAIRO_FORMAT_A8, sizePx, sizePx, stride);
   // White through the grey levels, on the black beneath.
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_mask_surface(cr, mask, x, y);
@@ -138,8 +139,7 @@ void drawPanel(cairo_t* cr, const SimulationPanel& panel, double x, double y, bo
     cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
     cairo_set_line_width(cr, 1);
     cairo_new_path(cr);
-    cairo_arc(cr, x + panel.sizePx / 2.0, y + panel.sizePx / 2.0, panel.sizePx / 2.0 + 0.5, 0,
-              2 * std::numbers::pi);
+    cairo_arc(cr, x + sizePx / 2.0, y + sizePx / 2.0, sizePx / 2.0 + 0.5, 0, 2 * std::numbers::pi);
     cairo_stroke(cr);
   }
   if (panel.circleRadiusPx > 0) {
@@ -148,7 +148,7 @@ void drawPanel(cairo_t* cr, const SimulationPanel& panel, double x, double y, bo
     cairo_set_line_width(cr, 1);
     cairo_set_dash(cr, dashes, 2, 0);
     cairo_new_path(cr);
-    cairo_arc(cr, x + panel.sizePx / 2.0, y + panel.sizePx / 2.0, panel.circleRadiusPx, 0,
+    cairo_arc(cr, x + sizePx / 2.0, y + sizePx / 2.0, panel.circleRadiusPx, 0,
               2 * std::numbers::pi);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
@@ -212,7 +212,7 @@ extern "C" void couteau_draw_simulation_figure(const SimulationFigure& figure,
 }
 
 extern "C" void couteau_raster_simulation_figure(const SimulationFigure& figure,
-                                                 GreyRaster& raster) {
+                                                 GreyPicture& raster) {
   const Layout layout = layoutOf(figure);
   raster.widthPx = static_cast<int>(std::lround(layout.widthPx));
   raster.heightPx = static_cast<int>(std::lround(layout.heightPx));

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "document_kind.h"
+#include "grey_picture.h"
 
 namespace couteau {
 
-// A square picture in grey levels, 0 black to 255 white, row by row from the top.
+// A square picture and what the figure draws with it.
 struct SimulationPanel {
-  int sizePx = 0;
-  std::vector<std::uint8_t> levels;
+  GreyPicture picture;
   std::string caption;        // under the picture; empty for none
   double circleRadiusPx = 0;  // a dotted circle about the centre, for scale; 0 for none
   bool rim = false;           // a faint circle just around a disc that fills the picture
@@ -33,25 +32,18 @@ struct SimulationFigure {
   bool alone = false;
 };
 
-// A picture in grey levels, row by row from the top.
-struct GreyRaster {
-  int widthPx = 0;
-  int heightPx = 0;
-  std::vector<std::uint8_t> levels;
-};
-
 // The figure as a PDF or SVG page, a quarter of a millimetre a pixel; throws
 // std::runtime_error when cairo fails.
 std::string drawSimulationFigure(const SimulationFigure& figure, DocumentKind kind);
 
 // The same as pixels, for an image, a terminal or a window.
-GreyRaster rasterOfSimulationFigure(const SimulationFigure& figure);
+GreyPicture rasterOfSimulationFigure(const SimulationFigure& figure);
 
 // drawSimulationFigure and rasterOfSimulationFigure in the plots module.
 extern "C" void couteau_draw_simulation_figure(const SimulationFigure& figure,
                                                DocumentKind kind,
                                                std::string& bytes);
 extern "C" void couteau_raster_simulation_figure(const SimulationFigure& figure,
-                                                 GreyRaster& raster);
+                                                 GreyPicture& raster);
 
 }  // namespace couteau

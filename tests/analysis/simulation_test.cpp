@@ -46,19 +46,19 @@ Measurement workedExampleTest(const std::vector<double>& readingsMm) {
 }
 
 // The column of a picture's pixel centre at x mm from the mirror's centre, and back.
-int columnAt(const GreyImage& image, double diameterMm, double xMm) {
+int columnAt(const GreyPicture& image, double diameterMm, double xMm) {
   return static_cast<int>(std::floor(image.widthPx / 2.0 + xMm / diameterMm * image.widthPx));
 }
-double xOfColumn(const GreyImage& image, double diameterMm, double column) {
+double xOfColumn(const GreyPicture& image, double diameterMm, double column) {
   return (column + 0.5 - image.widthPx / 2.0) * diameterMm / image.widthPx;
 }
-int rowAt(const GreyImage& image, double diameterMm, double yMm) {
+int rowAt(const GreyPicture& image, double diameterMm, double yMm) {
   return static_cast<int>(std::floor(image.heightPx / 2.0 - yMm / diameterMm * image.heightPx));
 }
 
 // The places, mm from the centre, where a row's grey crosses mid-grey between two pixels
 // well inside the disc, found by interpolation.
-std::vector<double> crossings(const GreyImage& image, double diameterMm, int row) {
+std::vector<double> crossings(const GreyPicture& image, double diameterMm, int row) {
   std::vector<double> found;
   const double y = (image.heightPx / 2.0 - row - 0.5) * diameterMm / image.heightPx;
   const double inside = diameterMm / 2 - 3 * diameterMm / image.widthPx;
@@ -114,7 +114,7 @@ TEST(Foucault, SphereAtItsNullIsAnEvenGrey) {
     const FoucaultShadows shadows = foucaultShadows(sphere, {.sizePx = 128});
     EXPECT_EQ(shadows.zone, 2);
     EXPECT_NEAR(shadows.perfectKnifeMm, 0, 1e-12);
-    const GreyImage& picture = shadows.pictures.perfect;
+    const GreyPicture& picture = shadows.pictures.perfect;
     int inside = 0;
     for (int y = 0; y < 128; ++y) {
       for (int x = 0; x < 128; ++x) {
@@ -143,7 +143,7 @@ TEST(Foucault, SphereOffItsNullIsDarkOnOneSide) {
                         {0.5, KnifeSide::Right, true}};
   const MeasuredMirror sphere = conicMirror(200, 2000, 0);
   for (const Case& c : cases) {
-    const GreyImage picture =
+    const GreyPicture picture =
         foucaultShadows(sphere, {.knifeMm = c.knifeMm, .side = c.side, .sizePx = 200})
             .pictures.measured;
     const int row = rowAt(picture, 200, 0);
@@ -166,7 +166,7 @@ TEST(Foucault, ParaboloidAtTheNullOfAZone) {
   const double h = paraboloid.zoneRadiiMm[2];
   EXPECT_NEAR(shadows.perfectKnifeMm, h * h / 2000 + h * h * h * h / (2 * 2000.0 * 2000 * 2000),
               1e-6);
-  const GreyImage& picture = shadows.pictures.perfect;
+  const GreyPicture& picture = shadows.pictures.perfect;
   const int row = rowAt(picture, 200, 0);
   for (const double side : {-1.0, 1.0}) {
     // The grey crosses mid-grey at the zone itself.
@@ -211,7 +211,7 @@ TEST(Ronchi, SphereBandsAreStraightAndEven) {
                         {Source::Moving, 6, 6}};
   for (const Case& c : cases) {
     const MeasuredMirror sphere = conicMirror(200, 2000, 0, c.source);
-    const GreyImage picture =
+    const GreyPicture picture =
         ronchiBands(sphere, {.linesPerMm = 5, .offsetMm = c.offsetMm, .sizePx = 512}).perfect;
     const std::vector<double> middle = crossings(picture, 200, rowAt(picture, 200, 0));
     ASSERT_GE(middle.size(), 4u) << c.offsetMm;
@@ -243,7 +243,7 @@ TEST(Ronchi, ParaboloidBandsCurveAsItsAberration) {
   const double nu = 5;
   const double offset = -10;
   const MeasuredMirror paraboloid = conicMirror(200, r, -1);
-  const GreyImage picture =
+  const GreyPicture picture =
       ronchiBands(paraboloid, {.linesPerMm = nu, .offsetMm = offset, .sizePx = 512}).perfect;
   const auto phase = [&](double x, double y) {
     const double h2 = x * x + y * y;
@@ -334,8 +334,8 @@ TEST(Star, PerfectMirrorOutOfFocus) {
   const double waves = 10;
   const StarTest star = starTest(paraboloid, {.defocusWaves = {-waves, waves}, .sizePx = 256});
   ASSERT_EQ(star.views.size(), 2u);
-  const GreyImage& inside = star.views[0].pictures.perfect;
-  const GreyImage& outside = star.views[1].pictures.perfect;
+  const GreyPicture& inside = star.views[0].pictures.perfect;
+  const GreyPicture& outside = star.views[1].pictures.perfect;
   EXPECT_EQ(inside.levels, outside.levels);
   const double lambdaN = 0.56 * 5;
   const double umPerPx = 2 * star.views[0].halfWidthUm / 256;

@@ -107,7 +107,7 @@ TEST(Png, GreyPictureDecodesToItsLevels) {
       levels.push_back(static_cast<std::uint8_t>(y == 3 ? 0 : (x * 7 + y * 31) % 256));
     }
   }
-  const auto chunks = chunksOf(encodeGreyPng(width, height, levels));
+  const auto chunks = chunksOf(encodeGreyPng({width, height, levels}));
   ASSERT_EQ(chunks.size(), 3u);
   const std::string& header = chunks[0].data;
   EXPECT_EQ(bigEndian(header, 0), 300u);

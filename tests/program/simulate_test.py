@@ -139,7 +139,8 @@ def outputs(program):
                      ["foucault", str(folder / "none.toml")]]:
             check_refused(program, base + args + ["--png", str(out_png)], folder, out_png)
         # Each bounded option refused with its range, nothing printed or written: no
-        # wavelength, grating or size makes a picture's grid grow without end.
+        # wavelength, grating or size makes a picture's grid grow without end; --graphics with
+        # the modes it takes.
         for args, range_said in [
                 (["star", "--wavelength", "0.00001"], "--wavelength 0.00001: from 200 to 2000 nm"),
                 (["star", "--wavelength", "0.000001"],
@@ -159,7 +160,8 @@ def outputs(program):
                  "--slit 0: a width of more than 0 and at most 10000 µm"),
                 (["foucault", "1", "--knife", "-1000"],
                  "--knife -1000: less than 1000 mm from the centre of curvature, on either side"),
-                (["star", "--size", "4097"], "--size 4097: a whole number from 16 to 4096")]:
+                (["star", "--size", "4097"], "--size 4097: a whole number from 16 to 4096"),
+                (["foucault", "--graphics", "ascii"], "--graphics ascii: auto, sixel or braille")]:
             status, out, err = run(program, base + args + ["--png", str(out_png)])
             check(status == 2 and out == "" and err == f"couteau simulate: {range_said}\n" and
                   not out_png.exists(), f"{args}: {status} {out!r} {err!r}")

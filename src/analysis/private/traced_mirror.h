@@ -104,9 +104,9 @@ inline std::uint8_t greyLevel(double brightness) {
 // a source on the axis are symmetric about the horizontal diameter: the lower half is the
 // upper one mirrored.
 template <typename Brightness>
-GreyImage discPicture(int sizePx, double diameterMm, Brightness brightness) {
+GreyPicture discPicture(int sizePx, double diameterMm, Brightness brightness) {
   const auto size = static_cast<std::size_t>(sizePx);
-  GreyImage image{sizePx, sizePx, std::vector<std::uint8_t>(size * size, 0)};
+  GreyPicture image{sizePx, sizePx, std::vector<std::uint8_t>(size * size, 0)};
   const double pixelMm = diameterMm / sizePx;
   const double radius = diameterMm / 2;
   const double reach = (radius + pixelMm) * (radius + pixelMm);

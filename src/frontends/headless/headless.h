@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display.h"
+#include "grey_picture.h"
 #include "keyboard.h"
 
 namespace couteau {
@@ -75,8 +76,8 @@ class ScreenDumper {
 // The picture as a PNG file (foreground white on black).
 std::string encodePng(const Display& display);
 
-// A picture of 8-bit greys, row by row from the top, as a PNG image.
-std::string encodeGreyPng(int width, int height, std::span<const std::uint8_t> levels);
+// A picture of 8-bit greys as a PNG image.
+std::string encodeGreyPng(const GreyPicture& picture);
 
 // The headless front end: keys from a script; when they run out the run ends as an outside
 // stop, status 0. Presenting calls the hook, when given, with the wait's kind and the number of

@@ -79,11 +79,11 @@ std::string encodePng(const Display& display) {
 // Each row filtered by the difference from the pixel on its left (filter 1), which packs
 // smooth greys and flat black alike, and packed at the fastest level: writing a picture costs
 // less than working it out.
-std::string encodeGreyPng(int width, int height, std::span<const std::uint8_t> levels) {
-  const auto across = static_cast<std::size_t>(width);
-  std::string raw(static_cast<std::size_t>(height) * (across + 1), '\x01');
-  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
-    const std::uint8_t* row = levels.data() + y * across;
+std::string encodeGreyPng(const GreyPicture& picture) {
+  const auto across = static_cast<std::size_t>(picture.widthPx);
+  std::string raw(static_cast<std::size_t>(picture.heightPx) * (across + 1), '\x01');
+  for (std::size_t y = 0; y < static_cast<std::size_t>(picture.heightPx); ++y) {
+    const std::uint8_t* row = picture.levels.data() + y * across;
     char* out = raw.data() + y * (across + 1) + 1;
     std::uint8_t left = 0;
     for (std::size_t x = 0; x < across; ++x) {
@@ -91,7 +91,7 @@ std::string encodeGreyPng(int width, int height, std::span<const std::uint8_t> l
       left = row[x];
     }
   }
-  return pngOf(raw, width, height, '\x08', Z_BEST_SPEED);
+  return pngOf(raw, picture.widthPx, picture.heightPx, '\x08', Z_BEST_SPEED);
 }
 
 }  // namespace couteau

@@ -35,8 +35,7 @@ std::uint8_t levelAt(const GreyPicture& picture, int x, int y) {
   if (x >= picture.widthPx || y >= picture.heightPx) {
     return 0;
   }
-  return picture.levels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.widthPx) +
-                        static_cast<std::size_t>(x)];
+  return picture.at(x, y);
 }
 
 // The terminal's modes while its answers come, given back by a signal that ends the program

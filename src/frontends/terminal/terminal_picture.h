@@ -5,16 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "grey_picture.h"
 #include "terminal_frontend.h"
 
 namespace couteau {
-
-// A picture in grey levels, 0 black to 255 white, row by row from the top.
-struct GreyPicture {
-  int widthPx = 0;
-  int heightPx = 0;
-  std::vector<std::uint8_t> levels;
-};
 
 // The greys of a sixel picture: the sixteen colour registers that every sixel terminal has.
 constexpr int kSixelGreys = 16;

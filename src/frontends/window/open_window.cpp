@@ -72,17 +72,13 @@ bool pictureWindowCanOpen(std::string& error) {
   return pictureWindowFunction(error) != nullptr;
 }
 
-int showPictureWindow(const std::vector<std::uint8_t>& levels,
-                      int widthPx,
-                      int heightPx,
-                      const std::string& title,
-                      std::string& error) {
+int showPictureWindow(const GreyPicture& picture, const std::string& title, std::string& error) {
   constexpr int kUsageStatus = 2;
   auto* show = pictureWindowFunction(error);
   if (show == nullptr) {
     return kUsageStatus;
   }
-  return show(levels, widthPx, heightPx, title, error);
+  return show(picture, title, error);
 }
 
 }  // namespace couteau

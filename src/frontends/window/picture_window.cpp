@@ -40,12 +40,8 @@ Shown shownOn(::Display* display, int widthPx, int heightPx) {
 
 class PictureWindow {
  public:
-  PictureWindow(::Display* display,
-                const std::vector<std::uint8_t>& levels,
-                int widthPx,
-                int heightPx,
-                const std::string& title)
-      : display_(display), shown_(shownOn(display, widthPx, heightPx)) {
+  PictureWindow(::Display* display, const GreyPicture& picture, const std::string& title)
+      : display_(display), shown_(shownOn(display, picture.widthPx, picture.heightPx)) {
     const int screen = DefaultScreen(display_);
     window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0,
                                   static_cast<unsigned>(shown_.widthPx),
@@ -58,10 +54,8 @@ class PictureWindow {
                    static_cast<std::size_t>(shown_.heightPx));
     for (int y = 0; y < shown_.heightPx; ++y) {
       for (int x = 0; x < shown_.widthPx; ++x) {
-        const std::uint32_t grey =
-            levels[static_cast<std::size_t>(y * shown_.factor + shown_.factor / 2) *
-                       static_cast<std::size_t>(widthPx) +
-                   static_cast<std::size_t>(x * shown_.factor + shown_.factor / 2)];
+        const std::uint32_t grey = picture.at(x * shown_.factor + shown_.factor / 2,
+                                              y * shown_.factor + shown_.factor / 2);
         pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(shown_.widthPx) +
                 static_cast<std::size_t>(x)] = grey << 16 | grey << 8 | grey;
       }
@@ -151,9 +145,7 @@ class PictureWindow {
 
 }  // namespace
 
-extern "C" int couteau_show_picture_window(const std::vector<std::uint8_t>& levels,
-                                           int widthPx,
-                                           int heightPx,
+extern "C" int couteau_show_picture_window(const GreyPicture& picture,
                                            const std::string& title,
                                            std::string& error) {
   try {
@@ -172,7 +164,7 @@ extern "C" int couteau_show_picture_window(const std::vector<std::uint8_t>& leve
                            {{"depth", std::to_string(depth)}});
         return kUsageStatus;
       }
-      window.emplace(display, levels, widthPx, heightPx, title);
+      window.emplace(display, picture, title);
     }
     if (!window->opened()) {
       error = translated("--window cannot make the picture's image");

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "grey_picture.h"
 
 namespace couteau {
 
@@ -11,20 +11,14 @@ namespace couteau {
 // 128 plus the signal's number when stopped, 130 for Ctrl+C typed in it; 2 with the reason in
 // error when no window can be opened. The window is drawn with Xlib, loaded only here, from the
 // window module.
-int showPictureWindow(const std::vector<std::uint8_t>& levels,
-                      int widthPx,
-                      int heightPx,
-                      const std::string& title,
-                      std::string& error);
+int showPictureWindow(const GreyPicture& picture, const std::string& title, std::string& error);
 
 // Whether a picture window could be opened: the front end built in, its module loaded, a
 // display named; else false with the reason in error, as showPictureWindow would give it.
 bool pictureWindowCanOpen(std::string& error);
 
 // The window module's entry point: as showPictureWindow, the display named by DISPLAY.
-extern "C" int couteau_show_picture_window(const std::vector<std::uint8_t>& levels,
-                                           int widthPx,
-                                           int heightPx,
+extern "C" int couteau_show_picture_window(const GreyPicture& picture,
                                            const std::string& title,
                                            std::string& error);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "simulate.h"
+#include "simulation_report.h"
 
 namespace couteau {
 namespace {
@@ -68,8 +68,9 @@ TEST(Simulate, FiguresOfEveryKind) {
     for (const SimulationRow& row : figure.rows) {
       ASSERT_EQ(row.panels.size(), c.columns) << c.words;
       for (const SimulationPanel& panel : row.panels) {
-        EXPECT_EQ(panel.sizePx, 64);
-        EXPECT_EQ(panel.levels.size(), 64u * 64u);
+        EXPECT_EQ(panel.picture.widthPx, 64);
+        EXPECT_EQ(panel.picture.heightPx, 64);
+        EXPECT_EQ(panel.picture.levels.size(), 64u * 64u);
       }
     }
     EXPECT_FALSE(figure.alone);
