@@ -1,8 +1,6 @@
 #include "program_run.h"
 
-#include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "input_file.h"
 #include "language.h"
 #include "main_cycle.h"
 #include "mirror_record.h"
@@ -36,30 +35,12 @@ constexpr int kUsageError = 2;
 // Far above any real session: a stream that never ends is refused as soon as it passes it.
 constexpr std::size_t kLargestKeyFile = 16 << 20;
 
-// The whole key file, or false with errno set; a folder or an unreadable device is refused
-// rather than read as no keys, and a file larger than kLargestKeyFile with EFBIG.
-bool readWhole(const std::string& path, std::string& text) {
-  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    return false;
-  }
-  std::array<char, 4096> buffer{};
-  std::size_t count = 0;
-  bool tooLarge = false;
-  while (!tooLarge && (count = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
-    text.append(buffer.data(), count);
-    tooLarge = text.size() > kLargestKeyFile;
-  }
-  const bool failed = tooLarge || std::ferror(file) != 0;
-  if (tooLarge) {
-    errno = EFBIG;
-  }
-  const int error = errno;
-  if (file != stdin) {
-    std::fclose(file);
-  }
-  errno = error;
-  return !failed;
+// The whole key file, or none with errno set: a folder or an unreadable device is refused
+// rather than read as no keys. A named pipe is waited on until its writer comes, which may be
+// started after the run.
+std::optional<std::string> keyFileText(const std::string& path) {
+  return path == "-" ? readStandardInput(kLargestKeyFile)
+                     : readInputFile(path, kLargestKeyFile, InputKind::AwaitedStream);
 }
 
 // The screens folder is made before the run, so that a bad path is told before any key. Only
@@ -108,8 +89,8 @@ bool printerFileUsable(const PrinterDestination& printer) {
 // The headless front end on the key file, its folder and record made ready before any key;
 // false once what stops it is told.
 bool openHeadless(const CommandLine& options, const Display& display, Session& session) {
-  std::string text;
-  if (!readWhole(*options.keysFile, text)) {
+  const std::optional<std::string> text = keyFileText(*options.keysFile);
+  if (!text) {
     const std::string reason = errno == EFBIG
                                    ? translated("larger than 16 MB, more than any session types")
                                    : systemErrorText(errno);
@@ -121,7 +102,7 @@ bool openHeadless(const CommandLine& options, const Display& display, Session& s
   }
   std::vector<Key> script;
   try {
-    script = parseKeyFile(text);
+    script = parseKeyFile(*text);
   } catch (const KeyFileError& error) {
     std::cerr << "couteau: " << *options.keysFile << ": " << error.what() << "\n";
     return false;

@@ -26,12 +26,38 @@ bool waitForBytes(int fd) {
   return true;
 }
 
+// The bytes of the open file up to its end, or none with errno set, EFBIG for more than
+// `largestBytes`.
+std::optional<std::string> readToEnd(int fd, std::size_t largestBytes) {
+  std::string bytes;
+  std::array<char, 1 << 16> piece{};
+  while (bytes.size() <= largestBytes) {
+    const ssize_t count =
+        ::read(fd, piece.data(), std::min(piece.size(), largestBytes + 1 - bytes.size()));
+    if (count > 0) {
+      bytes.append(piece.data(), static_cast<std::size_t>(count));
+    } else if (count == 0) {
+      break;
+    } else if (errno != EINTR && !(errno == EAGAIN && waitForBytes(fd))) {
+      return std::nullopt;
+    }
+  }
+  if (bytes.size() > largestBytes) {
+    errno = EFBIG;
+    return std::nullopt;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 std::optional<std::string> readInputFile(const std::filesystem::path& path,
                                          std::size_t largestBytes,
                                          InputKind kind) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  // An awaited pipe is opened as its writer opens it; any other file is opened at once, a pipe
+  // with no writer then reading as empty.
+  const int waiting = kind == InputKind::AwaitedStream ? 0 : O_NONBLOCK;
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | waiting | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) {
     return std::nullopt;
   }
@@ -43,24 +69,11 @@ std::optional<std::string> readInputFile(const std::filesystem::path& path,
     errno = EINVAL;
     return std::nullopt;
   }
-  std::string bytes;
-  std::array<char, 1 << 16> piece{};
-  while (bytes.size() <= largestBytes) {
-    const ssize_t count =
-        ::read(file.get(), piece.data(), std::min(piece.size(), largestBytes + 1 - bytes.size()));
-    if (count > 0) {
-      bytes.append(piece.data(), static_cast<std::size_t>(count));
-    } else if (count == 0) {
-      break;
-    } else if (errno != EINTR && !(errno == EAGAIN && waitForBytes(file.get()))) {
-      return std::nullopt;
-    }
-  }
-  if (bytes.size() > largestBytes) {
-    errno = EFBIG;
-    return std::nullopt;
-  }
-  return bytes;
+  return readToEnd(file.get(), largestBytes);
+}
+
+std::optional<std::string> readStandardInput(std::size_t largestBytes) {
+  return readToEnd(STDIN_FILENO, largestBytes);
 }
 
 }  // namespace couteau

@@ -10,6 +10,11 @@ namespace {
 // Far above the six forms of the languages that have the most.
 constexpr std::size_t kMostForms = 100;
 
+// Far deeper than the rule of any language, which nests its parentheses, negations and
+// conditionals a few levels: a catalogue may hold a rule nested a million levels deep, whose
+// reading, a call deeper at each level, would take the whole stack.
+constexpr int kDeepestNesting = 100;
+
 // The expression read and worked out at once for one n, by recursive descent in C's order of
 // precedence. Every branch is read whatever the value, so that a rule is checked whole.
 class Evaluation {
@@ -29,11 +34,29 @@ class Evaluation {
   bool dividedByZero() const { return dividedByZero_; }
 
  private:
+  // One level deeper while it lives; past the deepest the expression fails, and a failed
+  // expression takes no more tokens, so that its reading goes no deeper.
+  class Nested {
+   public:
+    explicit Nested(Evaluation& evaluation) : evaluation_(evaluation) {
+      if (++evaluation_.depth_ > kDeepestNesting) {
+        evaluation_.failed_ = true;
+      }
+    }
+    ~Nested() { --evaluation_.depth_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+   private:
+    Evaluation& evaluation_;
+  };
+
   std::uint64_t conditional() {
     const std::uint64_t condition = logicalOr();
     if (!take("?")) {
       return condition;
     }
+    const Nested nested(*this);
     const std::uint64_t ifTrue = conditional();
     expect(":");
     const std::uint64_t ifFalse = conditional();
@@ -121,9 +144,11 @@ class Evaluation {
 
   std::uint64_t unary() {
     if (take("!")) {
+      const Nested nested(*this);
       return unary() == 0;
     }
     if (take("(")) {
+      const Nested nested(*this);
       const std::uint64_t value = conditional();
       expect(")");
       return value;
@@ -173,6 +198,7 @@ class Evaluation {
   std::string_view text_;
   std::uint64_t n_;
   std::size_t at_ = 0;
+  int depth_ = 0;
   bool failed_ = false;
   bool dividedByZero_ = false;
 };

@@ -316,6 +316,35 @@ TEST(PluralRule, GivesEachCountTheFormOfItsLanguage) {
   }
 }
 
+// A catalogue of up to 16 MB may nest its rule a million levels deep, each a call deeper in
+// the rule's reading; a rule nested as deep as a language's is still taken.
+TEST(PluralRule, RefusesARuleNestedDeeperThanAnyLanguage) {
+  struct Case {
+    std::size_t depth;
+    bool taken;
+  };
+  const Case cases[] = {{20, true}, {1000, false}, {1000000, false}};
+  for (const Case& c : cases) {
+    const std::string parentheses = std::string(c.depth, '(') + "n > 1" + std::string(c.depth, ')');
+    const std::string negations = std::string(2 * c.depth, '!') + "(n > 1)";
+    std::string conditionals;
+    for (std::size_t level = 0; level < c.depth; ++level) {
+      conditionals += "n == " + std::to_string(level + 2) + " ? 1 : ";
+    }
+    conditionals += "n > 1";
+    for (const std::string& expression : {parentheses, negations, conditionals}) {
+      SCOPED_TRACE(expression.substr(0, 40) + " at depth " + std::to_string(c.depth));
+      const std::optional<PluralRule> rule =
+          PluralRule::ofHeader("Plural-Forms: nplurals=2; plural=" + expression + ";\n");
+      ASSERT_EQ(rule.has_value(), c.taken);
+      if (rule) {
+        EXPECT_EQ(rule->formOf(1), 0U);
+        EXPECT_EQ(rule->formOf(5), 1U);
+      }
+    }
+  }
+}
+
 TEST(LanguageTexts, ValuesStandWhereTheTranslationPutsThem) {
   const auto message = [] {
     return translated("{file}: line {line}: {what}",

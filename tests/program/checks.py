@@ -51,3 +51,10 @@ def waits_for_lock(pid):
     """Whether the process sleeps in flock (73 on x86-64), for a lock another process holds."""
     fields = sleeping_call(pid)
     return fields is not None and fields[0] == "73"
+
+
+def waits_to_open(pid):
+    """Whether the process sleeps in open or openat (2, 257 on x86-64): where the opening of a
+    named pipe waits for its writer."""
+    fields = sleeping_call(pid)
+    return fields is not None and fields[0] in ("2", "257")

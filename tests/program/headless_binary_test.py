@@ -11,7 +11,7 @@ import sys
 import tempfile
 import time
 
-from checks import check
+from checks import check, waits_to_open
 
 # The worked example, then a printing: the reference, a key after the table, one after the graph.
 KEYS = ("200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n12.77\n14.21\n"
@@ -89,6 +89,23 @@ def whole_run(program, folder):
     status, errors = run(program, ["--keys", "-", "--record", str(record)], KEYS.encode())
     check(status == 0, f"keys from standard input: exit status {status}: {errors}")
     check_record(record)
+
+    # The same keys from a named pipe whose writer comes only once the run waits for it.
+    fifo = folder / "keys.fifo"
+    os.mkfifo(fifo)
+    record.unlink()
+    child = subprocess.Popen([program, "--keys", str(fifo), "--record", str(record)],
+                             stderr=subprocess.PIPE)
+
+    def waits_for_writer():
+        check(child.poll() is None, "the run ended before the key file's writer came")
+        return waits_to_open(child.pid)
+
+    wait_for(waits_for_writer, "the run never waited for the key file's writer")
+    fifo.write_text(KEYS, encoding="utf-8")
+    errors = child.communicate(timeout=TIMEOUT)[1].decode("utf-8", "replace")
+    check(child.returncode == 0, f"keys from a late writer: exit status {child.returncode}: {errors}")
+    check(check_record(record)["clientRef"] == "ref", "the late writer's keys were not typed")
 
 
 def refusals(program, folder):
