@@ -166,17 +166,16 @@ void layOutPages(MaskSheet& sheet, double widthMm, double heightMm, const PaperS
 }  // namespace
 
 std::vector<double> defaultMaskEdges(double diameterMm) {
-  // The entry's own choice, made on the record and then undone.
-  const MirrorTest saved = mirrorTest;
-  mirrorTest.diameter = static_cast<float>(diameterMm);
-  defaultZoneSet();
+  // The entry's own choice, made on a record of that diameter.
+  MirrorTest test;
+  test.diameter = static_cast<float>(diameterMm);
+  defaultZoneSet(test);
   std::vector<double> edges;
-  for (int i = 1; i <= indexOf(mirrorTest.zoneCount); ++i) {
+  for (int i = 1; i <= indexOf(test.zoneCount); ++i) {
     // The record's last edge is the mirror's, but for the rounding of its float figures,
     // which may put it a hair beyond (203.2 mm scaled from 200 mm gives 101.600006).
-    edges.push_back(std::min<double>(mirrorTest.zoneTable.hx[i], diameterMm / 2));
+    edges.push_back(std::min<double>(test.zoneTable.hx[i], diameterMm / 2));
   }
-  mirrorTest = saved;
   return edges;
 }
 
