@@ -138,7 +138,7 @@ struct ConicFit {
 
 ConicFit fitConic(std::span<const ZoneSample> zones, double radiusMm, Source source);
 
-// The program's reduction run on a copy of the test in place of the record, which is restored.
+// The program's reduction run on a copy of the test; the global record is not touched.
 MirrorTest reducedCopy(MirrorTest test);
 
 // The precision of the best of the four parabolas, as the summary shows it.

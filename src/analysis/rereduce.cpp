@@ -8,18 +8,6 @@ namespace couteau {
 
 namespace {
 
-// The record as it stood, put back however the scope is left.
-class SavedRecord {
- public:
-  SavedRecord() : saved_(mirrorTest) {}
-  ~SavedRecord() { mirrorTest = saved_; }
-  SavedRecord(const SavedRecord&) = delete;
-  SavedRecord& operator=(const SavedRecord&) = delete;
-
- private:
-  MirrorTest saved_;
-};
-
 MirrorTest withBothSeries(MirrorTest test, const ZoneColumn& readings) {
   test.zoneTable.md1 = readings;
   test.zoneTable.md2 = readings;
@@ -29,10 +17,8 @@ MirrorTest withBothSeries(MirrorTest test, const ZoneColumn& readings) {
 }  // namespace
 
 MirrorTest reducedCopy(MirrorTest test) {
-  const SavedRecord saved;
-  mirrorTest = std::move(test);
-  reduceZones();
-  return mirrorTest;
+  reduceZones(test);
+  return test;
 }
 
 Precision precisionOf(const MirrorTest& reduced) {

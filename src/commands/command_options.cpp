@@ -141,8 +141,7 @@ Source sourceOption(const std::string& text) {
 }
 
 PaperSize paperOption(const std::string& text) {
-  for (const PaperSize& paper :
-       {kA4, PaperSize{"A3", 297, 420}, PaperSize{"Letter", 215.9, 279.4}}) {
+  for (const PaperSize& paper : {kA4, kA3, kLetter}) {
     // Named in either case: a4 or A4.
     const bool same = std::equal(text.begin(), text.end(), paper.name.begin(), paper.name.end(),
                                  [](char a, char b) {

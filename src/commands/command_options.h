@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "measurement.h"
+#include "paper_size.h"
 #include "whole_file.h"
 
 namespace CLI {
@@ -57,13 +58,6 @@ double wavelengthOption(const std::string& text);
 // `--source fixed|moving`; throws std::invalid_argument for another.
 Source sourceOption(const std::string& text);
 
-// A sheet of paper a page is printed on.
-struct PaperSize {
-  std::string name;  // as the commands print it: "A4"
-  double widthMm;
-  double heightMm;
-};
-inline const PaperSize kA4{"A4", 210, 297};
 // `--paper a4|a3|letter`; throws std::invalid_argument for another.
 PaperSize paperOption(const std::string& text);
 

@@ -1,12 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <span>
-#include <string>
 #include <vector>
-
-#include "command_options.h"
-#include "mask_drawing.h"
 
 namespace CLI {
 class App;
@@ -16,21 +11,6 @@ namespace couteau {
 
 // The outer edge radii of the zones the program proposes for the diameter.
 std::vector<double> defaultMaskEdges(double diameterMm);
-// N zones of equal area.
-std::vector<double> equalAreaEdges(double diameterMm, int zones);
-
-// Two openings per zone between its inner and outer radii, left and right of the centre, the
-// zones alternately above and below the horizontal diameter; with the mirror's outline, the
-// centre cross, the radii and a 100 mm scale bar, on one page of the paper or several that
-// overlap, at most 100. Throws std::invalid_argument for edges that make no mask.
-MaskSheet maskSheet(double diameterMm,
-                    std::span<const double> edgesMm,
-                    const PaperSize& paper = kA4);
-
-// The zones' radii and the paper as the command prints them.
-std::string maskRadiiText(std::span<const double> edgesMm,
-                          const MaskSheet& sheet,
-                          const PaperSize& paper = kA4);
 
 // `couteau mask`: its options, and what runs it.
 std::function<int()> defineMask(CLI::App& command);

@@ -45,19 +45,20 @@ void blankZoneRows(int firstRow) {
   screen().locate(firstRow, 1);
 }
 
-void setZones(std::initializer_list<float> radii) {
-  mirrorTest.zoneCount = static_cast<float>(radii.size());
+void setZones(MirrorTest& test, std::initializer_list<float> radii) {
+  test.zoneCount = static_cast<float>(radii.size());
   int zone = 1;
   for (const float radius : radii) {
-    edgeRadius(zone++) = radius;
+    test.zoneTable.hx[zone++] = radius;
   }
 }
 
 // The base set drawn for a mirror of baseDiameter, brought to the diameter.
-void scaleZones(float baseDiameter) {
-  const auto scale = static_cast<float>(Extended{mirrorTest.diameter} / baseDiameter);
-  for (int zone = 1; zone <= indexOf(mirrorTest.zoneCount); ++zone) {
-    edgeRadius(zone) = static_cast<float>(Extended{edgeRadius(zone)} * scale);
+void scaleZones(MirrorTest& test, float baseDiameter) {
+  ZoneColumn& hx = test.zoneTable.hx;
+  const auto scale = static_cast<float>(Extended{test.diameter} / baseDiameter);
+  for (int zone = 1; zone <= indexOf(test.zoneCount); ++zone) {
+    hx[zone] = static_cast<float>(Extended{hx[zone]} * scale);
   }
 }
 
@@ -197,31 +198,35 @@ void zoneEntry() {
   }
 }
 
-void defaultZoneSet() {
-  const float d = mirrorTest.diameter;
+void defaultZoneSet(MirrorTest& test) {
+  const float d = test.diameter;
   if (d <= 180) {
-    setZones({26.25f, 55.75f, 75});
-    scaleZones(150);
+    setZones(test, {26.25f, 55.75f, 75});
+    scaleZones(test, 150);
   }
   if (d > 180 && d < 250) {
-    setZones({36, 66, 83, 100});
-    scaleZones(200);
+    setZones(test, {36, 66, 83, 100});
+    scaleZones(test, 200);
   }
   if (d >= 250 && d < 406) {
-    setZones({39, 71.5f, 92.5f, 110, 125});
+    setZones(test, {39, 71.5f, 92.5f, 110, 125});
     if (d > 250) {
-      scaleZones(250);
+      scaleZones(test, 250);
     }
   }
   if (d == 300) {
-    setZones({33.83f, 80.51f, 108.72f, 131, 150});
+    setZones(test, {33.83f, 80.51f, 108.72f, 131, 150});
   }
   if (d >= 406) {
-    setZones({70.7f, 108.4f, 136, 159, 182, 203});
+    setZones(test, {70.7f, 108.4f, 136, 159, 182, 203});
     if (d > 406) {
-      scaleZones(406);
+      scaleZones(test, 406);
     }
   }
+}
+
+void defaultZoneSet() {
+  defaultZoneSet(mirrorTest);
 }
 
 }  // namespace couteau

@@ -10,15 +10,13 @@ namespace couteau {
 
 namespace {
 
-void computeMirrorConstants() {
-  MirrorTest& test = mirrorTest;
+void computeMirrorConstants(MirrorTest& test) {
   test.focal = static_cast<float>(Extended{test.radius} / 2);
   test.focalRatio = static_cast<float>(Extended{test.focal} / test.diameter);
   test.airyRadius = static_cast<float>(Extended{0.6832f} * test.focalRatio);
 }
 
-void computeReadingExcess(int n) {
-  MirrorTest& test = mirrorTest;
+void computeReadingExcess(MirrorTest& test, int n) {
   ZoneTable& zones = test.zoneTable;
   for (int i = 1; i <= n; ++i) {
     zones.hm2R[i] = static_cast<float>(Extended{zones.hm[i]} * zones.hm[i] / test.radius);
@@ -29,29 +27,28 @@ void computeReadingExcess(int n) {
 }
 
 // The origin at which zones i and j deviate equally, on either side of it.
-float pairValue(int i, int j) {
-  const ZoneColumn& hm = mirrorTest.zoneTable.hm;
-  const auto& excess = mirrorTest.readingExcess;
+float pairValue(const MirrorTest& test, int i, int j) {
+  const ZoneColumn& hm = test.zoneTable.hm;
+  const auto& excess = test.readingExcess;
   return static_cast<float>((Extended{excess[i]} * hm[i] + Extended{excess[j]} * hm[j]) /
                             (Extended{hm[i]} + hm[j]));
 }
 
 // Proportional to the transverse aberration that zone k would have with the origin c.
-Extended weightedDeviation(float c, int k) {
-  return std::fabs(mirrorTest.zoneTable.hm[k] * (Extended{c} - mirrorTest.readingExcess[k]));
+Extended weightedDeviation(const MirrorTest& test, float c, int k) {
+  return std::fabs(test.zoneTable.hm[k] * (Extended{c} - test.readingExcess[k]));
 }
 
 // The largest weighted deviation is smallest where two zones, one on each side, deviate
 // equally and no other zone deviates more: the first such pair gives the origin.
-bool findHoldingPair(int n) {
-  MirrorTest& test = mirrorTest;
+bool findHoldingPair(MirrorTest& test, int n) {
   for (int i = 0; i <= n; ++i) {
     for (int j = i + 1; j <= n; ++j) {
-      const float c = pairValue(i, j);
-      test.pairDeviation = static_cast<float>(weightedDeviation(c, i));
+      const float c = pairValue(test, i, j);
+      test.pairDeviation = static_cast<float>(weightedDeviation(test, c, i));
       test.pairHolds = 1;
       for (int k = 0; k <= n; ++k) {
-        if (k != i && k != j && weightedDeviation(c, k) > test.pairDeviation) {
+        if (k != i && k != j && weightedDeviation(test, c, k) > test.pairDeviation) {
           test.pairHolds = 0;
           break;
         }
@@ -67,25 +64,24 @@ bool findHoldingPair(int n) {
 
 // When zones nearly tie, rounding each pair's origin to a float can let a third zone exceed
 // every pair; the pair whose largest weighted deviation is smallest is then the origin.
-void takeClosestPair(int n) {
+void takeClosestPair(MirrorTest& test, int n) {
   Extended smallest = std::numeric_limits<Extended>::infinity();
   for (int i = 0; i <= n; ++i) {
     for (int j = i + 1; j <= n; ++j) {
-      const float c = pairValue(i, j);
+      const float c = pairValue(test, i, j);
       Extended largest = 0;
       for (int k = 0; k <= n; ++k) {
-        largest = std::fmax(largest, weightedDeviation(c, k));
+        largest = std::fmax(largest, weightedDeviation(test, c, k));
       }
       if (largest < smallest) {
         smallest = largest;
-        mirrorTest.vOffset = c;
+        test.vOffset = c;
       }
     }
   }
 }
 
-void computeAberrations(int n) {
-  MirrorTest& test = mirrorTest;
+void computeAberrations(MirrorTest& test, int n) {
   ZoneTable& zones = test.zoneTable;
   for (int i = 1; i <= n; ++i) {
     zones.mv[i] = static_cast<float>(Extended{zones.md1d2[i]} - test.vOffset);
@@ -99,8 +95,7 @@ void computeAberrations(int n) {
 
 // Each zone's slope error holds from its inner to its outer edge; the heights add up from the
 // centre outwards.
-void computeProfile(int n) {
-  MirrorTest& test = mirrorTest;
+void computeProfile(MirrorTest& test, int n) {
   ZoneColumn& hx = test.zoneTable.hx;
   test.profileHeight[0] = 0;
   hx[0] = 0;
@@ -112,16 +107,20 @@ void computeProfile(int n) {
 
 }  // namespace
 
-void reduceZones() {
-  const int n = lastZone();
-  computeMirrorConstants();
-  computeReadingExcess(n);
-  if (!findHoldingPair(n)) {
-    takeClosestPair(n);
+void reduceZones(MirrorTest& test) {
+  const int n = lastZone(test);
+  computeMirrorConstants(test);
+  computeReadingExcess(test, n);
+  if (!findHoldingPair(test, n)) {
+    takeClosestPair(test, n);
   }
-  computeAberrations(n);
-  computeProfile(n);
-  searchBestParabola();
+  computeAberrations(test, n);
+  computeProfile(test, n);
+  searchBestParabola(test);
+}
+
+void reduceZones() {
+  reduceZones(mirrorTest);
 }
 
 }  // namespace couteau

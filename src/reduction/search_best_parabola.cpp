@@ -33,12 +33,11 @@ struct Candidate {
 };
 constexpr Column<Candidate, 5> candidates{{{{}, {true, +1}, {false, -1}, {true, -1}, {false, +1}}}};
 
-void findExtremes(int n) {
-  MirrorTest& test = mirrorTest;
+void findExtremes(MirrorTest& test, int n) {
   for (int i = 0; i <= n; ++i) {
     test.sortBuffer[i] = test.profileHeight[i];
   }
-  sortByKey();
+  sortByKey(test);
   test.highestHeight = test.sortBuffer[n];
   test.lowestHeight = test.sortBuffer[0];
   for (int i = 0; i <= n; ++i) {
@@ -53,8 +52,7 @@ void findExtremes(int n) {
 
 // Lays candidate t through the anchor edge m and the edge i, then tells whether the whole
 // profile stays on the candidate's side of it.
-void layThrough(int t, int m, int i, int n) {
-  MirrorTest& test = mirrorTest;
+void layThrough(MirrorTest& test, int t, int m, int i, int n) {
   const ZoneColumn& hx = test.zoneTable.hx;
   const auto& height = test.profileHeight;
   test.parabolaA[t] =
@@ -75,8 +73,7 @@ void layThrough(int t, int m, int i, int n) {
   }
 }
 
-void tryCandidate(int t, int n) {
-  MirrorTest& test = mirrorTest;
+void tryCandidate(MirrorTest& test, int t, int n) {
   const Candidate& candidate = candidates[t];
   const int m = std::clamp(indexOf(candidate.onHighest ? test.maxEdge : test.minEdge), 0, n);
   const int lastEdge = candidate.step > 0 ? n : 0;
@@ -90,9 +87,9 @@ void tryCandidate(int t, int n) {
   int i = m;
   do {
     i += candidate.step;
-    layThrough(t, m, i, n);
+    layThrough(test, t, m, i, n);
   } while (test.candidateFits == 0 && i != lastEdge);
-  test.largestDeviation[t] = measureDeviation();
+  test.largestDeviation[t] = measureDeviation(test);
   // A profile on the candidate at every edge is as good as a mirror can be.
   test.lambdaRatio[t] = test.largestDeviation[t] == 0
                             ? std::numeric_limits<float>::infinity()
@@ -101,12 +98,11 @@ void tryCandidate(int t, int n) {
 
 }  // namespace
 
-void searchBestParabola() {
-  MirrorTest& test = mirrorTest;
-  const int n = lastZone();
-  findExtremes(n);
+void searchBestParabola(MirrorTest& test) {
+  const int n = lastZone(test);
+  findExtremes(test, n);
   for (int t = 1; t <= 4; ++t) {
-    tryCandidate(t, n);
+    tryCandidate(test, t, n);
   }
   float best = 0;
   for (int t = 1; t <= 4; ++t) {
@@ -117,9 +113,9 @@ void searchBestParabola() {
   }
 }
 
-void sortByKey() {
-  auto& buffer = mirrorTest.sortBuffer;
-  const int n = lastZone();
+void sortByKey(MirrorTest& test) {
+  auto& buffer = test.sortBuffer;
+  const int n = lastZone(test);
   // A key depends on its entry alone: each is worked out once and moves with its entry.
   Column<double, 7> keys{};
   for (int k = 0; k <= n; ++k) {
@@ -135,13 +131,12 @@ void sortByKey() {
   }
 }
 
-float measureDeviation() {
-  MirrorTest& test = mirrorTest;
-  const int n = lastZone();
+float measureDeviation(MirrorTest& test) {
+  const int n = lastZone(test);
   for (int k = 0; k <= n; ++k) {
     test.sortBuffer[k] = std::fabs(test.deviation[k]);
   }
-  sortByKey();
+  sortByKey(test);
   return test.sortBuffer[n];
 }
 

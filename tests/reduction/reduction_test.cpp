@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <latch>
 #include <limits>
 #include <numeric>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mirror_record.h"
@@ -302,6 +305,50 @@ TEST_F(Reduction, PartnerSearchEndsInsideTheTable) {
   expectNoNaN();
 }
 
+// Two records reduced at once, each on its own thread, come out as each does alone; the global
+// record, which the screens reduce, stays as it was.
+TEST_F(Reduction, RecordsReducedAtOnceOnTwoThreads) {
+  setWorkedExample();
+  const MirrorTest workedExample = mirrorTest;
+  setZones(582, 9669.1f, {101.348274f, 155.391144f, 194.955673f, 227.926117f, 260.896545f, 291});
+  setReadings({19.29f, 20.69f, 22.2f, 23.63f, 25.15f, 26.89f},
+              {19.29f, 20.69f, 22.2f, 23.65f, 25.2f, 26.89f});
+  const std::array<MirrorTest, 2> records{workedExample, mirrorTest};
+  std::array<std::vector<std::uint32_t>, 2> alone;
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    mirrorTest = records[r];
+    reduceZones();
+    alone[r] = bitsOf(numbers());
+  }
+  ASSERT_NE(alone[0], alone[1]);
+  mirrorTest = MirrorTest{};
+  setZones(150, 1200, {26.25f, 55.75f, 75});
+  mirrorTest.vOffset = 3;
+  const std::vector<std::uint32_t> global = bitsOf(numbers());
+
+  // Each thread goes on until both have done their rounds, so that the two overlap whether
+  // they run side by side or take turns on one core.
+  constexpr int kRounds = 2000;
+  std::latch start(2);
+  std::array<std::atomic<int>, 2> done{};
+  std::array<int, 2> wrong{};
+  const auto reduceOver = [&](std::size_t r) {
+    start.arrive_and_wait();
+    while (done[0] < kRounds || done[1] < kRounds) {
+      MirrorTest test = records[r];
+      reduceZones(test);
+      wrong[r] += bitsOf(numbers(test)) == alone[r] ? 0 : 1;
+      ++done[r];
+    }
+  };
+  std::thread first(reduceOver, 0);
+  std::thread second(reduceOver, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(wrong, (std::array<int, 2>{}));
+  EXPECT_EQ(bitsOf(numbers()), global);
+}
+
 TEST(SortByKey, OrdersByValuesRoundedDownToFiveDecimals) {
   struct Case {
     const char* name;
@@ -318,11 +365,11 @@ TEST(SortByKey, OrdersByValuesRoundedDownToFiveDecimals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    mirrorTest = MirrorTest{};
-    mirrorTest.zoneCount = c.zoneCount;
-    mirrorTest.sortBuffer = c.before;
-    sortByKey();
-    EXPECT_EQ(mirrorTest.sortBuffer, c.after);
+    MirrorTest test;
+    test.zoneCount = c.zoneCount;
+    test.sortBuffer = c.before;
+    sortByKey(test);
+    EXPECT_EQ(test.sortBuffer, c.after);
   }
 }
 

@@ -55,8 +55,8 @@ inline void expectShown(float value, const std::string& shown) {
 }
 
 // The zone table's columns, the arrays of the reduction and the heights of every candidate.
-inline std::vector<const std::array<float, 7>*> arraysBySevenEdges() {
-  const MirrorTest& test = mirrorTest;
+inline std::vector<const std::array<float, 7>*> arraysBySevenEdges(
+    const MirrorTest& test = mirrorTest) {
   const ZoneTable& zones = test.zoneTable;
   std::vector<const std::array<float, 7>*> arrays{
       &zones.hx,           &zones.hm,           &zones.hm2R,     &zones.hm4f,
@@ -70,13 +70,12 @@ inline std::vector<const std::array<float, 7>*> arraysBySevenEdges() {
 }
 
 // Every number of the record, in a fixed order.
-inline std::vector<float> numbers() {
-  const MirrorTest& test = mirrorTest;
+inline std::vector<float> numbers(const MirrorTest& test = mirrorTest) {
   std::vector<float> all{test.diameter,      test.radius,        test.zoneCount, test.focal,
                          test.focalRatio,    test.airyRadius,    test.vOffset,   test.bestParabola,
                          test.highestHeight, test.lowestHeight,  test.maxEdge,   test.minEdge,
                          test.candidateFits, test.pairDeviation, test.pairHolds};
-  for (const auto* entries : arraysBySevenEdges()) {
+  for (const auto* entries : arraysBySevenEdges(test)) {
     all.insert(all.end(), entries->begin(), entries->end());
   }
   for (const auto* entries :

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "command_options.h"
-#include "sheet.h"
+#include "sheet_report.h"
 #include "traced_mirror.h"
 
 namespace couteau {
@@ -109,7 +108,7 @@ TEST(Sheet, WhatItPrints) {
             "Papier : A4, 3 séries par zone, à remplir au testeur\n");
   const Measurement pins = mirrorOf(203.2, 1625.6, ZoneForm::Radii, {25.4, 76.2}, Source::Moving,
                                     -1.05, LengthUnit::Inch);
-  const std::string text = sheetText(pins, 1, paperOption("letter"));
+  const std::string text = sheetText(pins, 1, kLetter);
   EXPECT_NE(text.find("miroir D 8 in, R 64 in, f/4.00, 2 zones\n"
                       "Source mobile, conique visée K = -1.05 ; lectures en pouces par rapport "
                       "à la zone 1\n"),
@@ -135,13 +134,13 @@ TEST(Sheet, OnePage) {
   EXPECT_EQ(vertical, 10);
 
   const struct {
-    const char* paper;
+    const PaperSize& paper;
     int zones;
     int series;
-  } fullest[] = {{"a4", 34, 9}, {"letter", 30, 9}, {"a3", 50, 16}};
+  } fullest[] = {{kA4, 34, 9}, {kLetter, 30, 9}, {kA3, 50, 16}};
   for (const auto& c : fullest) {
-    SCOPED_TRACE(c.paper);
-    const PaperSize paper = paperOption(c.paper);
+    SCOPED_TRACE(c.paper.name);
+    const PaperSize& paper = c.paper;
     Measurement many = mirror;
     many.zonesMm.clear();
     for (int z = 0; z <= c.zones; ++z) {
