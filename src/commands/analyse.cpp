@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_report.h"
 #include "command_options.h"
 #include "journal_file.h"
 #include "language.h"
@@ -664,15 +665,6 @@ std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options
     csv += '\n';
   }
   return csv;
-}
-
-std::vector<FigurePoint> profilePoints(const Profile& profile) {
-  std::vector<FigurePoint> points;
-  // The pieces are quadratic: a few points each draw them smoothly.
-  forEachProfilePoint(profile, [&](std::size_t piece, double r) {
-    points.push_back({r, profile[piece].heightAt(r)});
-  });
-  return points;
 }
 
 namespace {

@@ -47,9 +47,6 @@ nlohmann::json analysisJson(const Analysis& analysis,
 // aberration and the wavefront's height at the best focus.
 std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options);
 
-// The profile as points to draw, from the centre outwards.
-std::vector<FigurePoint> profilePoints(const Profile& profile);
-
 // What the page draws, its text the summary.
 AnalysisFigure analysisFigure(const Analysis& analysis,
                               const BootstrapIntervals& intervals,
