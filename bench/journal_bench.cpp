@@ -8,7 +8,7 @@
 #include <string>
 
 #include "headless.h"
-#include "history.h"
+#include "history_report.h"
 #include "journal_entry.h"
 #include "journal_file.h"
 #include "main_cycle.h"

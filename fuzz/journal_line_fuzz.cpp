@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz_keys.h"
-#include "history.h"
+#include "history_report.h"
 #include "journal_entry.h"
 #include "measurement_json.h"
 #include "record_json.h"

@@ -1,42 +1,12 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <functional>
-#include <span>
-#include <string>
-#include <vector>
-
-#include "analysis_report.h"
-#include "comparison.h"
-#include "comparison_figure.h"
 
 namespace CLI {
 class App;
 }
 
 namespace couteau {
-
-// Two tests and what changed from the first to the second.
-struct ComparedTests {
-  Analysis first;
-  Analysis second;
-  Comparison comparison;
-};
-
-// The report in the texts' language, one line per item; the zones' table last, left out where
-// the page draws them.
-std::vector<std::string> comparisonReport(const ComparedTests& compared,
-                                          std::span<const TestHeading, 2> tests,
-                                          const AnalysisOptions& options,
-                                          bool withZones = true);
-
-// The same figures under stable English keys.
-nlohmann::json comparisonJson(const ComparedTests& compared,
-                              std::span<const TestHeading, 2> tests,
-                              const AnalysisOptions& options);
-
-ComparisonFigure comparisonFigure(const ComparedTests& compared, std::vector<std::string> report);
 
 // `couteau compare`: its options, and what runs it.
 std::function<int()> defineCompare(CLI::App& command);

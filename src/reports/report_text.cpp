@@ -50,31 +50,50 @@ std::string ofTest(const std::string& test, const std::string& message) {
   return translated("{test}: {message}", {{"test", test}, {"message", message}});
 }
 
-std::vector<std::string> tableLines(std::string_view lead,
-                                    const std::vector<TableColumn>& columns,
-                                    const std::vector<std::vector<std::string>>& rows) {
+std::vector<std::size_t> columnWidths(const std::vector<TableColumn>& columns) {
   std::vector<std::size_t> widths;
   widths.reserve(columns.size());
   for (const TableColumn& column : columns) {
-    widths.push_back(displayWidth(column.heading) + column.room);
+    widths.push_back(std::max(column.least, displayWidth(column.heading) + column.room));
   }
+  return widths;
+}
+
+std::string tableRow(std::string_view lead,
+                     const std::vector<TableColumn>& columns,
+                     const std::vector<std::size_t>& widths,
+                     const std::vector<std::string>& cells) {
+  std::string line(lead);
+  const std::size_t count = std::min(columns.size(), cells.size());
+  for (std::size_t c = 0; c < count; ++c) {
+    line.append(c == 0 ? 0 : columns[c].gap, ' ');
+    if (!columns[c].left) {
+      line += rightAligned(cells[c], widths[c]);
+    } else {
+      line += c + 1 == count ? cells[c] : padded(cells[c], widths[c]);
+    }
+  }
+  return line;
+}
+
+std::vector<std::string> tableLines(std::string_view lead,
+                                    const std::vector<TableColumn>& columns,
+                                    const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths = columnWidths(columns);
   for (const std::vector<std::string>& row : rows) {
     for (std::size_t c = 0; c < columns.size() && c < row.size(); ++c) {
       widths[c] = std::max(widths[c], displayWidth(row[c]));
     }
   }
   std::vector<std::string> lines;
-  std::string heading(lead);
-  for (std::size_t c = 0; c < columns.size(); ++c) {
-    heading.append(c == 0 ? "" : " ").append(rightAligned(columns[c].heading, widths[c]));
+  std::vector<std::string> headings;
+  headings.reserve(columns.size());
+  for (const TableColumn& column : columns) {
+    headings.push_back(column.heading);
   }
-  lines.push_back(std::move(heading));
+  lines.push_back(tableRow(lead, columns, widths, headings));
   for (const std::vector<std::string>& row : rows) {
-    std::string line(lead);
-    for (std::size_t c = 0; c < columns.size() && c < row.size(); ++c) {
-      line.append(c == 0 ? "" : " ").append(rightAligned(row[c], widths[c]));
-    }
-    lines.push_back(std::move(line));
+    lines.push_back(tableRow(lead, columns, widths, row));
   }
   return lines;
 }

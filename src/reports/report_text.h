@@ -32,12 +32,26 @@ std::string ofTest(const std::string& test, const std::string& message);
 // A column of a report's table, its heading in the texts' language.
 struct TableColumn {
   std::string heading;
-  std::size_t room = 0;  // how much wider than its heading the column is, at least
+  std::size_t room = 0;   // how much wider than its heading the column is, at least
+  std::size_t least = 0;  // the columns it takes at least, however short its heading
+  bool left = false;      // its heading and cells left-aligned in it, else right-aligned
+  std::size_t gap = 1;    // the spaces between it and the column before it
 };
 
-// The heading line, then one line per row: each column as wide as its heading and its room, or
-// as its widest cell, the headings and cells right-aligned in it; the first column after
-// `lead`, each other after a space. What lines up in one language lines up in every one.
+// Each column's width from its heading alone: as wide as its heading and its room, and its
+// least.
+std::vector<std::size_t> columnWidths(const std::vector<TableColumn>& columns);
+
+// One line of a table: `lead`, then each cell in its column's width, after the column's gap,
+// aligned as the column says; a longer cell pushes what follows, and a left-aligned cell that
+// ends the line is not padded. The line ends at the last cell given.
+std::string tableRow(std::string_view lead,
+                     const std::vector<TableColumn>& columns,
+                     const std::vector<std::size_t>& widths,
+                     const std::vector<std::string>& cells);
+
+// The heading line, then one line per row: each column as its widths are, or as its widest
+// cell. What lines up in one language lines up in every one.
 std::vector<std::string> tableLines(std::string_view lead,
                                     const std::vector<TableColumn>& columns,
                                     const std::vector<std::vector<std::string>>& rows);

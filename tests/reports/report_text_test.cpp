@@ -37,6 +37,33 @@ TEST(ReportTable, ColumnsAsWideAsTheirHeadingsOrCells) {
   }
 }
 
+// A table written a row at a time keeps its headings' widths: a column as wide as its heading
+// and room or its least, its cells aligned as it says, after its gap; a longer cell pushes what
+// follows, and a left-aligned cell that ends its line is not padded.
+TEST(ReportTable, RowsInTheHeadingsWidths) {
+  const std::vector<TableColumn> columns{{.heading = "N", .least = 3},
+                                         {.heading = "Nom", .room = 2, .left = true, .gap = 2},
+                                         {.heading = "x", .least = 4, .gap = 0}};
+  EXPECT_EQ(columnWidths(columns), (std::vector<std::size_t>{3, 5, 4}));
+  EXPECT_EQ(tableLines("", columns, {}), std::vector<std::string>{"  N  Nom     x"});
+  const struct {
+    const char* name;
+    std::vector<std::string> cells;
+    const char* line;
+  } cases[] = {
+      {"cells within their columns", {"1", "ab", "2"}, "  1  ab      2"},
+      {"a longer cell pushes what follows", {"1", "abcdefg", "2"}, "  1  abcdefg   2"},
+      {"a cell longer than a column without a gap touches it",
+       {"1", "abcde", "12345"},
+       "  1  abcde12345"},
+      {"a left-aligned cell last on its line", {"1", "ab"}, "  1  ab"},
+      {"the line ends at the last cell given", {"12345"}, "12345"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tableRow("", columns, columnWidths(columns), c.cells), c.line) << c.name;
+  }
+}
+
 TEST(ReportTable, WidthsCountCharactersNotBytes) {
   EXPECT_EQ(displayWidth("crête à crête"), 13U);
   EXPECT_EQ(displayWidth("± µm ρ λ"), 8U);

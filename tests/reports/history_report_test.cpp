@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cp437.h"
-#include "history.h"
 #include "history_plot.h"
+#include "history_report.h"
 #include "journal_entry.h"
 #include "pins_in_inches.h"
 #include "worked_example_entry.h"

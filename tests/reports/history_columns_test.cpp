@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "history.h"
+#include "history_report.h"
 #include "journal_entry.h"
 #include "language.h"
 #include "pins_in_inches.h"

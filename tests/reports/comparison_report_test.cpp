@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compare.h"
+#include "comparison_report.h"
 #include "measurement.h"
 #include "worked_example_record.h"
 

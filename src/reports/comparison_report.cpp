@@ -1,0 +1,273 @@
+#include "comparison_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "analysis_report.h"
+#include "language.h"
+
+namespace couteau {
+
+namespace {
+
+// A change with its sign, "+0.76", "-0.0003", and 0 with none.
+std::string signedFixed(double value, int decimals) {
+  const std::string shown = fixed(value, decimals);
+  return shown.front() == '-' || shown.find_first_not_of("0.") == std::string::npos ? shown
+                                                                                    : "+" + shown;
+}
+
+// The test as the report's heading names it.
+std::string testLine(const TestHeading& heading, const Analysis& analysis, bool withTarget) {
+  const Measurement& test = analysis.test;
+  std::string name;
+  if (heading.file.empty()) {
+    const std::string number = std::to_string(heading.number);
+    name = heading.dateTime.empty()
+               ? translated("test {number}", {{"number", number}})
+               : translated("test {number} du {dateTime}",
+                            {{"number", number}, {"dateTime", dateTime(heading.dateTime)}});
+  } else {
+    name = heading.dateTime.empty()
+               ? translated("fichier {file}", {{"file", nameOf(heading)}})
+               : translated("fichier {file} du {dateTime}",
+                            {{"file", nameOf(heading)}, {"dateTime", dateTime(heading.dateTime)}});
+  }
+  std::string line =
+      // TRANSLATORS: {test} is the test's name ("test 12 du 2026-12-01 20:30"), R the mirror's
+      // radius of curvature.
+      translatedCount("{test}, R {radius} mm, f/{focalRatio}, {count} zone",
+                      "{test}, R {radius} mm, f/{focalRatio}, {count} zones",
+                      static_cast<std::uint64_t>(test.zoneCount()),
+                      {{"test", name},
+                       {"radius", millimetres(test.radiusMm)},
+                       {"focalRatio", fixed(test.radiusMm / (2 * test.diameterMm), 2)}});
+  if (withTarget) {
+    std::array<char, 32> conic{};
+    std::snprintf(conic.data(), conic.size(), "%g", test.targetConic);
+    line = test.targetConic == 0 ? translated("{test}, sphère visée", {{"test", line}})
+                                 : translated("{test}, conique visée {conic}",
+                                              {{"test", line}, {"conic", conic.data()}});
+  }
+  return line;
+}
+
+std::string daysLine(std::span<const TestHeading, 2> tests) {
+  const std::optional<double> days = daysBetween(tests[0].dateTime, tests[1].dateTime);
+  if (!days) {
+    std::string undated;
+    for (const TestHeading& test : tests) {
+      if (localDayNumber(test.dateTime)) {
+        continue;
+      }
+      undated = undated.empty() ? nameOf(test)
+                                // TRANSLATORS: the two tests that tell no date.
+                                : translated("{first} ni {second}",
+                                             {{"first", undated}, {"second", nameOf(test)}});
+    }
+    return translated("Du premier au second : jours non donnés (pas de date pour {tests})",
+                      {{"tests", undated}});
+  }
+  const bool whole = *days == std::round(*days);
+  const std::string count = fixed(*days, whole ? 0 : 1);
+  std::string line = std::fabs(*days) < 2
+                         // TRANSLATORS: {days} may be a decimal ("2.5") or negative; French takes
+                         // the singular under 2 days, the plural from 2.
+                         ? translated("Du premier au second : {days} jour", {{"days", count}})
+                         : translated("Du premier au second : {days} jours", {{"days", count}});
+  if (*days < 0) {
+    line = translated("{days} (le second est le plus ancien)", {{"days", line}});
+  }
+  return line;
+}
+
+// The changes' table: each figure's name, then its first, second and change figures.
+struct ChangeColumns {
+  std::size_t name;
+  std::array<std::size_t, 3> figures;
+};
+
+std::string changeRow(const std::string& name,
+                      const FigureChange& change,
+                      int decimals,
+                      const ChangeColumns& columns) {
+  std::string line = "  " + padded(name, columns.name);
+  const std::array<std::string, 3> figures{fixed(change.first, decimals),
+                                           fixed(change.second, decimals),
+                                           signedFixed(change.change, decimals)};
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    line += (i == 0 ? "" : " ") + rightAligned(figures[i], columns.figures[i]);
+  }
+  if (change.interval95) {
+    // xgettext:no-c-format
+    line += "   " + translated("95 % entre {low} et {high}",
+                               {{"low", signedFixed((*change.interval95)[0], decimals)},
+                                {"high", signedFixed((*change.interval95)[1], decimals)}});
+  }
+  return line;
+}
+
+nlohmann::json intervalJson(const std::optional<std::array<double, 2>>& interval) {
+  return interval ? nlohmann::json(*interval) : nlohmann::json(nullptr);
+}
+
+nlohmann::json changeJson(const FigureChange& change) {
+  return {{"first", change.first},
+          {"second", change.second},
+          {"change", change.change},
+          {"changeInterval68", intervalJson(change.interval68)},
+          {"changeInterval95", intervalJson(change.interval95)}};
+}
+
+}  // namespace
+
+std::vector<std::string> comparisonReport(const ComparedTests& compared,
+                                          std::span<const TestHeading, 2> tests,
+                                          const AnalysisOptions& options,
+                                          bool withZones) {
+  const Comparison& comparison = compared.comparison;
+  const bool targets = compared.first.test.targetConic != compared.second.test.targetConic;
+  // TRANSLATORS: the labels of the two tests, one above the other: what follows each lines
+  // up after the longer one.
+  const std::string first = translated("premier :");
+  const std::string second = translated("second  :");
+  const std::size_t labels = std::max(displayWidth(first), displayWidth(second));
+  std::vector<std::string> lines{
+      translated("Comparaison de deux tests -- miroir D {diameter} mm",
+                 {{"diameter", millimetres(compared.first.test.diameterMm)}}),
+      "  " + padded(first, labels) + " " + testLine(tests[0], compared.first, targets),
+      "  " + padded(second, labels) + " " + testLine(tests[1], compared.second, targets),
+      daysLine(tests)};
+  if (options.wavelengthNm != AnalysisOptions{}.wavelengthNm) {
+    lines.push_back("Lambda = " + millimetres(options.wavelengthNm) + " nm");
+  }
+  lines.push_back(
+      translated("Différence, le second moins le premier, chacun à sa meilleure mise au point :"));
+  if (targets) {
+    lines.push_back("  " + translated("chacun contre sa propre cible"));
+  }
+  if (!comparison.sameZones) {
+    lines.push_back(
+        "  " + translated("zones différentes : sur les rayons que couvrent les deux, de {inner} à "
+                          "{outer} mm",
+                          {{"inner", millimetres(comparison.innerRadiusMm)},
+                           {"outer", millimetres(comparison.outerRadiusMm)}}));
+  }
+  const std::string peakToValley = translated("crête à crête");
+  const std::string rms = translated("RMS");
+  const std::size_t names = std::max(displayWidth(peakToValley), displayWidth(rms)) + 2;
+  lines.push_back("  " + padded(peakToValley, names) + fixed(comparison.peakToValleyNm, 2) + " nm");
+  lines.push_back("  " + padded(rms, names) + fixed(comparison.rmsNm, 2) + " nm");
+
+  // TRANSLATORS: the changes' table: its title, the headings of its three columns, and the
+  // figures its rows name.
+  const std::string title = translated("Changements :");
+  const std::array<std::string, 3> headings{translated("premier"), translated("second"),
+                                            translated("changement")};
+  const std::array<std::string, 4> figures{translated("crête à crête (nm)"), translated("RMS (nm)"),
+                                           translated("Strehl"),
+                                           translated("constante de conique")};
+  ChangeColumns columns{22, {10, 10, 11}};
+  for (const std::string& figure : figures) {
+    columns.name = std::max(columns.name, displayWidth(figure) + 2);
+  }
+  columns.name = std::max(columns.name + 2, displayWidth(title) + 1) - 2;
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    columns.figures[i] = std::max(columns.figures[i], displayWidth(headings[i]) + 1);
+  }
+  std::string heading = padded(title, columns.name + 2);
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    heading += (i == 0 ? "" : " ") + rightAligned(headings[i], columns.figures[i]);
+  }
+  lines.push_back(heading);
+  lines.push_back(changeRow(figures[0], comparison.peakToValleyChangeNm, 2, columns));
+  lines.push_back(changeRow(figures[1], comparison.rmsChangeNm, 2, columns));
+  lines.push_back(changeRow(figures[2], comparison.strehlChange, 4, columns));
+  if (comparison.conicChange) {
+    lines.push_back(changeRow(figures[3], *comparison.conicChange, 3, columns));
+  } else {
+    lines.push_back("  " + padded(figures[3], columns.name) + " " +
+                    translated("non donnée (moins de trois lectures)"));
+  }
+  if (withZones) {
+    lines.push_back(translated("Par zone :"));
+    // TRANSLATORS: the headings of the zones' table; each column takes its heading's width.
+    const std::vector<TableColumn> zoneColumns{{translated("Hm (mm)"), 3},
+                                               {translated("premier (nm)"), 2},
+                                               {translated("second (nm)"), 2},
+                                               {translated("différence (nm)"), 2}};
+    std::vector<std::vector<std::string>> rows;
+    for (const DifferencePoint& zone : comparison.zones) {
+      std::array<char, 32> radius{};
+      std::snprintf(radius.data(), radius.size(), "%.2f", zone.radiusMm);
+      rows.push_back({radius.data(), fixed(zone.firstNm, 2), fixed(zone.secondNm, 2),
+                      signedFixed(zone.heightNm, 2)});
+    }
+    for (std::string& line : tableLines("  ", zoneColumns, rows)) {
+      lines.push_back(std::move(line));
+    }
+  }
+  return lines;
+}
+
+nlohmann::json comparisonJson(const ComparedTests& compared,
+                              std::span<const TestHeading, 2> tests,
+                              const AnalysisOptions& options) {
+  const Comparison& comparison = compared.comparison;
+  nlohmann::json json;
+  for (const TestHeading& test : tests) {
+    json["tests"].push_back(
+        {{"number", test.file.empty() ? nlohmann::json(test.number) : nullptr},
+         {"file", test.file.empty() ? nlohmann::json(nullptr) : nlohmann::json(test.file)},
+         {"dateTime",
+          test.dateTime.empty() ? nlohmann::json(nullptr) : nlohmann::json(test.dateTime)}});
+  }
+  const std::optional<double> days = daysBetween(tests[0].dateTime, tests[1].dateTime);
+  json["daysBetween"] = days ? nlohmann::json(*days) : nlohmann::json(nullptr);
+  json["options"] = {{"wavelengthNm", options.wavelengthNm}};
+  nlohmann::json zones = nlohmann::json::array();
+  for (const DifferencePoint& zone : comparison.zones) {
+    zones.push_back({{"radiusMm", zone.radiusMm},
+                     {"firstNm", zone.firstNm},
+                     {"secondNm", zone.secondNm},
+                     {"heightNm", zone.heightNm}});
+  }
+  json["difference"] = {
+      {"innerRadiusMm", comparison.innerRadiusMm},   {"outerRadiusMm", comparison.outerRadiusMm},
+      {"sameZones", comparison.sameZones},           {"rmsNm", comparison.rmsNm},
+      {"peakToValleyNm", comparison.peakToValleyNm}, {"zones", zones}};
+  json["changes"] = {{"rmsNm", changeJson(comparison.rmsChangeNm)},
+                     {"peakToValleyNm", changeJson(comparison.peakToValleyChangeNm)},
+                     {"strehl", changeJson(comparison.strehlChange)},
+                     {"conicConstant", comparison.conicChange ? changeJson(*comparison.conicChange)
+                                                              : nlohmann::json(nullptr)}};
+  return json;
+}
+
+ComparisonFigure comparisonFigure(const ComparedTests& compared, std::vector<std::string> report) {
+  ComparisonFigure figure;
+  figure.title = report.front();
+  figure.report.assign(report.begin() + 1, report.end());
+  // TRANSLATORS: the texts of the comparison's page, beside its graphs, in a small type.
+  figure.texts = {translated("rayon (mm)"),
+                  translated("Fronts d'onde, chacun à sa meilleure mise au point"),
+                  translated("premier test"),
+                  translated("second test"),
+                  translated("Différence : le second moins le premier"),
+                  translated("positive où le second est plus haut ; points aux zones lues ; "
+                             "pointillé : 0")};
+  figure.first = profilePoints(compared.first.residual);
+  figure.second = profilePoints(compared.second.residual);
+  figure.difference = profilePoints(compared.comparison.difference);
+  for (const DifferencePoint& zone : compared.comparison.zones) {
+    figure.points.push_back({zone.radiusMm, zone.heightNm});
+  }
+  return figure;
+}
+
+}  // namespace couteau
