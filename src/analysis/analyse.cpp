@@ -34,8 +34,6 @@ std::string millimetres(double value) {
 
 // The first thing in which a test differs from the first one, or an empty text.
 std::string difference(const Measurement& first, const Measurement& other) {
-  // The zones' keys of a test file.
-  constexpr std::array<const char*, 3> forms{"edges", "radii", "slits"};
   if (other.diameterMm != first.diameterMm) {
     return translated(
         // TRANSLATORS: {value} is the test's, {first} the first test's.
@@ -47,10 +45,10 @@ std::string difference(const Measurement& first, const Measurement& other) {
                                                          {"first", millimetres(first.radiusMm)}});
   }
   if (other.zoneForm != first.zoneForm) {
+    const std::initializer_list<MessageValue> forms{{"value", zoneFormName(other.zoneForm)},
+                                                    {"first", zoneFormName(first.zoneForm)}};
     // TRANSLATORS: {value} and {first} are keys of a test file: edges, radii or slits.
-    return translated("zones as {value} against {first}",
-                      {{"value", forms[static_cast<std::size_t>(other.zoneForm)]},
-                       {"first", forms[static_cast<std::size_t>(first.zoneForm)]}});
+    return translated("zones as {value} against {first}", forms);
   }
   if (other.zoneCount() != first.zoneCount()) {
     return translated("{value} zones against {first}",
