@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "language.h"
 #include "last_zone.h"
+#include "number_text.h"
 
 namespace couteau {
 
@@ -285,10 +285,7 @@ double shortestDecimal(float value) {
   if (!std::isfinite(value)) {
     return value;
   }
-  std::array<char, 32> text{};
-  const auto end = std::to_chars(text.data(), text.data() + text.size() - 1, value).ptr;
-  *end = '\0';
-  return std::strtod(text.data(), nullptr);
+  return std::strtod(shortest(value).c_str(), nullptr);
 }
 
 std::optional<std::string> screensMisfit(const Measurement& test) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 
 #include "input_file.h"
 #include "language.h"
+#include "number_text.h"
 
 namespace couteau {
 
@@ -403,23 +403,18 @@ std::string lengthText(double valueMm, double scale) {
   if (std::isnan(valueMm)) {
     return "nan";
   }
-  std::array<char, 64> text{};
-  char* end = nullptr;
+  std::string number;
   if (scale == 1) {
-    end = std::to_chars(text.data(), text.data() + text.size() - 1, valueMm).ptr;
+    number = shortest(valueMm);
   } else {
     const double value = valueMm / scale;
     for (int digits = 1; digits <= std::numeric_limits<double>::max_digits10; ++digits) {
-      end = std::to_chars(text.data(), text.data() + text.size() - 1, value,
-                          std::chars_format::general, digits)
-                .ptr;
-      *end = '\0';
-      if (std::strtod(text.data(), nullptr) * scale == valueMm) {
+      number = significant(value, digits);
+      if (std::strtod(number.c_str(), nullptr) * scale == valueMm) {
         break;
       }
     }
   }
-  std::string number(text.data(), end);
   // A TOML float needs a point or an exponent; an integer would read back all the same.
   if (number.find_first_of(".e") == std::string::npos) {
     number += ".0";
