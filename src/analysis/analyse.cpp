@@ -1,13 +1,12 @@
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <limits>
 
 #include "analysis.h"
 #include "language.h"
 #include "last_zone.h"
+#include "number_text.h"
 #include "readings_model.h"
 
 namespace couteau {
@@ -26,31 +25,28 @@ void checkOptions(const AnalysisOptions& options) {
   }
 }
 
-std::string millimetres(double value) {
-  std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%g mm", value);
-  return text.data();
+// A length with its unit, as a message of two tests that differ names it.
+std::string lengthText(double valueMm) {
+  return millimetresInSixFigures(valueMm) + " mm";
 }
 
 // The first thing in which a test differs from the first one, or an empty text.
 std::string difference(const Measurement& first, const Measurement& other) {
-  // The zones' keys of a test file.
-  constexpr std::array<const char*, 3> forms{"edges", "radii", "slits"};
   if (other.diameterMm != first.diameterMm) {
     return translated(
         // TRANSLATORS: {value} is the test's, {first} the first test's.
         "diameter {value} against {first}",
-        {{"value", millimetres(other.diameterMm)}, {"first", millimetres(first.diameterMm)}});
+        {{"value", lengthText(other.diameterMm)}, {"first", lengthText(first.diameterMm)}});
   }
   if (other.radiusMm != first.radiusMm) {
-    return translated("radius {value} against {first}", {{"value", millimetres(other.radiusMm)},
-                                                         {"first", millimetres(first.radiusMm)}});
+    return translated("radius {value} against {first}", {{"value", lengthText(other.radiusMm)},
+                                                         {"first", lengthText(first.radiusMm)}});
   }
   if (other.zoneForm != first.zoneForm) {
+    const std::initializer_list<MessageValue> forms{{"value", zoneFormName(other.zoneForm)},
+                                                    {"first", zoneFormName(first.zoneForm)}};
     // TRANSLATORS: {value} and {first} are keys of a test file: edges, radii or slits.
-    return translated("zones as {value} against {first}",
-                      {{"value", forms[static_cast<std::size_t>(other.zoneForm)]},
-                       {"first", forms[static_cast<std::size_t>(first.zoneForm)]}});
+    return translated("zones as {value} against {first}", forms);
   }
   if (other.zoneCount() != first.zoneCount()) {
     return translated("{value} zones against {first}",
@@ -61,8 +57,8 @@ std::string difference(const Measurement& first, const Measurement& other) {
     for (const auto edge : {&Measurement::zoneInnerMm, &Measurement::zoneOuterMm}) {
       if ((other.*edge)(i) != (first.*edge)(i)) {
         const std::initializer_list<MessageValue> values{{"zone", std::to_string(i + 1)},
-                                                         {"value", millimetres((other.*edge)(i))},
-                                                         {"first", millimetres((first.*edge)(i))}};
+                                                         {"value", lengthText((other.*edge)(i))},
+                                                         {"first", lengthText((first.*edge)(i))}};
         return edge == &Measurement::zoneInnerMm
                    ? translated("zone {zone} inner edge {value} against {first}", values)
                    : translated("zone {zone} outer edge {value} against {first}", values);
@@ -78,12 +74,9 @@ std::string difference(const Measurement& first, const Measurement& other) {
                                         : translated("an outward gauge against an inward one");
   }
   if (other.targetConic != first.targetConic) {
-    std::array<char, 32> value{};
-    std::array<char, 32> firstValue{};
-    std::snprintf(value.data(), value.size(), "%g", other.targetConic);
-    std::snprintf(firstValue.data(), firstValue.size(), "%g", first.targetConic);
     return translated("target conic {value} against {first}",
-                      {{"value", value.data()}, {"first", firstValue.data()}});
+                      {{"value", significant(other.targetConic, 6)},
+                       {"first", significant(first.targetConic, 6)}});
   }
   return {};
 }

@@ -1,12 +1,11 @@
 #include "comparison.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "language.h"
+#include "number_text.h"
 
 namespace couteau {
 
@@ -117,12 +116,9 @@ std::optional<TestTime> testTimeOf(const std::string& iso) {
 
 Comparison compareAnalyses(const Analysis& first, const Analysis& second) {
   if (first.test.diameterMm != second.test.diameterMm) {
-    std::array<char, 32> firstText{};
-    std::array<char, 32> secondText{};
-    std::snprintf(firstText.data(), firstText.size(), "%g", first.test.diameterMm);
-    std::snprintf(secondText.data(), secondText.size(), "%g", second.test.diameterMm);
     throw AnalysisError(translated("the mirrors are of {first} mm and {second} mm across",
-                                   {{"first", firstText.data()}, {"second", secondText.data()}}));
+                                   {{"first", millimetresInSixFigures(first.test.diameterMm)},
+                                    {"second", millimetresInSixFigures(second.test.diameterMm)}}));
   }
   Comparison comparison;
   comparison.innerRadiusMm = std::max(first.residual.front().r0Mm, second.residual.front().r0Mm);

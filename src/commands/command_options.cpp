@@ -134,10 +134,11 @@ double wavelengthOption(const std::string& text) {
 }
 
 Source sourceOption(const std::string& text) {
-  if (text != "fixed" && text != "moving") {
+  const std::optional<Source> source = kindNamed(text, kSources, sourceName);
+  if (!source) {
     throw std::invalid_argument(translated("--source {value}: fixed or moving", {{"value", text}}));
   }
-  return text == "moving" ? Source::Moving : Source::Fixed;
+  return *source;
 }
 
 PaperSize paperOption(const std::string& text) {

@@ -69,10 +69,6 @@ TestNamedTwice::TestNamedTwice(std::optional<int> number, std::string first, std
       first(std::move(first)),
       second(std::move(second)) {}
 
-const char* sourceName(Source source) {
-  return source == Source::Moving ? "moving" : "fixed";
-}
-
 void readNamedTests(const std::string& command,
                     std::span<const std::string> names,
                     const std::optional<std::string>& journalName,

@@ -11,9 +11,6 @@
 
 namespace couteau {
 
-// "fixed" or "moving", as the command line and the figures name a source.
-const char* sourceName(Source source);
-
 // A test named twice, which would weigh twice: by the same number (1, 01), the same name of a
 // test file, or two names of one file (a link to it, ./ before it); the message says that each
 // test is averaged once. `number` for a journal's test; `first` and `second` as given.

@@ -2,30 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "language.h"
 #include "last_zone.h"
+#include "number_text.h"
 
 namespace couteau {
 
 namespace {
 
 constexpr double kNearestZoneMm = 0.1;
-
-const char* zoneKey(ZoneForm form) {
-  switch (form) {
-    case ZoneForm::Edges:
-      return "edges";
-    case ZoneForm::Radii:
-      return "radii";
-    case ZoneForm::Slits:
-      return "slits";
-  }
-  return "edges";
-}
 
 std::optional<MeasurementProblem> problem(std::string key,
                                           std::string what,
@@ -52,7 +40,7 @@ std::string zoneCountProblem(ZoneForm form, std::uint64_t values) {
 }
 
 std::optional<MeasurementProblem> zonesProblem(const Measurement& test) {
-  const char* key = zoneKey(test.zoneForm);
+  const char* key = zoneFormName(test.zoneForm);
   const auto count = static_cast<int>(test.zonesMm.size());
   const int zones = test.zoneCount();
   if (zones < 1 || zones > kMostZones || (test.zoneForm == ZoneForm::Slits && count % 2 != 0)) {
@@ -155,6 +143,30 @@ int daysInMonth(int year, int month) {
 }
 
 }  // namespace
+
+const char* unitName(LengthUnit unit) {
+  return unit == LengthUnit::Inch ? "in" : "mm";
+}
+
+const char* sourceName(Source source) {
+  return source == Source::Moving ? "moving" : "fixed";
+}
+
+const char* gaugeName(Gauge gauge) {
+  return gauge == Gauge::Inward ? "inward" : "outward";
+}
+
+const char* zoneFormName(ZoneForm form) {
+  switch (form) {
+    case ZoneForm::Edges:
+      return "edges";
+    case ZoneForm::Radii:
+      return "radii";
+    case ZoneForm::Slits:
+      return "slits";
+  }
+  return "edges";
+}
 
 int Measurement::zoneCount() const {
   const auto values = static_cast<int>(zonesMm.size());
@@ -273,10 +285,7 @@ double shortestDecimal(float value) {
   if (!std::isfinite(value)) {
     return value;
   }
-  std::array<char, 32> text{};
-  const auto end = std::to_chars(text.data(), text.data() + text.size() - 1, value).ptr;
-  *end = '\0';
-  return std::strtod(text.data(), nullptr);
+  return std::strtod(shortest(value).c_str(), nullptr);
 }
 
 std::optional<std::string> screensMisfit(const Measurement& test) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mirror_record.h"
@@ -22,6 +24,32 @@ enum class Gauge { Outward, Inward };
 // radius. Radii: one radius per zone (pins, a stick, slit centres). Slits: each zone's inner and
 // outer edge, not contiguous, each read at its middle radius.
 enum class ZoneForm { Edges, Radii, Slits };
+
+// Every kind of each, the default first.
+inline constexpr std::array kUnits{LengthUnit::Millimetre, LengthUnit::Inch};
+inline constexpr std::array kSources{Source::Fixed, Source::Moving};
+inline constexpr std::array kGauges{Gauge::Outward, Gauge::Inward};
+inline constexpr std::array kZoneForms{ZoneForm::Edges, ZoneForm::Radii, ZoneForm::Slits};
+
+// The kind's name, as test files, the JSON, the command line and the figures write it.
+const char* unitName(LengthUnit unit);    // "mm", "in"
+const char* sourceName(Source source);    // "fixed", "moving"
+const char* gaugeName(Gauge gauge);       // "outward", "inward"
+const char* zoneFormName(ZoneForm form);  // "edges", "radii", "slits": a test file's keys
+
+// The one of `kinds` (kUnits, kSources...) whose `name` is the text, none when the text names
+// none: kindNamed(text, kSources, sourceName).
+template <typename Kind, std::size_t N>
+std::optional<Kind> kindNamed(std::string_view text,
+                              const std::array<Kind, N>& kinds,
+                              const char* (*name)(Kind)) {
+  for (const Kind kind : kinds) {
+    if (text == name(kind)) {
+      return kind;
+    }
+  }
+  return std::nullopt;
+}
 
 inline constexpr double kMmPerInch = 25.4;
 inline constexpr int kMostZones = 50;

@@ -1,32 +1,11 @@
 #include "report_text.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 
 #include "cp437.h"
 #include "language.h"
 
 namespace couteau {
-
-std::string fixed(double value, int decimals) {
-  std::array<char, 64> text{};
-  std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
-  std::string shown = text.data();
-  if (shown.front() == '-' && shown.find_first_not_of("-0.") == std::string::npos) {
-    shown.erase(0, 1);
-  }
-  return shown;
-}
-
-std::string millimetres(double value) {
-  std::string text = fixed(value, 2);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.back() == '.') {
-    text.pop_back();
-  }
-  return text;
-}
 
 std::string dateTime(const std::string& iso) {
   std::string shown = printableText(iso.substr(0, 16));

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "number_text.h"
 #include "text_columns.h"
 
 namespace couteau {
@@ -16,10 +17,6 @@ struct TestHeading {
   std::string dateTime;  // ISO 8601; empty when the test file tells none
 };
 
-// A figure with a fixed number of decimals; a value that rounds to zero shows no sign.
-std::string fixed(double value, int decimals);
-// To the hundredth, without trailing zeros: 26.25, 55.8, 75.
-std::string millimetres(double value);
 // An ISO 8601 date-time as the reports show it: "2026-12-01 20:30"; printable, whatever it holds.
 std::string dateTime(const std::string& iso);
 // How the reports name a test: its number, or its file, which may hold anything, printable.

@@ -503,6 +503,24 @@ TEST(MeasurementJson, RefusalsNameTheMember) {
   EXPECT_THROW(measurementFromJson(nlohmann::json::array()), MeasurementJsonError);
 }
 
+// Each kind by its name and back; a name is taken only as it is written.
+TEST(Measurement, KindsByTheirNames) {
+  const auto check = [](const auto& kinds, auto name, std::vector<std::string_view> names) {
+    ASSERT_EQ(kinds.size(), names.size());
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      EXPECT_EQ(name(kinds[i]), names[i]);
+      EXPECT_EQ(kindNamed(names[i], kinds, name), kinds[i]) << names[i];
+    }
+    for (const std::string_view other : {"", "Fixed", "mm ", "edge", "inches"}) {
+      EXPECT_EQ(kindNamed(other, kinds, name), std::nullopt) << other;
+    }
+  };
+  check(kUnits, unitName, {"mm", "in"});
+  check(kSources, sourceName, {"fixed", "moving"});
+  check(kGauges, gaugeName, {"outward", "inward"});
+  check(kZoneForms, zoneFormName, {"edges", "radii", "slits"});
+}
+
 TEST(Measurement, IsoDates) {
   for (const char* good :
        {"2026-12-01", "2024-02-29", "2026-12-01T20:30:00", "2026-12-01T23:59:59.123456789",

@@ -1,9 +1,11 @@
 #include "measurement_json.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string_view>
 
 #include "cp437.h"
@@ -12,29 +14,6 @@
 namespace couteau {
 
 namespace {
-
-template <typename Enum>
-struct Names {
-  Enum value;
-  const char* name;
-};
-
-constexpr Names<LengthUnit> kUnits[] = {{LengthUnit::Millimetre, "mm"}, {LengthUnit::Inch, "in"}};
-constexpr Names<Source> kSources[] = {{Source::Fixed, "fixed"}, {Source::Moving, "moving"}};
-constexpr Names<Gauge> kGauges[] = {{Gauge::Outward, "outward"}, {Gauge::Inward, "inward"}};
-constexpr Names<ZoneForm> kForms[] = {{ZoneForm::Edges, "edges"},
-                                      {ZoneForm::Radii, "radii"},
-                                      {ZoneForm::Slits, "slits"}};
-
-template <typename Enum, std::size_t N>
-const char* nameOf(const Names<Enum> (&names)[N], Enum value) {
-  for (const Names<Enum>& entry : names) {
-    if (entry.value == value) {
-      return entry.name;
-    }
-  }
-  return names[0].name;
-}
 
 nlohmann::json readingJson(double value) {
   return std::isnan(value) ? nlohmann::json(nullptr) : nlohmann::json(value);
@@ -65,13 +44,14 @@ std::string textOf(const nlohmann::json& object, std::string_view name) {
   return *text;
 }
 
-template <typename Enum, std::size_t N>
-Enum choiceOf(const nlohmann::json& object, std::string_view name, const Names<Enum> (&names)[N]) {
+template <typename Kind, std::size_t N>
+Kind choiceOf(const nlohmann::json& object,
+              std::string_view name,
+              const std::array<Kind, N>& kinds,
+              const char* (*kindName)(Kind)) {
   const std::string text = textOf(object, name);
-  for (const Names<Enum>& entry : names) {
-    if (text == entry.name) {
-      return entry.value;
-    }
+  if (const std::optional<Kind> kind = kindNamed(text, kinds, kindName)) {
+    return *kind;
   }
   throw MeasurementJsonError(translated("{name}: {value} is none of its names",
                                         {{"name", std::string(name)}, {"value", shownText(text)}}));
@@ -102,15 +82,15 @@ nlohmann::json measurementJson(const Measurement& test) {
   }
   return {{"diameterMm", test.diameterMm},
           {"radiusMm", test.radiusMm},
-          {"units", nameOf(kUnits, test.unit)},
-          {"source", nameOf(kSources, test.source)},
-          {"gauge", nameOf(kGauges, test.gauge)},
+          {"units", unitName(test.unit)},
+          {"source", sourceName(test.source)},
+          {"gauge", gaugeName(test.gauge)},
           {"target", test.targetConic},
           {"obstructionMm", test.obstructionMm},
           {"date", test.date},
           {"reference", test.reference},
           {"note", test.note},
-          {"zoneForm", nameOf(kForms, test.zoneForm)},
+          {"zoneForm", zoneFormName(test.zoneForm)},
           {"zonesMm", test.zonesMm},
           {"readingsMm", std::move(readings)}};
 }
@@ -131,15 +111,15 @@ Measurement measurementFromJson(const nlohmann::json& object) {
   Measurement test;
   test.diameterMm = numberOf(member(object, "diameterMm"), "diameterMm");
   test.radiusMm = numberOf(member(object, "radiusMm"), "radiusMm");
-  test.unit = choiceOf(object, "units", kUnits);
-  test.source = choiceOf(object, "source", kSources);
-  test.gauge = choiceOf(object, "gauge", kGauges);
+  test.unit = choiceOf(object, "units", kUnits, unitName);
+  test.source = choiceOf(object, "source", kSources, sourceName);
+  test.gauge = choiceOf(object, "gauge", kGauges, gaugeName);
   test.targetConic = numberOf(member(object, "target"), "target");
   test.obstructionMm = numberOf(member(object, "obstructionMm"), "obstructionMm");
   test.date = textOf(object, "date");
   test.reference = textOf(object, "reference");
   test.note = textOf(object, "note");
-  test.zoneForm = choiceOf(object, "zoneForm", kForms);
+  test.zoneForm = choiceOf(object, "zoneForm", kZoneForms, zoneFormName);
   test.zonesMm = numbersOf(member(object, "zonesMm"), "zonesMm", false);
   const nlohmann::json& readings = member(object, "readingsMm");
   if (!readings.is_array()) {

@@ -9,6 +9,7 @@
 
 #include "cp437.h"
 #include "language.h"
+#include "number_text.h"
 
 namespace couteau {
 
@@ -78,10 +79,7 @@ void appendNumber(std::string& out, float value) {
     out += "-0.0";
   } else {
     // Nine significant digits are enough for every float to read back exactly.
-    std::array<char, 32> digits{};
-    const int length =
-        std::snprintf(digits.data(), digits.size(), "%.9g", static_cast<double>(value));
-    out.append(digits.data(), static_cast<std::size_t>(length));
+    out += significant(value, 9);
   }
 }
 

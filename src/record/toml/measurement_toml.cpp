@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 
 #include "input_file.h"
 #include "language.h"
+#include "number_text.h"
 
 namespace couteau {
 
@@ -24,7 +24,6 @@ namespace {
 constexpr std::array<std::string_view, 14> kKeys{
     "diameter", "radius",    "units", "source", "gauge", "target", "obstruction",
     "date",     "reference", "note",  "edges",  "radii", "slits",  "readings"};
-constexpr std::array<std::string_view, 3> kZoneKeys{"edges", "radii", "slits"};
 
 std::string typeName(const toml::node& node) {
   switch (node.type()) {
@@ -255,25 +254,26 @@ class FileReader {
     fail(*node, key, translated("a string, not {type}", {{"type", typeName(*node)}}));
   }
 
-  // The key's value among `names`, as its index; 0 when the key is not there.
-  std::size_t choice(std::string_view key, const std::array<std::string_view, 2>& names) const {
+  // The key's value, one of the two `kinds` by its name; the first when the key is not there.
+  template <typename Kind>
+  Kind choice(std::string_view key,
+              const std::array<Kind, 2>& kinds,
+              const char* (*kindName)(Kind)) const {
     const toml::node* node = find(key);
     if (node == nullptr) {
-      return 0;
+      return kinds[0];
     }
     const std::string value = text(key);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (value == names[i]) {
-        return i;
-      }
+    if (const std::optional<Kind> kind = kindNamed(value, kinds, kindName)) {
+      return *kind;
     }
-    fail(*node, key,
-         // TRANSLATORS: a text of a test file that is neither of the two its key takes; the two
-         // are written as the file writes them.
-         translated("{value} is not \"{first}\" or \"{second}\"",
-                    {{"value", quoted(value)},
-                     {"first", std::string(names[0])},
-                     {"second", std::string(names[1])}}));
+    fail(
+        *node, key,
+        // TRANSLATORS: a text of a test file that is neither of the two its key takes; the two
+        // are written as the file writes them.
+        translated("{value} is not \"{first}\" or \"{second}\"", {{"value", quoted(value)},
+                                                                  {"first", kindName(kinds[0])},
+                                                                  {"second", kindName(kinds[1])}}));
   }
 
   std::string date() const {
@@ -343,49 +343,47 @@ class FileReader {
   const std::string& fileName_;
 };
 
-constexpr std::array<std::string_view, 2> kUnitNames{"mm", "in"};
-constexpr std::array<std::string_view, 2> kSourceNames{"fixed", "moving"};
-constexpr std::array<std::string_view, 2> kGaugeNames{"outward", "inward"};
-
 // The zones in the one form the file gives.
 void readZones(const FileReader& file, Measurement& test, double scale) {
-  const std::string_view* form = nullptr;
-  for (const std::string_view& key : kZoneKeys) {
+  std::optional<ZoneForm> form;
+  for (const ZoneForm each : kZoneForms) {
+    const char* key = zoneFormName(each);
     if (file.find(key) == nullptr) {
       continue;
     }
-    if (form != nullptr) {
+    if (form) {
       file.fail(*file.find(key), key,
                 // TRANSLATORS: {form} is the key of the other form (edges, radii or slits).
                 translated("a second form of zones beside {form}: give one of them",
-                           {{"form", std::string(*form)}}));
+                           {{"form", zoneFormName(*form)}}));
     }
-    form = &key;
+    form = each;
   }
-  if (form == nullptr) {
-    // TRANSLATORS: keep edges, radii and slits: the keys of a test file.
-    file.fail(1, "edges", translated("missing: the zones, as edges, radii or slits"));
+  if (!form) {
+    file.fail(1, zoneFormName(ZoneForm::Edges),
+              // TRANSLATORS: keep edges, radii and slits: the keys of a test file.
+              translated("missing: the zones, as edges, radii or slits"));
   }
-  const toml::array& values = file.array(*file.find(*form), *form);
-  if (*form == "slits") {
-    test.zoneForm = ZoneForm::Slits;
+  test.zoneForm = *form;
+  const char* key = zoneFormName(*form);
+  const toml::array& values = file.array(*file.find(key), key);
+  if (*form == ZoneForm::Slits) {
     for (std::size_t i = 0; i < values.size(); ++i) {
       const Within slit{Within::Kind::Slit, i + 1};
-      const toml::array& edges = file.array(values[i], *form, slit);
+      const toml::array& edges = file.array(values[i], key, slit);
       if (edges.size() != 2) {
-        file.fail(values[i], *form,
+        file.fail(values[i], key,
                   translatedCount("slit {slit} has {count} value, not its inner and outer edge",
                                   "slit {slit} has {count} values, not its inner and outer edge",
                                   edges.size(), {{"slit", std::to_string(i + 1)}}));
       }
-      for (const double edge : file.numbers(edges, *form, scale, slit)) {
+      for (const double edge : file.numbers(edges, key, scale, slit)) {
         test.zonesMm.push_back(edge);
       }
     }
     return;
   }
-  test.zoneForm = *form == "edges" ? ZoneForm::Edges : ZoneForm::Radii;
-  test.zonesMm = file.numbers(values, *form, scale);
+  test.zonesMm = file.numbers(values, key, scale);
 }
 
 void readReadings(const FileReader& file, Measurement& test, double scale) {
@@ -405,23 +403,18 @@ std::string lengthText(double valueMm, double scale) {
   if (std::isnan(valueMm)) {
     return "nan";
   }
-  std::array<char, 64> text{};
-  char* end = nullptr;
+  std::string number;
   if (scale == 1) {
-    end = std::to_chars(text.data(), text.data() + text.size() - 1, valueMm).ptr;
+    number = shortest(valueMm);
   } else {
     const double value = valueMm / scale;
     for (int digits = 1; digits <= std::numeric_limits<double>::max_digits10; ++digits) {
-      end = std::to_chars(text.data(), text.data() + text.size() - 1, value,
-                          std::chars_format::general, digits)
-                .ptr;
-      *end = '\0';
-      if (std::strtod(text.data(), nullptr) * scale == valueMm) {
+      number = significant(value, digits);
+      if (std::strtod(number.c_str(), nullptr) * scale == valueMm) {
         break;
       }
     }
   }
-  std::string number(text.data(), end);
   // A TOML float needs a point or an exponent; an integer would read back all the same.
   if (number.find_first_of(".e") == std::string::npos) {
     number += ".0";
@@ -637,7 +630,7 @@ Measurement measurementFromToml(std::string_view text, const std::string& fileNa
   file.refuseUnknownKeys();
 
   Measurement test;
-  test.unit = file.choice("units", kUnitNames) == 1 ? LengthUnit::Inch : LengthUnit::Millimetre;
+  test.unit = file.choice("units", kUnits, unitName);
   const double scale = test.unit == LengthUnit::Inch ? kMmPerInch : 1;
   test.diameterMm =
       scale * file.number(file.required("diameter", translated("missing: the mirror's diameter")),
@@ -645,8 +638,8 @@ Measurement measurementFromToml(std::string_view text, const std::string& fileNa
   test.radiusMm =
       scale * file.number(file.required("radius", translated("missing: the radius of curvature")),
                           "radius");
-  test.source = file.choice("source", kSourceNames) == 1 ? Source::Moving : Source::Fixed;
-  test.gauge = file.choice("gauge", kGaugeNames) == 1 ? Gauge::Inward : Gauge::Outward;
+  test.source = file.choice("source", kSources, sourceName);
+  test.gauge = file.choice("gauge", kGauges, gaugeName);
   test.targetConic = file.number("target", -1);
   test.obstructionMm = scale * file.number("obstruction", 0);
   test.date = file.date();
@@ -681,9 +674,9 @@ std::string measurementToml(const Measurement& test) {
   const double scale = test.unit == LengthUnit::Inch ? kMmPerInch : 1;
   std::string out = "diameter = " + lengthText(test.diameterMm, scale) + "\n";
   out += "radius = " + lengthText(test.radiusMm, scale) + "\n";
-  out += std::string("units = \"") + (test.unit == LengthUnit::Inch ? "in" : "mm") + "\"\n";
-  out += std::string("source = \"") + (test.source == Source::Moving ? "moving" : "fixed") + "\"\n";
-  out += std::string("gauge = \"") + (test.gauge == Gauge::Inward ? "inward" : "outward") + "\"\n";
+  out += std::string("units = \"") + unitName(test.unit) + "\"\n";
+  out += std::string("source = \"") + sourceName(test.source) + "\"\n";
+  out += std::string("gauge = \"") + gaugeName(test.gauge) + "\"\n";
   out += "target = " + lengthText(test.targetConic, 1) + "\n";
   out += "obstruction = " + lengthText(test.obstructionMm, scale) + "\n";
   if (!test.date.empty()) {
@@ -694,7 +687,7 @@ std::string measurementToml(const Measurement& test) {
   switch (test.zoneForm) {
     case ZoneForm::Edges:
     case ZoneForm::Radii:
-      out += (test.zoneForm == ZoneForm::Edges ? "edges = " : "radii = ") +
+      out += std::string(zoneFormName(test.zoneForm)) + " = " +
              listText(test.zonesMm.data(), test.zonesMm.size(), scale) + "\n";
       break;
     case ZoneForm::Slits:
