@@ -45,6 +45,11 @@ std::string fixedWithSign(double value, int decimals) {
   return printed("%+.*f", decimals, value);
 }
 
+std::string fixedAsChange(double value, int decimals) {
+  const std::string text = fixed(value, decimals);
+  return text.front() == '-' || roundsToZero(text) ? text : "+" + text;
+}
+
 std::string trimmed(double value, int decimals) {
   return withoutTrailingZeros(fixed(value, decimals));
 }
@@ -63,6 +68,14 @@ std::string significant(double value, int digits) {
 
 std::string millimetresInSixFigures(double value) {
   return significant(value, 6);
+}
+
+std::string shortestFixed(double value) {
+  // The longest is the least denormal's: "-0.", 323 zeros, then its digits.
+  std::array<char, 400> text{};
+  const auto end =
+      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed).ptr;
+  return std::string(text.data(), end);
 }
 
 }  // namespace couteau

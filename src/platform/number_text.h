@@ -19,6 +19,9 @@ std::string fixed(double value, int decimals);
 std::string fixedAsPrintf(double value, int decimals);
 // With its sign always, as printf's %+.*f: "+0.76", "+0.00", "-0.00".
 std::string fixedWithSign(double value, int decimals);
+// A change, as fixed() with a plus before what grows: "+0.76", "-0.0003", and one that rounds
+// to zero with no sign, "0.00".
+std::string fixedAsChange(double value, int decimals);
 
 // At most that many decimals, without the zeros at the end nor a point left alone, and no sign
 // on a value that rounds to zero: trimmed(26.25, 2) "26.25", trimmed(55.8, 2) "55.8", "75".
@@ -44,5 +47,8 @@ std::string shortest(Number value) {
   const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
   return std::string(text.data(), end);
 }
+// As shortest(), in digits and a point however large or small, never an exponent: 1e+22 is
+// "10000000000000000000000", 1.5e-05 "0.000015"; what the screens' fields take.
+std::string shortestFixed(double value);
 
 }  // namespace couteau

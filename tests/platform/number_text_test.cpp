@@ -32,6 +32,10 @@ std::string sixFiguresOf(double value, int /*count*/) {
   return millimetresInSixFigures(value);
 }
 
+std::string shortestFixedOf(double value, int /*count*/) {
+  return shortestFixed(value);
+}
+
 TEST(NumberText, WritesEachFigureAsItsFunctionSays) {
   const TextCase cases[] = {
       // 2.005 and 1.005 are a hair below, 0.005 a hair above; 0.125 is exact, and goes even.
@@ -58,6 +62,13 @@ TEST(NumberText, WritesEachFigureAsItsFunctionSays) {
       {"fixedWithSign", fixedWithSign, 0.0, 2, "+0.00"},
       {"fixedWithSign", fixedWithSign, -0.0, 2, "-0.00"},
       {"fixedWithSign", fixedWithSign, -0.001, 2, "-0.00"},
+      {"fixedAsChange", fixedAsChange, 0.76, 2, "+0.76"},
+      {"fixedAsChange", fixedAsChange, -0.0003, 4, "-0.0003"},
+      {"fixedAsChange", fixedAsChange, 0.0, 2, "0.00"},
+      {"fixedAsChange", fixedAsChange, -0.0, 2, "0.00"},
+      {"fixedAsChange", fixedAsChange, -0.004, 2, "0.00"},
+      {"fixedAsChange", fixedAsChange, 0.004, 2, "0.00"},
+      {"fixedAsChange", fixedAsChange, 12.345, 1, "+12.3"},
       {"trimmed", trimmed, 26.25, 2, "26.25"},
       {"trimmed", trimmed, 55.8, 2, "55.8"},
       {"trimmed", trimmed, 75, 2, "75"},
@@ -87,6 +98,11 @@ TEST(NumberText, WritesEachFigureAsItsFunctionSays) {
       {"millimetresInSixFigures", sixFiguresOf, 203.2, 0, "203.2"},
       {"millimetresInSixFigures", sixFiguresOf, 1e6, 0, "1e+06"},
       {"millimetresInSixFigures", sixFiguresOf, -0.0, 0, "-0"},
+      {"shortestFixed", shortestFixedOf, 203.2, 0, "203.2"},
+      {"shortestFixed", shortestFixedOf, 1e22, 0, "10000000000000000000000"},
+      {"shortestFixed", shortestFixedOf, 1.5e-5, 0, "0.000015"},
+      {"shortestFixed", shortestFixedOf, double{10.15F}, 0, "10.149999618530273"},
+      {"shortestFixed", shortestFixedOf, -0.0, 0, "-0"},
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(c.write(c.value, c.count), c.expected)
@@ -95,6 +111,9 @@ TEST(NumberText, WritesEachFigureAsItsFunctionSays) {
   // No figure is cut short, however large.
   EXPECT_EQ(fixed(1e300, 2).size(), 304U);
   EXPECT_EQ(fixed(-1e300, 2).substr(0, 6), "-10000");
+  EXPECT_EQ(shortestFixed(-std::numeric_limits<double>::denorm_min()),
+            "-0." + std::string(323, '0') + "5");
+  EXPECT_EQ(shortestFixed(std::numeric_limits<double>::max()).size(), 309U);
 }
 
 TEST(NumberText, ShortestIsTheShortestTextOfItsType) {
@@ -149,6 +168,9 @@ TEST(NumberText, ShortestReadsBackAndNoFewerDigitsDo) {
     if (std::isfinite(value)) {
       const std::string text = shortest(value);
       ASSERT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+      const std::string inFixed = shortestFixed(value);
+      ASSERT_EQ(std::strtod(inFixed.c_str(), nullptr), value) << inFixed;
+      ASSERT_EQ(inFixed.find('e'), std::string::npos) << inFixed;
       // A whole number past 2^53 is written with every digit of its value, shortest in
       // characters but not in significant digits.
       const bool digitsAreItsOwn =
