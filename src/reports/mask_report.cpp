@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 
 #include "language.h"
+#include "number_text.h"
 #include "text_columns.h"
 
 namespace couteau {
@@ -26,24 +26,6 @@ constexpr int kMostPages = 100;
 constexpr double kLabelCharacterEm = 0.64;
 constexpr double kLabelDepthEm = 0.02;
 constexpr double kLabelClearanceMm = 1;  // between a label and the mirror's outline
-
-std::string millimetres(double value) {
-  std::ostringstream text;
-  text.setf(std::ios::fixed);
-  text.precision(2);
-  text << value;
-  return text.str();
-}
-
-// To the hundredth, without trailing zeros: 26.25, 55.8, 75.
-std::string shortMillimetres(double value) {
-  std::string text = millimetres(value);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.back() == '.') {
-    text.pop_back();
-  }
-  return text;
-}
 
 // One opening right of the centre and above the diameter, in mm from the mirror's centre
 // with y upwards: between the zone's two circles, the vertical web of half width web at the
@@ -170,12 +152,7 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm, const Pa
   const double height = kMarginMm + kLegendMm + diameterMm + 2 * kAroundMirrorMm + kMarginMm;
   const double pages = pagesAlong(width, paper.widthMm) * pagesAlong(height, paper.heightMm);
   if (pages > kMostPages) {
-    const auto shown = [](double value) {
-      std::ostringstream text;
-      text.precision(15);
-      text << value;
-      return text.str();
-    };
+    const auto shown = [](double value) { return significant(value, 15); };
     // TRANSLATORS: {paper} is the paper's name (A4, A3, Letter); {pages} the pages it would take.
     throw std::invalid_argument(
         std::isfinite(pages)
@@ -204,9 +181,9 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm, const Pa
     inner = edge;
   }
   if (edgesMm.back() > radius) {
-    throw std::invalid_argument(
-        translated("the last zone radius {radius} mm is beyond the mirror's edge, {edge} mm",
-                   {{"radius", millimetres(edgesMm.back())}, {"edge", millimetres(radius)}}));
+    throw std::invalid_argument(translated(
+        "the last zone radius {radius} mm is beyond the mirror's edge, {edge} mm",
+        {{"radius", fixedAsPrintf(edgesMm.back(), 2)}, {"edge", fixedAsPrintf(radius, 2)}}));
   }
   const double web = std::max(1.5, 0.015 * diameterMm);
   if (edgesMm.front() <= web * std::sqrt(2.0)) {
@@ -215,9 +192,10 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm, const Pa
   }
 
   MaskSheet sheet;
+  // Past the checks every length on the sheet is 0 or more, so none shows a sign.
   // TRANSLATORS: the mask's title, D the mirror's diameter.
   sheet.title = translated("Masque de Couder, miroir D {diameter} mm",
-                           {{"diameter", shortMillimetres(diameterMm)}});
+                           {{"diameter", millimetres(diameterMm)}});
   sheet.centre = {width / 2, kMarginMm + kLegendMm + kAroundMirrorMm + radius};
   sheet.mirrorRadiusMm = radius;
   const SheetPoint centre = sheet.centre;
@@ -237,7 +215,7 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm, const Pa
       sheet.openings.push_back(std::move(outline));
       const double sizeMm = std::clamp((outer - inner) / 6.5, 1.2, 2.8);
       const double labelY = centre.yMm - up * (top + 2) + (up > 0 ? 0 : sizeMm);
-      const std::string label = shortMillimetres(inner) + " - " + shortMillimetres(outer);
+      const std::string label = millimetres(inner) + " - " + millimetres(outer);
       sheet.texts.push_back(
           {{centre.xMm + side * labelOffset(label, sizeMm, (inner + outer) / 2, top, radius),
             labelY},
@@ -258,7 +236,7 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm, const Pa
   legend(6, 4.5, titleWithZones(sheet, edgesMm.size()));
   std::string radii;
   for (const double edge : edgesMm) {
-    radii += (radii.empty() ? "" : " ") + shortMillimetres(edge);
+    radii += (radii.empty() ? "" : " ") + millimetres(edge);
   }
   // TRANSLATORS: {radii} are the zones' outer radii, from the centre, parted by spaces.
   legend(12, 3, translated("Bords des zones (mm) : {radii}", {{"radii", radii}}));
@@ -279,18 +257,15 @@ std::string maskRadiiText(std::span<const double> edgesMm,
   const std::size_t zoneWidth = std::max<std::size_t>(4, displayWidth(zoneHeading));
   const std::size_t innerWidth = std::max<std::size_t>(15, displayWidth(innerHeading));
   const std::size_t outerWidth = std::max<std::size_t>(15, displayWidth(outerHeading));
-  const auto right = [](const std::string& text, std::size_t width) {
-    const std::size_t columns = displayWidth(text);
-    return std::string(width > columns ? width - columns : 0, ' ') + text;
-  };
-  std::string text = titleWithZones(sheet, edgesMm.size()) + "\n" + right(zoneHeading, zoneWidth) +
-                     "  " + right(innerHeading, innerWidth) + "  " +
-                     right(outerHeading, outerWidth) + " (mm)\n";
+  std::string text = titleWithZones(sheet, edgesMm.size()) + "\n" +
+                     rightAligned(zoneHeading, zoneWidth) + "  " +
+                     rightAligned(innerHeading, innerWidth) + "  " +
+                     rightAligned(outerHeading, outerWidth) + " (mm)\n";
   double inner = 0;
   for (std::size_t zone = 0; zone < edgesMm.size(); ++zone) {
-    text += right(std::to_string(zone + 1), zoneWidth) + "  " +
-            right(millimetres(inner), innerWidth) + "  " +
-            right(millimetres(edgesMm[zone]), outerWidth) + "\n";
+    text += rightAligned(std::to_string(zone + 1), zoneWidth) + "  " +
+            rightAligned(fixedAsPrintf(inner, 2), innerWidth) + "  " +
+            rightAligned(fixedAsPrintf(edgesMm[zone], 2), outerWidth) + "\n";
     inner = edgesMm[zone];
   }
   // TRANSLATORS: the mask's paper, A4, A3 or Letter; the sheets are the pages of a large mask.
