@@ -1,13 +1,12 @@
 #include "history_plot.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "analysis.h"
 #include "comparison.h"
 #include "language.h"
+#include "number_text.h"
 
 namespace couteau {
 
@@ -75,14 +74,10 @@ std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
 
 HistoryFigure historyFigure(float diameterMm, float radiusMm, std::vector<HistoryPoint> points) {
   HistoryFigure figure;
-  const auto shown = [](float mm) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%g", double{mm});
-    return std::string(text.data());
-  };
   // TRANSLATORS: the title of the history's plot; D is the diameter, R the radius of curvature.
   figure.title = translated("Historique du miroir D {diameter} mm, R {radius} mm",
-                            {{"diameter", shown(diameterMm)}, {"radius", shown(radiusMm)}});
+                            {{"diameter", millimetresInSixFigures(diameterMm)},
+                             {"radius", millimetresInSixFigures(radiusMm)}});
   // As many as `analyse` takes, so that the bars are its intervals.
   figure.resamples = BootstrapOptions{}.resamples;
   figure.points = std::move(points);

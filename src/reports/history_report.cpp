@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -15,6 +14,7 @@
 
 #include "cp437.h"
 #include "language.h"
+#include "number_text.h"
 #include "results_screens.h"
 #include "text_columns.h"
 
@@ -31,24 +31,6 @@ int bestOf(const MirrorTest& record) {
 // The precision of the test's best parabola, as the summary shows it.
 std::string bestPrecision(const MirrorTest& record) {
   return utf8(precisionText(record.lambdaRatio[bestOf(record)], "###.# x Lambda"));
-}
-
-// The shortest decimal that reads back to the number, so that 10.15 shows as 10.15.
-template <typename Number>
-std::string shortest(Number value) {
-  std::array<char, 32> text{};
-  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
-  return std::string(text.data(), end);
-}
-
-// A test file's length in mm: twelve digits, which the inches it may be written in leave
-// whole (8 in is 203.2 mm, not 203.19999999999999).
-std::string fileLengthMm(double value) {
-  std::array<char, 32> text{};
-  const auto end =
-      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, 12)
-          .ptr;
-  return std::string(text.data(), end);
 }
 
 // The table's columns, in their order.
@@ -105,8 +87,10 @@ Listed listed(const JournalTest& test) {
   shown.reference = printableText(referenceOf(test));
   if (const std::optional<Measurement>& measured = test.measured) {
     shown.measured = true;
-    shown.diameterMm = fileLengthMm(measured->diameterMm);
-    shown.radiusMm = fileLengthMm(measured->radiusMm);
+    // Twelve digits, which the inches a test file may be written in leave whole (8 in is
+    // 203.2 mm, not 203.19999999999999).
+    shown.diameterMm = significant(measured->diameterMm, 12);
+    shown.radiusMm = significant(measured->radiusMm, 12);
     shown.zones = std::to_string(measured->zoneCount());
     shown.series = measured->readingsMm.size();
     shown.source = measured->source;
@@ -192,10 +176,9 @@ std::string csvRow(const JournalTest& test) {
   return std::to_string(test.number) + "," + (shown.measured ? "file" : "screens") + "," +
          // A journal edited by hand may hold anything in its dates.
          csvField(printableText(test.date)) + "," + shown.diameterMm + "," + shown.radiusMm + "," +
-         shown.zones + "," + std::to_string(shown.series) + "," +
-         (shown.source == Source::Moving ? "moving" : "fixed") + "," + shortest(shown.targetConic) +
-         "," + shown.bestParabola + "," + shown.lambdaRatio + "," + csvField(shown.reference) +
-         "\n";
+         shown.zones + "," + std::to_string(shown.series) + "," + sourceName(shown.source) + "," +
+         shortest(shown.targetConic) + "," + shown.bestParabola + "," + shown.lambdaRatio + "," +
+         csvField(shown.reference) + "\n";
 }
 
 // JSON escapes the controls below 0x20 only: those of C1 and DEL, which a test file's texts may
