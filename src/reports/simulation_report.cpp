@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -13,33 +12,16 @@
 #include "cp437.h"
 #include "language.h"
 #include "measurement.h"
+#include "number_text.h"
+#include "text_columns.h"
 
 namespace couteau {
 
 namespace {
 
-// A number with a given count of decimals, and with its sign.
-std::string decimals(double value, int count, bool withSign = false) {
-  std::array<char, 64> text{};
-  std::snprintf(text.data(), text.size(), withSign ? "%+.*f" : "%.*f", count, value);
-  return text.data();
-}
-
-// At most that many decimals, without the zeros at the end: 200, 10, 632.8.
-std::string shortDecimals(double value, int count) {
-  std::string text = decimals(value, count);
-  if (text.find('.') != std::string::npos) {
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') {
-      text.pop_back();
-    }
-  }
-  return text;
-}
-
 // The conic by name and constant, as the pictures name the perfect target.
 std::string targetName(double conic) {
-  const std::initializer_list<MessageValue> constant{{"conic", shortDecimals(conic, 4)}};
+  const std::initializer_list<MessageValue> constant{{"conic", trimmedAsPrintf(conic, 4)}};
   // TRANSLATORS: the mirror's target, a conic of constant K.
   if (conic == -1) {
     return translated("paraboloïde (K = {conic})", constant);
@@ -76,9 +58,9 @@ std::string mirrorLine(const MeasuredMirror& mirror) {
   return translated(
       "Miroir D {diameter} mm, R {radius} mm, f/{ratio}, cible {target} ; les distances sur "
       "l'axe depuis le centre de courbure paraxial, positives en s'éloignant du miroir",
-      {{"diameter", shortDecimals(mirror.diameterMm, 2)},
-       {"radius", shortDecimals(mirror.radiusMm, 2)},
-       {"ratio", decimals(mirror.radiusMm / 2 / mirror.diameterMm, 2)},
+      {{"diameter", trimmedAsPrintf(mirror.diameterMm, 2)},
+       {"radius", trimmedAsPrintf(mirror.radiusMm, 2)},
+       {"ratio", fixedAsPrintf(mirror.radiusMm / 2 / mirror.diameterMm, 2)},
        {"target", targetName(mirror.targetConic)}});
 }
 
@@ -139,18 +121,19 @@ void addFoucault(Simulation& simulation,
   FoucaultShadows shadows = foucaultShadows(mirror, request.foucault);
   const auto knife = [](double mm) {
     // TRANSLATORS: where the knife stands, from the paraxial centre of curvature.
-    return translated("couteau à {knife} mm", {{"knife", decimals(mm, 4, true)}});
+    return translated("couteau à {knife} mm", {{"knife", fixedWithSign(mm, 4)}});
   };
   addPair(simulation.figure, request, mirror,
           discPanelOf(std::move(shadows.pictures.measured), knife(shadows.measuredKnifeMm)),
           discPanelOf(std::move(shadows.pictures.perfect), knife(shadows.perfectKnifeMm)));
   const bool left = request.foucault.side == KnifeSide::Left;
-  const std::string slit = shortDecimals(request.foucault.slitUm, 1);
+  const std::string slit = trimmedAsPrintf(request.foucault.slitUm, 1);
   std::string where;
   if (shadows.zone > 0) {
     const std::initializer_list<MessageValue> values{
         {"zone", std::to_string(shadows.zone)},
-        {"radius", decimals(mirror.zoneRadiiMm[static_cast<std::size_t>(shadows.zone - 1)], 2)},
+        {"radius",
+         fixedAsPrintf(mirror.zoneRadiiMm[static_cast<std::size_t>(shadows.zone - 1)], 2)},
         {"slit", slit},
         {"source", sourceText(mirror)}};
     // TRANSLATORS: the knife at the null of the zone, on each mirror; {source} is "source
@@ -165,7 +148,7 @@ void addFoucault(Simulation& simulation,
                        values);
   } else {
     const std::initializer_list<MessageValue> values{
-        {"knife", decimals(shadows.measuredKnifeMm, 4, true)},
+        {"knife", fixedWithSign(shadows.measuredKnifeMm, 4)},
         {"slit", slit},
         {"source", sourceText(mirror)}};
     where = left ? translated(
@@ -192,16 +175,15 @@ void addRonchi(Simulation& simulation,
   const double nu = request.ronchi.linesPerMm;
   // TRANSLATORS: the grating's line pairs per inch and per mm.
   const std::string grating =
-      request.linesPerInch > 0
-          ? translated(
-                "{perInch} traits par pouce ({perMm} par mm)",
-                {{"perInch", shortDecimals(request.linesPerInch, 1)}, {"perMm", decimals(nu, 3)}})
-          : translated(
-                "{perMm} traits par mm ({perInch} par pouce)",
-                {{"perMm", shortDecimals(nu, 3)}, {"perInch", decimals(nu * kMmPerInch, 1)}});
+      request.linesPerInch > 0 ? translated("{perInch} traits par pouce ({perMm} par mm)",
+                                            {{"perInch", trimmedAsPrintf(request.linesPerInch, 1)},
+                                             {"perMm", fixedAsPrintf(nu, 3)}})
+                               : translated("{perMm} traits par mm ({perInch} par pouce)",
+                                            {{"perMm", trimmedAsPrintf(nu, 3)},
+                                             {"perInch", fixedAsPrintf(nu * kMmPerInch, 1)}});
   const double offset = request.ronchi.offsetMm;
   const std::initializer_list<MessageValue> values{
-      {"grating", grating}, {"offset", decimals(offset, 2, true)}, {"source", sourceText(mirror)}};
+      {"grating", grating}, {"offset", fixedWithSign(offset, 2)}, {"source", sourceText(mirror)}};
   // TRANSLATORS: the grating and where it stands from the centre of curvature.
   const std::string line =
       offset < 0 ? translated(
@@ -242,20 +224,16 @@ void addEnergyTable(std::vector<std::string>& report,
   for (const std::string& label : labels) {
     labelWidth = std::max(labelWidth, displayWidth(label));
   }
-  const auto padded = [](const std::string& text, std::size_t width) {
-    return text + std::string(width - std::min(width, displayWidth(text)), ' ');
-  };
   std::string radii = padded(title, titleWidth) + padded(labels[0], labelWidth);
   std::string measuredLine = std::string(titleWidth, ' ') + padded(labels[1], labelWidth);
   std::string perfectLine = std::string(titleWidth, ' ') + padded(labels[2], labelWidth);
+  const auto percentCell = [](double fraction) {
+    return rightAligned(fixedAsPrintf(100 * fraction, 1), 6) + " %";
+  };
   for (const std::size_t quarter : kQuarters) {
-    std::array<char, 32> cell{};
-    std::snprintf(cell.data(), cell.size(), "%8.3f", measured[quarter - 1].radiusUm);
-    radii += cell.data();
-    std::snprintf(cell.data(), cell.size(), "%6.1f %%", 100 * measured[quarter - 1].fraction);
-    measuredLine += cell.data();
-    std::snprintf(cell.data(), cell.size(), "%6.1f %%", 100 * perfect[quarter - 1].fraction);
-    perfectLine += cell.data();
+    radii += rightAligned(fixedAsPrintf(measured[quarter - 1].radiusUm, 3), 8);
+    measuredLine += percentCell(measured[quarter - 1].fraction);
+    perfectLine += percentCell(perfect[quarter - 1].fraction);
   }
   report.insert(report.end(), {radii, measuredLine, perfectLine});
 }
@@ -265,19 +243,20 @@ std::string inDiffractionRadius(const std::vector<EncircledEnergy>& energies) {
   // TRANSLATORS: p is the diffraction radius, 1.22 lambda f/D.
   // xgettext:no-c-format
   return translated("{percent} % de l'énergie dans p",
-                    {{"percent", decimals(100 * energies[3].fraction, 1)}});
+                    {{"percent", fixedAsPrintf(100 * energies[3].fraction, 1)}});
 }
 
 std::string starFiguresText(const StarFigures& figures) {
-  const std::string strehl = decimals(figures.strehl, 3);
+  const std::string strehl = fixedAsPrintf(figures.strehl, 3);
   const std::string energy = inDiffractionRadius(figures.encircledEnergy);
   if (!figures.firstDarkRingUm) {
     return translated("Strehl {strehl}, premier anneau sombre introuvable dans 4 p, {energy}",
                       {{"strehl", strehl}, {"energy", energy}});
   }
-  return translated(
-      "Strehl {strehl}, premier anneau sombre à {ring} µm, {energy}",
-      {{"strehl", strehl}, {"ring", decimals(*figures.firstDarkRingUm, 2)}, {"energy", energy}});
+  return translated("Strehl {strehl}, premier anneau sombre à {ring} µm, {energy}",
+                    {{"strehl", strehl},
+                     {"ring", fixedAsPrintf(*figures.firstDarkRingUm, 2)},
+                     {"energy", energy}});
 }
 
 // The figures of the star or the spot, the test and its optics first.
@@ -299,14 +278,14 @@ nlohmann::json opticsJson(const MeasuredMirror& mirror,
 }
 
 std::string defocusCaption(const StarView& view) {
-  const std::string width = decimals(view.halfWidthUm, 1);
+  const std::string width = fixedAsPrintf(view.halfWidthUm, 1);
   // TRANSLATORS: under a picture of the star, in focus or out of it by waves, and the field
   // the picture spans.
   if (view.defocusWaves == 0) {
     return translated("au foyer, champ ±{width} µm", {{"width", width}});
   }
   const std::initializer_list<MessageValue> values{
-      {"waves", shortDecimals(std::fabs(view.defocusWaves), 2)}, {"width", width}};
+      {"waves", trimmedAsPrintf(std::fabs(view.defocusWaves), 2)}, {"width", width}};
   return view.defocusWaves < 0 ? translated("{waves} λ en deçà, champ ±{width} µm", values)
                                : translated("{waves} λ au-delà, champ ±{width} µm", values);
 }
@@ -320,11 +299,11 @@ void addStar(Simulation& simulation,
     figure.rows.push_back({{}, {panelOf(std::move(star.views.front().pictures.measured), "")}});
   } else {
     SimulationRow measured{
-        named(request.measuredName, "Strehl " + decimals(star.measured.strehl, 3)), {}};
+        named(request.measuredName, "Strehl " + fixedAsPrintf(star.measured.strehl, 3)), {}};
     // TRANSLATORS: the perfect mirror of the target, named by its conic.
     SimulationRow perfect{
         named(translated("Cible parfaite, {target}", {{"target", targetName(mirror.targetConic)}}),
-              "Strehl " + decimals(star.perfect.strehl, 3)),
+              "Strehl " + fixedAsPrintf(star.perfect.strehl, 3)),
         {}};
     for (StarView& view : star.views) {
       measured.panels.push_back(panelOf(std::move(view.pictures.measured), defocusCaption(view)));
@@ -337,9 +316,9 @@ void addStar(Simulation& simulation,
   const std::string optics = translated(
       "λ {wavelength} nm, obstruction {obstruction} mm, p = 1.22 λ f/D = {p} µm ; au foyer la "
       "racine de l'intensité, hors foyer l'intensité",
-      {{"wavelength", shortDecimals(request.star.wavelengthNm, 1)},
-       {"obstruction", shortDecimals(mirror.obstructionMm, 1)},
-       {"p", decimals(star.diffractionRadiusUm, 3)}});
+      {{"wavelength", trimmedAsPrintf(request.star.wavelengthNm, 1)},
+       {"obstruction", trimmedAsPrintf(mirror.obstructionMm, 1)},
+       {"p", fixedAsPrintf(star.diffractionRadiusUm, 3)}});
   figure.parameters.push_back(optics);
   simulation.report.push_back(optics);
   const std::string measuredLine = named(request.measuredName, starFiguresText(star.measured));
@@ -372,9 +351,9 @@ void addSpot(Simulation& simulation,
   const double circlePx = spot.diffractionRadiusUm / (2 * spot.halfWidthUm) * request.star.sizePx;
   const auto caption = [&spot](const SpotFigures& figures) {
     // TRANSLATORS: under a spot diagram: its RMS radius and the field the picture spans.
-    return translated(
-        "RMS {rms} µm, champ ±{width} µm",
-        {{"rms", decimals(figures.rmsSpotUm, 2)}, {"width", decimals(spot.halfWidthUm, 1)}});
+    return translated("RMS {rms} µm, champ ±{width} µm",
+                      {{"rms", fixedAsPrintf(figures.rmsSpotUm, 2)},
+                       {"width", fixedAsPrintf(spot.halfWidthUm, 1)}});
   };
   addPair(simulation.figure, request, mirror,
           panelOf(std::move(spot.pictures.measured), caption(spot.measured), circlePx),
@@ -383,15 +362,15 @@ void addSpot(Simulation& simulation,
   const std::string optics = translated(
       "Rayons tracés des aberrations transversales, au foyer de la plus petite tache RMS ; "
       "cercle : p = 1.22 λ f/D = {p} µm à {wavelength} nm, obstruction {obstruction} mm",
-      {{"p", decimals(spot.diffractionRadiusUm, 3)},
-       {"wavelength", shortDecimals(request.star.wavelengthNm, 1)},
-       {"obstruction", shortDecimals(mirror.obstructionMm, 1)}});
+      {{"p", fixedAsPrintf(spot.diffractionRadiusUm, 3)},
+       {"wavelength", trimmedAsPrintf(request.star.wavelengthNm, 1)},
+       {"obstruction", trimmedAsPrintf(mirror.obstructionMm, 1)}});
   const auto figuresText = [](const SpotFigures& figures) {
     // TRANSLATORS: the spot's RMS radius at the focus where it is least, that focus from the
     // paraxial one.
     return translated("RMS {rms} µm au foyer {shift} µm du foyer paraxial, {energy}",
-                      {{"rms", decimals(figures.rmsSpotUm, 2)},
-                       {"shift", decimals(figures.focusShiftUm, 1, true)},
+                      {{"rms", fixedAsPrintf(figures.rmsSpotUm, 2)},
+                       {"shift", fixedWithSign(figures.focusShiftUm, 1)},
                        {"energy", inDiffractionRadius(figures.encircledEnergy)}});
   };
   simulation.figure.parameters.push_back(optics);
