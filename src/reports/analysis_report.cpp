@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -40,20 +39,6 @@ std::string precisionText(float lambdaRatio) {
     return fixed(1 / double{lambdaRatio}, 1) + " x Lambda";
   }
   return "-----";
-}
-
-// The shortest decimal that reads back to the value, for scripts and spreadsheets.
-std::string shortest(double value) {
-  std::array<char, 32> text{};
-  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
-  return std::string(text.data(), end);
-}
-
-// A figure as printf prints it, "-0.0000" included, as the zones' tables always showed it.
-std::string printed(double value, int decimals) {
-  std::array<char, 64> text{};
-  std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
-  return text.data();
 }
 
 // The test the report is of, as its heading names it.
@@ -205,10 +190,10 @@ void addZoneReadings(std::vector<std::string>& lines,
   std::vector<std::vector<std::string>> rows;
   for (int i = 1; const ZoneFigures& zone : analysis.zones) {
     const bool spread = zone.readings > 1;
-    rows.push_back({std::to_string(i++), printed(zone.radiusMm, 2),
-                    printed(options.median && spread ? zone.medianMm : zone.meanMm, 4),
-                    spread ? printed(zone.standardDeviationMm, 4) : "-",
-                    spread ? printed(zone.standardErrorMm, 4) : "-"});
+    rows.push_back({std::to_string(i++), fixedAsPrintf(zone.radiusMm, 2),
+                    fixedAsPrintf(options.median && spread ? zone.medianMm : zone.meanMm, 4),
+                    spread ? fixedAsPrintf(zone.standardDeviationMm, 4) : "-",
+                    spread ? fixedAsPrintf(zone.standardErrorMm, 4) : "-"});
   }
   for (std::string& line : tableLines("  ", columns, rows)) {
     lines.push_back(std::move(line));
@@ -371,11 +356,11 @@ void addZoneTable(std::vector<std::string>& lines, const Analysis& analysis) {
                                          {translated("hauteur (nm)"), 2}};
   std::vector<std::vector<std::string>> rows;
   for (int i = 1; const ZoneFigures& zone : analysis.zones) {
-    rows.push_back({std::to_string(i++), printed(zone.radiusMm, 2), printed(zone.readingMm, 4),
-                    printed(zone.expectedMm, 4), "± " + printed(zone.toleranceMm, 4),
-                    printed(zone.transverseUm, 3),
-                    printed(zone.transverseUm / analysis.diffractionRadiusUm, 3),
-                    printed(zone.heightNm, 3)});
+    rows.push_back({std::to_string(i++), fixedAsPrintf(zone.radiusMm, 2),
+                    fixedAsPrintf(zone.readingMm, 4), fixedAsPrintf(zone.expectedMm, 4),
+                    "± " + fixedAsPrintf(zone.toleranceMm, 4), fixedAsPrintf(zone.transverseUm, 3),
+                    fixedAsPrintf(zone.transverseUm / analysis.diffractionRadiusUm, 3),
+                    fixedAsPrintf(zone.heightNm, 3)});
   }
   std::vector<std::string> table = tableLines("  ", columns, rows);
   for (std::size_t z = 0; z < analysis.zones.size(); ++z) {
@@ -530,31 +515,28 @@ nlohmann::json analysisJson(const Analysis& analysis,
     }
     tested.push_back(std::move(entry));
   }
-  constexpr std::array<const char*, 3> forms{"edges", "radii", "slits"};
   std::vector<double> outerEdges;
   std::vector<double> radii;
   for (int i = 0; i < n; ++i) {
     outerEdges.push_back(test.zoneOuterMm(i));
     radii.push_back(test.zoneRadiusMm(i));
   }
-  // "fixed" or "moving", as --source takes them.
-  const char* source = test.source == Source::Moving ? "moving" : "fixed";
   json["mirror"] = {{"diameterMm", test.diameterMm},
                     {"radiusMm", test.radiusMm},
                     {"focalRatio", test.radiusMm / (2 * test.diameterMm)},
                     {"zoneCount", n},
-                    {"zoneForm", forms[static_cast<std::size_t>(test.zoneForm)]},
+                    {"zoneForm", zoneFormName(test.zoneForm)},
                     {"zonesMm", test.zonesMm},
                     {"zoneEdgesMm", outerEdges},
                     {"meanRadiiMm", radii},
-                    {"units", test.unit == LengthUnit::Inch ? "in" : "mm"},
-                    {"source", source},
-                    {"gauge", test.gauge == Gauge::Inward ? "inward" : "outward"},
+                    {"units", unitName(test.unit)},
+                    {"source", sourceName(test.source)},
+                    {"gauge", gaugeName(test.gauge)},
                     {"targetConic", test.targetConic},
                     {"diffractionRadiusUm", analysis.diffractionRadiusUm}};
   json["options"] = {{"wavelengthNm", options.wavelengthNm},
                      {"obstructionMm", analysis.obstructionMm},
-                     {"source", source},
+                     {"source", sourceName(test.source)},
                      {"median", options.median},
                      {"dropOutliers", options.dropOutliers}};
   std::array<char, 24> seed{};

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "analysis_report.h"
@@ -14,13 +13,6 @@
 namespace couteau {
 
 namespace {
-
-// A change with its sign, "+0.76", "-0.0003", and 0 with none.
-std::string signedFixed(double value, int decimals) {
-  const std::string shown = fixed(value, decimals);
-  return shown.front() == '-' || shown.find_first_not_of("0.") == std::string::npos ? shown
-                                                                                    : "+" + shown;
-}
 
 // The test as the report's heading names it.
 std::string testLine(const TestHeading& heading, const Analysis& analysis, bool withTarget) {
@@ -48,11 +40,10 @@ std::string testLine(const TestHeading& heading, const Analysis& analysis, bool 
                        {"radius", millimetres(test.radiusMm)},
                        {"focalRatio", fixed(test.radiusMm / (2 * test.diameterMm), 2)}});
   if (withTarget) {
-    std::array<char, 32> conic{};
-    std::snprintf(conic.data(), conic.size(), "%g", test.targetConic);
-    line = test.targetConic == 0 ? translated("{test}, sphère visée", {{"test", line}})
-                                 : translated("{test}, conique visée {conic}",
-                                              {{"test", line}, {"conic", conic.data()}});
+    line = test.targetConic == 0
+               ? translated("{test}, sphère visée", {{"test", line}})
+               : translated("{test}, conique visée {conic}",
+                            {{"test", line}, {"conic", significant(test.targetConic, 6)}});
   }
   return line;
 }
@@ -99,15 +90,15 @@ std::string changeRow(const std::string& name,
   std::string line = "  " + padded(name, columns.name);
   const std::array<std::string, 3> figures{fixed(change.first, decimals),
                                            fixed(change.second, decimals),
-                                           signedFixed(change.change, decimals)};
+                                           fixedAsChange(change.change, decimals)};
   for (std::size_t i = 0; i < figures.size(); ++i) {
     line += (i == 0 ? "" : " ") + rightAligned(figures[i], columns.figures[i]);
   }
   if (change.interval95) {
     // xgettext:no-c-format
     line += "   " + translated("95 % entre {low} et {high}",
-                               {{"low", signedFixed((*change.interval95)[0], decimals)},
-                                {"high", signedFixed((*change.interval95)[1], decimals)}});
+                               {{"low", fixedAsChange((*change.interval95)[0], decimals)},
+                                {"high", fixedAsChange((*change.interval95)[1], decimals)}});
   }
   return line;
 }
@@ -203,10 +194,8 @@ std::vector<std::string> comparisonReport(const ComparedTests& compared,
                                                {translated("différence (nm)"), 2}};
     std::vector<std::vector<std::string>> rows;
     for (const DifferencePoint& zone : comparison.zones) {
-      std::array<char, 32> radius{};
-      std::snprintf(radius.data(), radius.size(), "%.2f", zone.radiusMm);
-      rows.push_back({radius.data(), fixed(zone.firstNm, 2), fixed(zone.secondNm, 2),
-                      signedFixed(zone.heightNm, 2)});
+      rows.push_back({fixedAsPrintf(zone.radiusMm, 2), fixed(zone.firstNm, 2),
+                      fixed(zone.secondNm, 2), fixedAsChange(zone.heightNm, 2)});
     }
     for (std::string& line : tableLines("  ", zoneColumns, rows)) {
       lines.push_back(std::move(line));
