@@ -37,11 +37,14 @@ struct SheetValues {
 // The mirror and its zones as the options give them, every length in mm.
 Measurement mirrorOf(const SheetValues& values) {
   Measurement mirror;
-  if (values.units && *values.units != "mm" && *values.units != "in") {
-    throw std::invalid_argument(
-        translated("--units {units}: mm or in", {{"units", *values.units}}));
+  if (values.units) {
+    const std::optional<LengthUnit> unit = kindNamed(*values.units, kUnits, unitName);
+    if (!unit) {
+      throw std::invalid_argument(
+          translated("--units {units}: mm or in", {{"units", *values.units}}));
+    }
+    mirror.unit = *unit;
   }
-  mirror.unit = values.units == "in" ? LengthUnit::Inch : LengthUnit::Millimetre;
   const double scale = unitMm(mirror);
   mirror.diameterMm = scale * decimalOption("--diameter", values.diameter);
   mirror.radiusMm = scale * decimalOption("--radius", values.radius);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -31,19 +30,11 @@ constexpr double kNotesPitchMm = 8;
 // Zone, radius, expected reading, tolerance.
 constexpr std::array<double, 4> kColumnsMm{12, 20, 22, 22};
 
-const char* unitName(const Measurement& mirror) {
-  return mirror.unit == LengthUnit::Inch ? "in" : "mm";
-}
-
 // A length in the mirror's unit, to the hundredth of a mm or the thousandth of an inch,
 // without trailing zeros.
 std::string length(const Measurement& mirror, double mm) {
-  std::string text = fixed(mm / unitMm(mirror), mirror.unit == LengthUnit::Inch ? 3 : 2);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.back() == '.') {
-    text.pop_back();
-  }
-  return text + " " + unitName(mirror);
+  return trimmed(mm / unitMm(mirror), mirror.unit == LengthUnit::Inch ? 3 : 2) + " " +
+         unitName(mirror.unit);
 }
 
 std::string mirrorLine(const Measurement& mirror) {
@@ -57,12 +48,11 @@ std::string mirrorLine(const Measurement& mirror) {
 }
 
 std::string readingLine(const Measurement& mirror) {
-  std::array<char, 64> conic{};
-  std::snprintf(conic.data(), conic.size(), "%g", mirror.targetConic);
-  const std::string target = mirror.targetConic == -1  ? translated("parabole visée (K = -1)")
-                             : mirror.targetConic == 0 ? translated("sphère visée (K = 0)")
-                                                       : translated("conique visée K = {conic}",
-                                                                    {{"conic", conic.data()}});
+  const std::string target = mirror.targetConic == -1 ? translated("parabole visée (K = -1)")
+                             : mirror.targetConic == 0
+                                 ? translated("sphère visée (K = 0)")
+                                 : translated("conique visée K = {conic}",
+                                              {{"conic", significant(mirror.targetConic, 6)}});
   const std::string source =
       mirror.source == Source::Moving ? translated("Source mobile") : translated("Source fixe");
   return mirror.unit == LengthUnit::Inch
@@ -185,7 +175,7 @@ TesterSheet testerSheet(const Measurement& mirror, int series, const PaperSize& 
   }
   const double top = kTableTopMm;
   const double bottom = top + kHeaderRowMm + layout.rowMm * static_cast<double>(zones.size());
-  const std::string unit = std::string("(") + unitName(mirror) + ")";
+  const std::string unit = std::string("(") + unitName(mirror.unit) + ")";
   const std::array<std::array<std::string, 2>, 4> headings{
       // TRANSLATORS: the headings of the sheet's columns, in a narrow column each.
       {{translated("Zone"), ""},
