@@ -1,7 +1,5 @@
 #include "replay_check.h"
 
-#include <array>
-#include <charconv>
 #include <cstdlib>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "language.h"
 #include "main_cycle.h"
 #include "mirror_record.h"
+#include "number_text.h"
 #include "printer_sinks.h"
 #include "replay.h"
 #include "runtime.h"
@@ -94,11 +93,7 @@ class ReplayCheck : public TestLog {
   // Of a number written for the screens from a test file, in digits and a point however large:
   // shown as the shortest number that reads back to it.
   static std::string notFitting(const ReplayedField& field) {
-    std::array<char, 32> text{};
-    char* end = std::to_chars(text.data(), text.data() + text.size(),
-                              std::strtod(field.text->c_str(), nullptr))
-                    .ptr;
-    const std::string number(text.data(), end);
+    const std::string number = shortest(std::strtod(field.text->c_str(), nullptr));
     switch (field.field) {
       case TypedField::Diameter:
         // TRANSLATORS: why a test added from a test file cannot be shown at the screens, told of

@@ -1,8 +1,8 @@
 #include "replay.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
+
+#include "number_text.h"
 
 namespace couteau {
 
@@ -29,31 +29,20 @@ std::vector<ReplayedField> replayedFields(const Draft& draft) {
   return fields;
 }
 
-namespace {
-
-// The screens take digits and a point, never an exponent.
-std::string typedNumber(double value) {
-  std::array<char, 400> text{};
-  const auto end =
-      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed).ptr;
-  return std::string(text.data(), end);
-}
-
-}  // namespace
-
 TypedTexts typedOfMeasurement(const Measurement& test) {
   TypedTexts typed;
-  typed.diameter = typedNumber(test.diameterMm);
-  typed.radius = typedNumber(test.radiusMm);
+  // The screens take digits and a point, never an exponent.
+  typed.diameter = shortestFixed(test.diameterMm);
+  typed.radius = shortestFixed(test.radiusMm);
   // The zones are typed as they were measured, never the ones the screens propose.
   typed.zonesAnswer.push_back('o');
   typed.zoneCount = std::to_string(test.zoneCount());
   for (int zone = 0; zone < test.zoneCount(); ++zone) {
-    typed.zoneRadii.push_back(typedNumber(test.zoneOuterMm(zone)));
+    typed.zoneRadii.push_back(shortestFixed(test.zoneOuterMm(zone)));
   }
   for (const std::vector<double>& series : test.readingsMm) {
     for (const double reading : series) {
-      typed.readings.push_back(typedNumber(reading));
+      typed.readings.push_back(shortestFixed(reading));
     }
   }
   return typed;

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 #include "cairo_document.h"
+#include "number_text.h"
 
 namespace couteau {
 
@@ -37,9 +37,7 @@ double tickStep(double span) {
 }
 
 std::string tickLabel(double value) {
-  std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%g", std::fabs(value) < 1e-12 ? 0.0 : value);
-  return text.data();
+  return significant(std::fabs(value) < 1e-12 ? 0.0 : value, 6);
 }
 
 void widen(double& low, double& high) {
