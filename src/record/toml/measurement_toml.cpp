@@ -21,9 +21,10 @@ namespace couteau {
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kKeys{
-    "diameter", "radius",    "units", "source", "gauge", "target", "obstruction",
-    "date",     "reference", "note",  "edges",  "radii", "slits",  "readings"};
+// Beside the zone forms' keys, which zoneFormName names.
+constexpr std::array<std::string_view, 11> kKeys{"diameter",  "radius", "units",       "source",
+                                                 "gauge",     "target", "obstruction", "date",
+                                                 "reference", "note",   "readings"};
 
 std::string typeName(const toml::node& node) {
   switch (node.type()) {
@@ -218,7 +219,8 @@ class FileReader {
   void refuseUnknownKeys() const {
     const toml::key* unknown = nullptr;
     for (const auto& [key, node] : table_) {
-      const bool known = std::find(kKeys.begin(), kKeys.end(), key.str()) != kKeys.end();
+      const bool known = std::find(kKeys.begin(), kKeys.end(), key.str()) != kKeys.end() ||
+                         kindNamed(key.str(), kZoneForms, zoneFormName);
       // The table is sorted by key: the first unknown one in the file is told.
       if (!known &&
           (unknown == nullptr || key.source().begin.line < unknown->source().begin.line)) {
