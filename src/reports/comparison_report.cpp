@@ -78,22 +78,16 @@ std::string daysLine(std::span<const TestHeading, 2> tests) {
 }
 
 // The changes' table: each figure's name, then its first, second and change figures.
-struct ChangeColumns {
-  std::size_t name;
-  std::array<std::size_t, 3> figures;
-};
-
+// One figure's row of the changes' table: its name, the two tests' values and the change.
 std::string changeRow(const std::string& name,
                       const FigureChange& change,
                       int decimals,
-                      const ChangeColumns& columns) {
-  std::string line = "  " + padded(name, columns.name);
-  const std::array<std::string, 3> figures{fixed(change.first, decimals),
-                                           fixed(change.second, decimals),
-                                           fixedAsChange(change.change, decimals)};
-  for (std::size_t i = 0; i < figures.size(); ++i) {
-    line += (i == 0 ? "" : " ") + rightAligned(figures[i], columns.figures[i]);
-  }
+                      const std::vector<TableColumn>& columns,
+                      const std::vector<std::size_t>& widths) {
+  std::string line =
+      tableRow("", columns, widths,
+               {"  " + name, fixed(change.first, decimals), fixed(change.second, decimals),
+                fixedAsChange(change.change, decimals)});
   if (change.interval95) {
     // xgettext:no-c-format
     line += "   " + translated("95 % entre {low} et {high}",
@@ -163,26 +157,24 @@ std::vector<std::string> comparisonReport(const ComparedTests& compared,
   const std::array<std::string, 4> figures{translated("crête à crête (nm)"), translated("RMS (nm)"),
                                            translated("Strehl"),
                                            translated("constante de conique")};
-  ChangeColumns columns{22, {10, 10, 11}};
+  // The names stand two columns in, under the title; the first figure follows them at once.
+  std::size_t figureNames = 24;
   for (const std::string& figure : figures) {
-    columns.name = std::max(columns.name, displayWidth(figure) + 2);
+    figureNames = std::max(figureNames, displayWidth(figure) + 4);
   }
-  columns.name = std::max(columns.name + 2, displayWidth(title) + 1) - 2;
-  for (std::size_t i = 0; i < headings.size(); ++i) {
-    columns.figures[i] = std::max(columns.figures[i], displayWidth(headings[i]) + 1);
-  }
-  std::string heading = padded(title, columns.name + 2);
-  for (std::size_t i = 0; i < headings.size(); ++i) {
-    heading += (i == 0 ? "" : " ") + rightAligned(headings[i], columns.figures[i]);
-  }
-  lines.push_back(heading);
-  lines.push_back(changeRow(figures[0], comparison.peakToValleyChangeNm, 2, columns));
-  lines.push_back(changeRow(figures[1], comparison.rmsChangeNm, 2, columns));
-  lines.push_back(changeRow(figures[2], comparison.strehlChange, 4, columns));
+  const std::vector<TableColumn> columns{{title, 1, figureNames, true},
+                                         {headings[0], 1, 10, false, 0},
+                                         {headings[1], 1, 10},
+                                         {headings[2], 1, 11}};
+  const std::vector<std::size_t> widths = columnWidths(columns);
+  lines.push_back(tableRow("", columns, widths, {title, headings[0], headings[1], headings[2]}));
+  lines.push_back(changeRow(figures[0], comparison.peakToValleyChangeNm, 2, columns, widths));
+  lines.push_back(changeRow(figures[1], comparison.rmsChangeNm, 2, columns, widths));
+  lines.push_back(changeRow(figures[2], comparison.strehlChange, 4, columns, widths));
   if (comparison.conicChange) {
-    lines.push_back(changeRow(figures[3], *comparison.conicChange, 3, columns));
+    lines.push_back(changeRow(figures[3], *comparison.conicChange, 3, columns, widths));
   } else {
-    lines.push_back("  " + padded(figures[3], columns.name) + " " +
+    lines.push_back(padded("  " + figures[3], widths[0]) + " " +
                     translated("non donnée (moins de trois lectures)"));
   }
   if (withZones) {
