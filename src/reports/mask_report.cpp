@@ -236,7 +236,10 @@ MaskSheet maskSheet(double diameterMm, std::span<const double> edgesMm, const Pa
   legend(6, 4.5, titleWithZones(sheet, edgesMm.size()));
   std::string radii;
   for (const double edge : edgesMm) {
-    radii += (radii.empty() ? "" : " ") + millimetres(edge);
+    if (!radii.empty()) {
+      radii += ' ';
+    }
+    radii += millimetres(edge);
   }
   // TRANSLATORS: {radii} are the zones' outer radii, from the centre, parted by spaces.
   legend(12, 3, translated("Bords des zones (mm) : {radii}", {{"radii", radii}}));
