@@ -167,6 +167,7 @@ StarFigures figuresOf(const MeasuredMirror& mirror, const Optics& optics) {
   StarFigures figures;
   // The peak of the image, integrated as the analysis integrates its own, at the pupil's focus.
   std::vector<double> joins;
+  joins.reserve(mirror.wavefront.size());
   for (const ProfilePiece& piece : mirror.wavefront) {
     joins.push_back(piece.r1Mm);
   }

@@ -466,6 +466,7 @@ TEST(Star, StrehlOfAPoorMirrorIsTheAnalysis) {
     test.source = c.source;
     const MeasuredMirror sphere = conicMirror(200, 2000, 0, c.source);
     std::vector<double> readings;
+    readings.reserve(c.zonesMm.size());
     for (int z = 0; z < test.zoneCount(); ++z) {
       readings.push_back(10 + zoneNullMm(sphere, test.zoneRadiusMm(z)));
     }
