@@ -102,7 +102,8 @@ struct WavefrontFigures {
   double focusShift;      // d
   double rmsNm;           // of the residual, area-weighted
   double peakToValleyNm;  // of the residual, inside the pieces included
-  double strehl;          // exp(-(2 pi RMS / lambda)^2)
+  double strehl;          // of the residual: strehlRatio
+  double strehlMarechal;  // exp(-(2 pi RMS / lambda)^2), near the Strehl for small errors only
 };
 
 // Over innerRadiusMm to the profile's end. The wavefront and the focus profile must be made of
@@ -111,6 +112,11 @@ WavefrontFigures wavefrontFigures(const Profile& wavefront,
                                   const Profile& focus,
                                   double innerRadiusMm,
                                   double wavelengthNm);
+
+// The Strehl ratio of the wavefront over innerRadiusMm to the profile's end:
+// |<exp(2 pi i W / lambda)>|², the mean over the annulus weighted by r dr, each piece
+// integrated finely enough for its phase.
+double strehlRatio(const Profile& wavefront, double innerRadiusMm, double wavelengthNm);
 
 // W - a - d F, piece by piece.
 Profile residualProfile(const Profile& wavefront,

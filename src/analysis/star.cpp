@@ -5,6 +5,7 @@
 
 #include "bessel_table.h"
 #include "language.h"
+#include "pupil_strehl.h"
 #include "simulation.h"
 #include "traced_mirror.h"
 
@@ -25,13 +26,16 @@ constexpr int kMostPupilSamples = 16384;
 using Complex = std::complex<double>;
 
 // The mirror's pupil sampled at the midpoints of equal steps of height over the annulus: each
-// sample's weight is its h dh, its wavefront against the paraboloid less the best focus.
+// sample's weight is its h dh, its wavefront against the paraboloid less the best focus
+// p + q h².
 struct Pupil {
   std::vector<double> heightsMm;
   std::vector<double> weights;
   std::vector<double> wavefrontNm;
   std::vector<double> slopes;  // of the wavefront, nm per mm
   double area = 0;             // the sum of the weights, (a² - b²) / 2
+  double pistonNm = 0;         // p
+  double focusNmPerMm2 = 0;    // q
 };
 
 Pupil pupilOf(const MeasuredMirror& mirror, int samples) {
@@ -62,11 +66,12 @@ Pupil pupilOf(const MeasuredMirror& mirror, int samples) {
     spread += pupil.weights[i] * u * u;
     covariance += pupil.weights[i] * u * (pupil.wavefrontNm[i] - meanW);
   }
-  const double b = covariance / spread;
+  pupil.focusNmPerMm2 = covariance / spread;
+  pupil.pistonNm = meanW - pupil.focusNmPerMm2 * meanU;
   for (std::size_t i = 0; i < pupil.weights.size(); ++i) {
     const double h = pupil.heightsMm[i];
-    pupil.wavefrontNm[i] -= meanW + b * (h * h - meanU);
-    pupil.slopes[i] -= 2 * b * h;
+    pupil.wavefrontNm[i] -= meanW + pupil.focusNmPerMm2 * (h * h - meanU);
+    pupil.slopes[i] -= 2 * pupil.focusNmPerMm2 * h;
   }
   return pupil;
 }
@@ -160,11 +165,18 @@ StarFigures figuresOf(const MeasuredMirror& mirror, const Optics& optics) {
                                                      0, optics.wavelengthNm)));
   const std::vector<Complex> field = fieldOf(mirror, pupil, 0, optics.wavelengthNm);
   StarFigures figures;
-  Complex peak{};
-  for (const Complex& sample : field) {
-    peak += sample;
+  // The peak of the image, integrated as the analysis integrates its own, at the pupil's focus.
+  std::vector<double> joins;
+  joins.reserve(mirror.wavefront.size());
+  for (const ProfilePiece& piece : mirror.wavefront) {
+    joins.push_back(piece.r1Mm);
   }
-  figures.strehl = std::norm(peak) / (pupil.area * pupil.area);
+  figures.strehl = pupilStrehl(joins, mirror.obstructionMm / 2, a, optics.wavelengthNm,
+                               [&](double h) -> WavefrontValue {
+                                 const WavefrontValue w = starWavefrontAt(mirror, h);
+                                 return {w.heightNm - pupil.pistonNm - pupil.focusNmPerMm2 * h * h,
+                                         w.slopeNmPerMm - 2 * pupil.focusNmPerMm2 * h};
+                               });
 
   const std::vector<double> radii = evenRadii(reach, kFigureIntervals);
   const BesselTable bessel(optics.kappa * a * reach);

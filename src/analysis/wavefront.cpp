@@ -2,9 +2,11 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "analysis.h"
 #include "language.h"
+#include "pupil_strehl.h"
 #include "readings_model.h"
 
 namespace couteau {
@@ -184,9 +186,23 @@ WavefrontFigures FocusFit::fit(const Profile& wavefront,
     }
   }
   figures.peakToValleyNm = highest - lowest;
+  figures.strehl = strehlRatio(residual, inner_, wavelengthNm);
   const double phase = 2 * std::numbers::pi * figures.rmsNm / wavelengthNm;
-  figures.strehl = std::exp(-phase * phase);
+  figures.strehlMarechal = std::exp(-phase * phase);
   return figures;
+}
+
+double strehlRatio(const Profile& wavefront, double innerRadiusMm, double wavelengthNm) {
+  if (wavefront.empty()) {
+    throw AnalysisError(translated("the profile has no piece"));
+  }
+  std::vector<double> joins;
+  joins.reserve(wavefront.size());
+  for (const ProfilePiece& piece : wavefront) {
+    joins.push_back(piece.r1Mm);
+  }
+  return pupilStrehl(joins, std::max(innerRadiusMm, wavefront.front().r0Mm), wavefront.back().r1Mm,
+                     wavelengthNm, [&](double r) { return wavefrontAt(wavefront, r); });
 }
 
 WavefrontFigures wavefrontFigures(const Profile& wavefront,

@@ -400,6 +400,7 @@ nlohmann::json wavefrontJson(const WavefrontFigures& figures,
                       {"rmsNm", figures.rmsNm},
                       {"rmsLambdaRatio", wavelengthNm / figures.rmsNm},
                       {"strehl", figures.strehl},
+                      {"strehlMarechal", figures.strehlMarechal},
                       {"strehlAtLeast08Probability", intervals.strehlAtLeast08Probability}};
   addIntervalsJson(json, "peakToValleyNm", intervals.peakToValleyNm);
   addIntervalsJson(json, "rmsNm", intervals.rmsNm);

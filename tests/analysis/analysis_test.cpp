@@ -86,13 +86,16 @@ TEST(Analysis, WorkedExampleFigures) {
   EXPECT_NEAR(analysis.disc.focusShift, 9.9990424, 1e-6);
   EXPECT_NEAR(analysis.disc.rmsNm, 1.341487, 1e-5);
   EXPECT_NEAR(analysis.disc.peakToValleyNm, 5.095346, 1e-5);
-  EXPECT_NEAR(analysis.disc.strehl, 0.99977348, 1e-7);
+  EXPECT_NEAR(analysis.disc.strehlMarechal, 0.99977348, 1e-7);
+  // At a 400th of a wave the two forms differ by the order of its fourth power.
+  EXPECT_NEAR(analysis.disc.strehl, analysis.disc.strehlMarechal, 1e-7);
 
   ASSERT_TRUE(analysis.annulus.has_value());
   EXPECT_EQ(analysis.annulus->innerRadiusMm, 25);
   EXPECT_NEAR(analysis.annulus->rmsNm, 1.345898, 1e-5);
   EXPECT_NEAR(analysis.annulus->peakToValleyNm, 4.966911, 1e-5);
-  EXPECT_NEAR(analysis.annulus->strehl, 0.99977199, 1e-7);
+  EXPECT_NEAR(analysis.annulus->strehlMarechal, 0.99977199, 1e-7);
+  EXPECT_NEAR(analysis.annulus->strehl, analysis.annulus->strehlMarechal, 1e-7);
 
   const double transverseUm[] = {-0.00472011, 0.1279440, -0.2997262, 0.2390835};
   const double heightNm[] = {1.130331, -0.703867, -0.075354, 0.440110};
@@ -504,7 +507,7 @@ TEST(Analysis, SphereAgainstTheParaboloid) {
     EXPECT_NEAR(analysis.disc.rmsNm, rms, 0.05 * rms) << c.diameter;
     EXPECT_NEAR(analysis.disc.peakToValleyNm, peakToValley, 0.1 * peakToValley) << c.diameter;
     const double phase = 2 * std::numbers::pi * analysis.disc.rmsNm / 560;
-    EXPECT_NEAR(analysis.disc.strehl, std::exp(-phase * phase), 1e-12) << c.diameter;
+    EXPECT_NEAR(analysis.disc.strehlMarechal, std::exp(-phase * phase), 1e-12) << c.diameter;
     // Over a wavelength from the paraboloid: the bulletin gives it as "x Lambda".
     EXPECT_GT(bulletin.precision.lambdaRatio, 0) << c.diameter;
     EXPECT_LT(bulletin.precision.lambdaRatio, 1) << c.diameter;
@@ -582,7 +585,99 @@ TEST(Wavefront, QuadraticPlusQuarticClosedForm) {
     EXPECT_NEAR(figures.peakToValleyNm, std::fabs(beta) * length * length / 4, rms * 1e-3) << inner;
     EXPECT_NEAR(figures.focusShift, alpha + beta * (u0 + u1), 1e-8) << inner;
     const double phase = 2 * std::numbers::pi * rms / 560;
-    EXPECT_NEAR(figures.strehl, std::exp(-phase * phase), 1e-6) << inner;
+    EXPECT_NEAR(figures.strehlMarechal, std::exp(-phase * phase), 1e-6) << inner;
+  }
+}
+
+// The mean of exp(i phase(u)) over u in [u0, u1], squared: the Strehl ratio of a round pupil
+// whose phase is given in u = r², uniform over the annulus as r dr is; by Simpson's rule over
+// steps far finer than the phase's turns.
+double strehlInU(const std::function<double(double)>& phase, double u0, double u1) {
+  constexpr int kSteps = 200000;
+  const double step = (u1 - u0) / kSteps;
+  double re = 0;
+  double im = 0;
+  for (int k = 0; k <= kSteps; ++k) {
+    const double weight = k == 0 || k == kSteps ? 1 : k % 2 == 1 ? 4 : 2;
+    const double p = phase(u0 + k * step);
+    re += weight * std::cos(p);
+    im += weight * std::sin(p);
+  }
+  const double scale = step / 3 / (u1 - u0);
+  return (re * re + im * im) * scale * scale;
+}
+
+// A perfect pupil, with or without a piston, has a Strehl of 1; a defocus W = alpha r² turns
+// the phase evenly in u = r², whose mean over [u0, u1] is sinc²(beta (u1 - u0) / 2) for
+// beta = 2 pi alpha / lambda: 8 / pi² for a quarter wave of defocus over the disc, 0 for a
+// whole wave.
+TEST(Strehl, PerfectPupilAndPureDefocus) {
+  const struct {
+    double alphaNmPerMm2;
+    double pistonNm;
+    double innerMm;
+  } cases[] = {{0, 0, 0},       {0, 137, 0},    {0, 0, 40},    {0.0014, 0, 0},
+               {0.0014, 9, 40}, {0.014, 0, 0},  {0.028, 0, 0}, {0.056, 0, 0},
+               {0.056, 0, 40},  {0.07, -20, 0}, {0.5, 0, 0},   {0.5, 0, 90}};
+  for (const auto& c : cases) {
+    const double alpha = c.alphaNmPerMm2;
+    const Profile wavefront = pieces([&](double r) { return c.pistonNm + alpha * r * r; },
+                                     [&](double r) { return 2 * alpha * r; },
+                                     [&](double) { return 2 * alpha; }, 0, 100, 7);
+    const double half = std::numbers::pi * alpha * (1e4 - c.innerMm * c.innerMm) / 560;
+    const double expected = half == 0 ? 1 : std::pow(std::sin(half) / half, 2);
+    EXPECT_NEAR(strehlRatio(wavefront, c.innerMm, 560), expected, 1e-9)
+        << alpha << " " << c.innerMm;
+  }
+}
+
+// Spherical aberration W = A (rho⁴ - rho²) against the phase integrated apart in u = rho²;
+// at A = a⁴ / (4 R³), a 200 mm f/5 sphere against its paraboloid, Maréchal's form gives 0.001.
+TEST(Strehl, SphericalAberration) {
+  const struct {
+    double coefficientNm;
+    double innerMm;
+  } cases[] = {{28, 0}, {140, 0}, {280, 0}, {280, 40}, {1120, 0}, {3125, 0}, {3125, 40}};
+  for (const auto& c : cases) {
+    const double a = 100;
+    const double coefficient = c.coefficientNm;
+    const auto rho = [&](double r) { return r / a; };
+    const Profile wavefront =
+        pieces([&](double r) { return coefficient * (std::pow(rho(r), 4) - std::pow(rho(r), 2)); },
+               [&](double r) { return coefficient * (4 * std::pow(rho(r), 3) - 2 * rho(r)) / a; },
+               [&](double r) { return coefficient * (12 * std::pow(rho(r), 2) - 2) / (a * a); }, 0,
+               a, 4000);
+    const double inner = std::pow(rho(c.innerMm), 2);
+    const double expected = strehlInU(
+        [&](double u) { return 2 * std::numbers::pi * coefficient * (u * u - u) / 560; }, inner, 1);
+    EXPECT_NEAR(strehlRatio(wavefront, c.innerMm, 560), expected, 1e-6)
+        << coefficient << " " << c.innerMm;
+  }
+}
+
+// At the best focus, spherical aberration alone leaves beta (u - (u0 + u1) / 2)² and a piston
+// (see QuadraticPlusQuarticClosedForm): the Strehl is that phase's, and below an RMS of a tenth
+// of a wave Maréchal's form, 1 - phase² + phase⁴ / 2, agrees with it to the order of phase⁴.
+TEST(Strehl, AtTheBestFocusAndMarechal) {
+  for (const double beta : {-1e-7, 1e-6, -4e-6, 1e-5, 4e-5}) {
+    const Profile wavefront = pieces([&](double r) { return beta * r * r * r * r; },
+                                     [&](double r) { return 4 * beta * r * r * r; },
+                                     [&](double r) { return 12 * beta * r * r; }, 0, 100, 4000);
+    for (const double inner : {0.0, 40.0}) {
+      const double u0 = inner * inner;
+      const double middle = (u0 + 1e4) / 2;
+      const WavefrontFigures figures =
+          wavefrontFigures(wavefront, squared(0, 100, 4000), inner, 560);
+      const double expected = strehlInU(
+          [&](double u) { return 2 * std::numbers::pi * beta * (u - middle) * (u - middle) / 560; },
+          u0, 1e4);
+      EXPECT_NEAR(figures.strehl, expected, 1e-6) << beta << " " << inner;
+      const double phase = 2 * std::numbers::pi * figures.rmsNm / 560;
+      if (phase < 2 * std::numbers::pi / 10) {
+        EXPECT_NEAR(figures.strehl, figures.strehlMarechal, std::pow(phase, 4))
+            << beta << " " << inner;
+      }
+    }
   }
 }
 

@@ -414,9 +414,9 @@ TEST(Star, SphereIsBrightAtTheRimInsideFocus) {
   EXPECT_NEAR(star.perfect.strehl, star.measured.strehl, 1e-12);
 }
 
-// A test whose wavefront has an RMS near a fifteenth of a wave: the star's Strehl, from the
-// point spread function, is that of Maréchal within its approximation, and the exact integral
-// over the pupil of exp(i 2 pi W / lambda), worked out here over the analysis' wavefront.
+// A test whose wavefront has an RMS near a fifteenth of a wave: the star's Strehl is the
+// analysis' (Maréchal's form within its approximation), and the exact integral over the pupil
+// of exp(i 2 pi W / lambda), worked out here over the analysis' wavefront.
 TEST(Star, StrehlOfAnAberratedTestAgreesWithTheAnalysis) {
   const Measurement test = workedExampleTest({10.15, 11.60, 12.45, 14.71});
   const Analysis analysis = analyse(std::span(&test, 1), {});
@@ -424,7 +424,8 @@ TEST(Star, StrehlOfAnAberratedTestAgreesWithTheAnalysis) {
   ASSERT_LT(analysis.disc.strehl, 0.9);
   const MeasuredMirror mirror = measuredMirror(analysis);
   const StarTest star = starTest(mirror, {.defocusWaves = {}, .sizePx = 16});
-  EXPECT_NEAR(star.measured.strehl, analysis.disc.strehl, 0.03);
+  EXPECT_NEAR(star.measured.strehl, analysis.disc.strehl, 2e-3);
+  EXPECT_NEAR(analysis.disc.strehlMarechal, analysis.disc.strehl, 0.03);
 
   const int steps = 200000;
   double re = 0;
@@ -440,6 +441,46 @@ TEST(Star, StrehlOfAnAberratedTestAgreesWithTheAnalysis) {
     im += std::sin(phase) * 2 * r / (100.0 * 100.0) * 100.0 / steps;
   }
   EXPECT_NEAR(star.measured.strehl, re * re + im * im, 2e-3);
+}
+
+// A 200 mm f/5 sphere read at the knife's nulls that the traced mirror gives, against the
+// paraboloid: far from Maréchal's reach (its form gives 0.001), the analysis' Strehl and the
+// star's peak are the same ratio, over the disc or the annulus, for any zones and source.
+TEST(Star, StrehlOfAPoorMirrorIsTheAnalysis) {
+  const struct {
+    ZoneForm form;
+    std::vector<double> zonesMm;
+    Source source;
+    double obstructionMm;
+  } cases[] = {{ZoneForm::Edges, {0, 36, 66, 83, 100}, Source::Fixed, 0},
+               {ZoneForm::Edges, {0, 36, 66, 83, 100}, Source::Moving, 50},
+               {ZoneForm::Radii, {18, 51, 74.5, 91.5}, Source::Fixed, 0},
+               {ZoneForm::Radii, {10, 25, 40, 55, 70, 85, 97}, Source::Moving, 0},
+               {ZoneForm::Radii, {18, 51, 74.5, 91.5}, Source::Fixed, 60}};
+  for (const auto& c : cases) {
+    Measurement test;
+    test.diameterMm = 200;
+    test.radiusMm = 2000;
+    test.zoneForm = c.form;
+    test.zonesMm = c.zonesMm;
+    test.source = c.source;
+    const MeasuredMirror sphere = conicMirror(200, 2000, 0, c.source);
+    std::vector<double> readings;
+    readings.reserve(c.zonesMm.size());
+    for (int z = 0; z < test.zoneCount(); ++z) {
+      readings.push_back(10 + zoneNullMm(sphere, test.zoneRadiusMm(z)));
+    }
+    test.readingsMm = {readings, readings};
+    AnalysisOptions options;
+    options.obstructionMm = c.obstructionMm;
+    const Analysis analysis = analyse(std::span(&test, 1), options);
+    const WavefrontFigures& figures = analysis.annulus ? *analysis.annulus : analysis.disc;
+    ASSERT_LT(figures.strehlMarechal, 0.02) << c.zonesMm.size() << " " << c.obstructionMm;
+    const StarTest star = starTest(measuredMirror(analysis), {.defocusWaves = {}, .sizePx = 16});
+    EXPECT_NEAR(star.measured.strehl, figures.strehl, 2e-3)
+        << c.zonesMm.size() << " " << c.obstructionMm;
+    EXPECT_GT(figures.strehl, 0.05) << c.zonesMm.size() << " " << c.obstructionMm;
+  }
 }
 
 // The rays of a paraboloid meet at its focus; a sphere's land at A u³ - B u with

@@ -85,8 +85,8 @@ def outputs(program):
         check("Réseau de 5 traits par mm (127.0 par pouce), traits verticaux, à -8.00 mm" in out,
               out)
 
-        # The star's Strehl is the analysis' within the Maréchal approximation; a perfect
-        # mirror's energy inside its first dark ring is 83.8 %.
+        # The star's Strehl is the analysis'; a perfect mirror's energy inside its first dark
+        # ring is 83.8 %.
         status, out, err = run(program, base + ["star", "1", "--json", "--obstruction", "40"])
         check(status == 0, f"star --json: {err}")
         star = json.loads(out)
@@ -94,8 +94,8 @@ def outputs(program):
             check(key in star, f"{key} not in {sorted(star)}")
         _, analysed, _ = run(program, ["analyse", "--journal", str(journal), "1", "--json",
                                        "--obstruction", "40"])
-        marechal = json.loads(analysed)["annulus"]["strehl"]
-        check(abs(star["strehl"] - marechal) < 0.01, f"{star['strehl']} against {marechal}")
+        strehl = json.loads(analysed)["annulus"]["strehl"]
+        check(abs(star["strehl"] - strehl) < 0.002, f"{star['strehl']} against {strehl}")
         check(abs(star["perfect"]["strehl"] - 1) < 1e-9, "the perfect star")
         check(star["obstructionMm"] == 40 and star["test"] == 1, "the star's mirror")
         status, out, _ = run(program, base + ["star", "1", "--json"])
@@ -106,6 +106,21 @@ def outputs(program):
         spot = json.loads(out)
         check(status == 0 and spot["perfect"]["rmsSpotUm"] < 1e-9 and spot["rmsSpotUm"] > 0,
               f"spot: {spot}")
+
+        # A 200 mm f/5 sphere against the paraboloid, far beyond Maréchal's form: the star's
+        # Strehl and the analysis' are still one.
+        sphere = folder / "sphere.toml"
+        sphere.write_text("diameter = 200.0\nradius = 2000.0\ntarget = -1.0\n"
+                          "edges = [0.0, 36.0, 66.0, 83.0, 100.0]\n"
+                          "readings = [[10.0, 10.0, 10.0, 10.0], [10.0, 10.0, 10.0, 10.0]]\n",
+                          encoding="utf-8")
+        status, out, err = run(program, base + ["star", str(sphere), "--json"])
+        check(status == 0, f"the sphere's star: {err}")
+        star = json.loads(out)["strehl"]
+        _, analysed, _ = run(program, ["analyse", str(sphere), "--json"])
+        wavefront = json.loads(analysed)["wavefront"]
+        check(abs(star - wavefront["strehl"]) < 0.002 and wavefront["strehlMarechal"] < 0.01,
+              f"the sphere's Strehl: the star's {star} against {wavefront}")
 
         # A test file: its own target, source and obstruction; the star seen against the
         # paraboloid, which the parameters say.
