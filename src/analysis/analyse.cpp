@@ -287,6 +287,7 @@ Analysis analyse(std::span<const Measurement> tests, const AnalysisOptions& opti
     throw beyondRange();
   }
   analysis.bulletin = bulletinOf(test, analysis.zones, options.median, tests.size() == 1);
+  analysis.testWarnings = testWarnings(analysis);
   return analysis;
 }
 

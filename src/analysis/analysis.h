@@ -224,6 +224,29 @@ struct ReadingWarning {
 
 std::vector<ReadingWarning> readingWarnings(const Measurement& test);
 
+// What the whole test suggests was typed or set up wrong:
+// - BeyondEdge: the outermost zone edge lies beyond the mirror's edge, half its diameter.
+// - Units: inches not said, or a radius in mm in a file in inches: a diameter under 50 mm, a
+//   focal ratio R / 2D under 2 or over 30, or readings that spread from the inner zone to the
+//   outer one 5 times the target's spread or more, or 12.7 to 50 times less (25.4 times less
+//   is readings in inches of a mirror in mm).
+// - Source: with a paraboloid aimed at, a conic fitted within 0.05 of -0.5 for a fixed source
+//   (the half readings of a moving source), or within 0.2 of -2 for a moving one (the double
+//   readings of a fixed source).
+// - Gauge, Oblate: where the target's readings grow, the readings fall: a fitted conic above 0
+//   by more than three standard errors. Within 20 % of the target's opposite it is the target
+//   read by a reversed gauge; otherwise an oblate mirror, or a gauge reversed on another one.
+enum class TestWarningKind { BeyondEdge, Units, Source, Gauge, Oblate };
+struct TestWarning {
+  TestWarningKind kind;
+  // BeyondEdge: the outermost edge, mm; Units: the focal ratio; Source, Gauge, Oblate: the
+  // fitted conic.
+  double value;
+  // BeyondEdge: the mirror's edge, mm; Units: the readings' spread over the target's, NaN where
+  // the target's spread is 0; Source, Gauge, Oblate: the target conic.
+  double reference;
+};
+
 struct ZoneFigures {
   double radiusMm;  // where the zone is read
   std::size_t readings;
@@ -249,6 +272,7 @@ struct Analysis {
   double diffractionRadiusUm = 0;  // rho = 1.22 lambda f/D
   std::vector<Outlier> outliers;
   std::vector<ReadingWarning> warnings;
+  std::vector<TestWarning> testWarnings;
   std::vector<ZoneFigures> zones;
   Profile wavefront;  // against the target, nm
   Profile focus;      // of a shift of every reading by 1 mm
@@ -263,6 +287,9 @@ struct Analysis {
 // Throws AnalysisError for a test or options that cannot be analysed, TestMismatch for tests
 // that cannot be averaged: of another mirror, other zones, source, gauge or target.
 Analysis analyse(std::span<const Measurement> tests, const AnalysisOptions& options);
+
+// The warnings of the analysis's test, from its zones' figures and its fitted conic.
+std::vector<TestWarning> testWarnings(const Analysis& analysis);
 
 // A figure's 68 % and 95 % intervals: the 16th to 84th and 2.5th to 97.5th percentiles of its
 // values over the resamples (linear between the ordered values).

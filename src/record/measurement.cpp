@@ -70,7 +70,9 @@ std::optional<MeasurementProblem> zonesProblem(const Measurement& test) {
                            : value <= test.zonesMm[static_cast<std::size_t>(i - 1)])) {
       return problem(key, translated("does not increase from the centre outwards"), index, inner);
     }
-    if (value > edgeMm) {
+    // Contiguous edges are the screens' zones, typed past the mirror's edge or scaled there
+    // by a float's rounding: the analysis takes them as typed and warns of them.
+    if (value > edgeMm && test.zoneForm != ZoneForm::Edges) {
       return problem(key, translated("beyond the mirror's edge (half the diameter)"), index, inner);
     }
   }

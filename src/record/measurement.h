@@ -91,8 +91,9 @@ struct MeasurementProblem {
 };
 
 // The first problem of the test, none when it can be kept and analysed: 1 to kMostZones zones
-// strictly increasing from the centre out to no further than the mirror's edge, each radius
-// and edge 0.1 mm from the centre or more (an edge may be 0), 1 to
+// strictly increasing from the centre out, radii and slits no further than the mirror's edge
+// (edges may go beyond it), each radius and edge 0.1 mm from the centre or more (an edge may
+// be 0), 1 to
 // kMostSeries rows of one finite reading or NaN per zone, every zone read at least once, and a
 // target conic that reaches the outermost zone.
 std::optional<MeasurementProblem> measurementProblem(const Measurement& test);

@@ -310,6 +310,65 @@ void addOutliers(std::vector<std::string>& lines,
   }
 }
 
+// What the whole test suggests was mistaken, and how to mend it.
+std::string testWarningLine(const Analysis& analysis, const TestWarning& warning) {
+  const Measurement& test = analysis.test;
+  const std::string conic = fixed(warning.value, 3);
+  switch (warning.kind) {
+    case TestWarningKind::BeyondEdge:
+      return translated(
+          "Attention : la dernière zone va jusqu'à {outer} mm, au-delà du bord du miroir "
+          "({edge} mm) : les figures la prennent telle que tapée",
+          {{"outer", millimetres(warning.value)}, {"edge", millimetres(warning.reference)}});
+    case TestWarningKind::Units: {
+      const std::initializer_list<MessageValue> values{
+          {"diameter", millimetres(test.diameterMm)},
+          {"focalRatio", fixed(warning.value, 2)},
+          {"spread", std::isnan(warning.reference) ? "" : significant(warning.reference, 3)}};
+      return std::isnan(warning.reference)
+                 ? translated(
+                       "Attention : un miroir de {diameter} mm à f/{focalRatio} : des "
+                       "pouces oubliés (units = \"in\"), ou un rayon en mm dans un "
+                       "fichier en pouces ?",
+                       values)
+                 : translated(
+                       // TRANSLATORS: {spread} is how many times the readings spread what the
+                       // target predicts for this mirror.
+                       "Attention : un miroir de {diameter} mm à f/{focalRatio}, des lectures "
+                       "étalées {spread} fois ce que la cible prévoit : des pouces oubliés "
+                       "(units = \"in\"), ou un rayon en mm dans un fichier en pouces ?",
+                       values);
+    }
+    case TestWarningKind::Source:
+      return test.source == Source::Fixed
+                 ? translated(
+                       "Attention : conique ajustée {conic}, près de -0.5 : ce que lit "
+                       "une source mobile comptée fixe (source = \"moving\" ?)",
+                       {{"conic", conic}})
+                 : translated(
+                       "Attention : conique ajustée {conic}, près de -2 : ce que lit "
+                       "une source fixe comptée mobile (source = \"fixed\" ?)",
+                       {{"conic", conic}});
+    case TestWarningKind::Gauge:
+    case TestWarningKind::Oblate:
+      break;
+  }
+  const std::initializer_list<MessageValue> values{
+      {"conic", conic},
+      {"gauge", gaugeName(test.gauge == Gauge::Inward ? Gauge::Outward : Gauge::Inward)}};
+  return warning.kind == TestWarningKind::Gauge
+             ? translated(
+                   "Attention : les lectures décroissent vers le bord, à l'opposé de la "
+                   "cible (conique ajustée {conic}) : une jauge inversée (gauge = "
+                   "\"{gauge}\" ?)",
+                   values)
+             : translated(
+                   "Attention : les lectures décroissent vers le bord, où la cible les "
+                   "veut croissantes (conique ajustée {conic}) : un miroir oblat (K > 0), "
+                   "ou une jauge inversée (gauge = \"{gauge}\" ?)",
+                   values);
+}
+
 void addWarnings(std::vector<std::string>& lines, const Analysis& analysis) {
   // The readings that do not grow are told series by series.
   std::map<int, std::string> notGrowing;
@@ -336,6 +395,9 @@ void addWarnings(std::vector<std::string>& lines, const Analysis& analysis) {
         translated("Attention : série {series}, les lectures ne croissent pas de la "
                    "zone {zones}, où la cible les veut croissantes",
                    {{"series", std::to_string(series + 1)}, {"zones", zones}}));
+  }
+  for (const TestWarning& warning : analysis.testWarnings) {
+    lines.push_back(testWarningLine(analysis, warning));
   }
 }
 
@@ -412,6 +474,27 @@ nlohmann::json precisionJson(const Precision& precision) {
   return {{"bestParabola", precision.bestParabola},
           {"lambdaRatio", shortestDecimal(precision.lambdaRatio)},
           {"largestDeviationNm", shortestDecimal(precision.largestDeviationNm)}};
+}
+
+nlohmann::json testWarningJson(const Analysis& analysis, const TestWarning& warning) {
+  switch (warning.kind) {
+    case TestWarningKind::BeyondEdge:
+      return {{"kind", "beyondEdge"}, {"outerMm", warning.value}, {"edgeMm", warning.reference}};
+    case TestWarningKind::Units:
+      return {{"kind", "units"},
+              {"diameterMm", analysis.test.diameterMm},
+              {"focalRatio", warning.value},
+              {"spreadRatio", numberJson(warning.reference)}};
+    case TestWarningKind::Source:
+      return {{"kind", "source"},
+              {"conicConstant", warning.value},
+              {"source", sourceName(analysis.test.source)}};
+    case TestWarningKind::Gauge:
+    case TestWarningKind::Oblate:
+      break;
+  }
+  return {{"kind", warning.kind == TestWarningKind::Gauge ? "gauge" : "oblate"},
+          {"conicConstant", warning.value}};
 }
 
 nlohmann::json readingsJson(const std::vector<double>& series) {
@@ -614,6 +697,9 @@ nlohmann::json analysisJson(const Analysis& analysis,
       entry["previousReadingMm"] = warning.previousMm;
     }
     warnings.push_back(std::move(entry));
+  }
+  for (const TestWarning& warning : analysis.testWarnings) {
+    warnings.push_back(testWarningJson(analysis, warning));
   }
   return json;
 }

@@ -444,6 +444,14 @@ EXAMPLE_CONICS = {"worked_example.toml": None, "pin_test.toml": -0.93,
 
 
 def examples(program):
+    # The published sets are clean: no warning of a slip or of a mistaken setting.
+    for path in sorted(EXAMPLES.glob("*.toml")):
+        status, out, err = run(program, ["analyse", str(path), "--json"])
+        check(status == 0 and json.loads(out)["warnings"] == [],
+              f"{path.name}: {status} {err} {out[-400:]}")
+        status, out, err = run(program, ["analyse", str(path)])
+        check(status == 0 and not any(line.startswith(("Attention", "Warning"))
+                                      for line in out.splitlines()), f"{path.name}:\n{out}")
     for name, conic in EXAMPLE_CONICS.items():
         path = EXAMPLES / name
         status, out, err = run(program, ["analyse", str(path), "--json"])

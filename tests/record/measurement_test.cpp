@@ -92,8 +92,9 @@ TEST(MeasurementToml, ReadsEveryKey) {
 
 TEST(MeasurementToml, DefaultsAndOtherShapes) {
   // A zone may start at the centre, and lie as near it as 0.1 mm.
-  for (const char* zones :
-       {"edges = [0, 0.1, 100]", "radii = [0.1, 100]", "slits = [[0, 0.1], [0.1, 100]]"}) {
+  // Edges may go past the mirror's edge, as typed at the screens.
+  for (const char* zones : {"edges = [0, 0.1, 100]", "radii = [0.1, 100]",
+                            "slits = [[0, 0.1], [0.1, 100]]", "edges = [0, 50, 101]"}) {
     SCOPED_TRACE(zones);
     EXPECT_NO_THROW(measurementFromToml(
         "diameter = 200\nradius = 2000\n" + std::string(zones) + "\nreadings = [[1, 2]]\n",
@@ -234,8 +235,8 @@ TEST(MeasurementToml, RefusalsNameTheLineAndTheKey) {
        "t.toml:3: key edges: value 2 is a number, not a string"},
       {mirror + "edges = [0,\n  50,\n  40]\n" + readings,
        "t.toml:5: key edges: does not increase from the centre outwards"},
-      {mirror + "edges = [0, 50, 101]\n" + readings,
-       "t.toml:3: key edges: beyond the mirror's edge"},
+      // Pins past the rim read nothing of the mirror; edges may go past it, as the screens'.
+      {mirror + "radii = [50, 101]\n" + readings, "t.toml:3: key radii: beyond the mirror's edge"},
       {mirror + "edges = [-1, 50, 100]\n" + readings, "t.toml:3: key edges: an edge must be 0"},
       {mirror + "edges = [0]\n" + "readings = [[]]\n",
        "t.toml:3: key edges: 2 to 51 edges (1 to 50 zones), not 1 value"},

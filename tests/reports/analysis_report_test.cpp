@@ -14,6 +14,7 @@
 #include "analysis.h"
 #include "analysis_report.h"
 #include "measurement.h"
+#include "traced_mirror.h"
 #include "worked_example_record.h"
 
 namespace couteau {
@@ -275,6 +276,179 @@ TEST(AnalyseReport, OutliersAndWarnings) {
   oneSeries.readingsMm.resize(1);
   EXPECT_TRUE(has(reportOf(analysed(oneSeries), std::span(&file, 1), {}),
                   "Intervalles : de largeur nulle, aucune zone ne varie d'une série à l'autre"));
+}
+
+// A 200 mm f/5 mirror of the conic given traced at the middles of the edges, 10 mm from the
+// paraxial centre of curvature, each series to the hundredth a gauge reads.
+Measurement traced(double conic, Source source, std::vector<double> edges = {0, 36, 66, 83, 100}) {
+  const testing::Surface mirror{2000, conic};
+  Measurement test;
+  test.diameterMm = 200;
+  test.radiusMm = 2000;
+  test.source = source;
+  test.zonesMm = std::move(edges);
+  for (const double offset : {0.0, 0.01}) {
+    std::vector<double>& series = test.readingsMm.emplace_back();
+    for (int z = 0; z < test.zoneCount(); ++z) {
+      const double reading = 10 + offset + testing::readingOf(mirror, test.zoneRadiusMm(z), source);
+      series.push_back(std::round(reading * 100) / 100);
+    }
+  }
+  return test;
+}
+
+// Every length of the test as a file in `unit` writes it, with the gauge read as given.
+Measurement inUnits(Measurement test, double mmPerUnit) {
+  for (double& edge : test.zonesMm) {
+    edge /= mmPerUnit;
+  }
+  for (std::vector<double>& series : test.readingsMm) {
+    for (double& reading : series) {
+      reading = std::round(reading / mmPerUnit * 1000) / 1000;
+    }
+  }
+  test.diameterMm /= mmPerUnit;
+  test.radiusMm /= mmPerUnit;
+  return test;
+}
+
+// Each mistake on a traced mirror, and the one line that tells it; the test made right has
+// none.
+TEST(AnalyseReport, TheCommonMistakesEachGetTheirWarning) {
+  const Measurement paraboloid = traced(-1, Source::Fixed);
+  // A file of a 200 mm mirror whose lengths are all in inches, not said.
+  const Measurement inches = inUnits(paraboloid, kMmPerInch);
+  // The readings of a gauge in inches on a mirror in mm.
+  Measurement gaugeInInches = paraboloid;
+  gaugeInInches.readingsMm = inches.readingsMm;
+  // A file in inches whose radius was written in mm.
+  Measurement radiusInMm = inches;
+  radiusInMm.unit = LengthUnit::Inch;
+  for (double& edge : radiusInMm.zonesMm) {
+    edge *= kMmPerInch;
+  }
+  for (std::vector<double>& series : radiusInMm.readingsMm) {
+    for (double& reading : series) {
+      reading *= kMmPerInch;
+    }
+  }
+  radiusInMm.diameterMm = 200;
+  radiusInMm.radiusMm = 2000 * kMmPerInch;
+  Measurement movingAsFixed = traced(-1, Source::Moving);
+  movingAsFixed.source = Source::Fixed;
+  Measurement fixedAsMoving = paraboloid;
+  fixedAsMoving.source = Source::Moving;
+  // An inward gauge read as outward: 30 mm less each reading.
+  Measurement reversed = paraboloid;
+  for (std::vector<double>& series : reversed.readingsMm) {
+    for (double& reading : series) {
+      reading = 30 - reading;
+    }
+  }
+  Measurement reversedInward = reversed;
+  reversedInward.gauge = Gauge::Inward;
+  for (std::vector<double>& series : reversedInward.readingsMm) {
+    for (double& reading : series) {
+      reading = 30 - reading;
+    }
+  }
+  const Measurement oblate = traced(0.5, Source::Fixed);
+  const Measurement beyond = traced(-1, Source::Fixed, {0, 36, 66, 83, 102});
+
+  struct Case {
+    const char* mistake;
+    Measurement test;
+    std::vector<TestWarningKind> kinds;
+    std::string line;
+  };
+  const std::vector<Case> cases{
+      {"inches not said",
+       inches,
+       {TestWarningKind::Units},
+       "Attention : un miroir de 7.87 mm à f/5.00, des lectures étalées 1 fois ce que la cible "
+       "prévoit : des pouces oubliés (units = \"in\"), ou un rayon en mm dans un fichier en "
+       "pouces ?"},
+      {"a gauge in inches",
+       gaugeInInches,
+       {TestWarningKind::Units},
+       "Attention : un miroir de 200 mm à f/5.00, des lectures étalées 0.0395 fois ce que la "
+       "cible prévoit : des pouces oubliés (units = \"in\"), ou un rayon en mm dans un fichier "
+       "en pouces ?"},
+      {"a radius in mm in inches",
+       radiusInMm,
+       {TestWarningKind::Units},
+       "Attention : un miroir de 200 mm à f/127.00, des lectures étalées 25.5 fois ce que la "
+       "cible prévoit : des pouces oubliés (units = \"in\"), ou un rayon en mm dans un fichier "
+       "en pouces ?"},
+      {"a moving source as fixed",
+       movingAsFixed,
+       {TestWarningKind::Source},
+       "Attention : conique ajustée -0.499, près de -0.5 : ce que lit une source mobile comptée "
+       "fixe (source = \"moving\" ?)"},
+      {"a fixed source as moving",
+       fixedAsMoving,
+       {TestWarningKind::Source},
+       "Attention : conique ajustée -2.004, près de -2 : ce que lit une source fixe comptée "
+       "mobile (source = \"fixed\" ?)"},
+      {"a reversed gauge",
+       reversed,
+       {TestWarningKind::Gauge},
+       "Attention : les lectures décroissent vers le bord, à l'opposé de la cible (conique "
+       "ajustée 1.002) : une jauge inversée (gauge = \"inward\" ?)"},
+      {"a gauge said inward that reads outward",
+       reversedInward,
+       {TestWarningKind::Gauge},
+       "Attention : les lectures décroissent vers le bord, à l'opposé de la cible (conique "
+       "ajustée 1.002) : une jauge inversée (gauge = \"outward\" ?)"},
+      {"an oblate mirror",
+       oblate,
+       {TestWarningKind::Oblate},
+       "Attention : les lectures décroissent vers le bord, où la cible les veut croissantes "
+       "(conique ajustée 0.500) : un miroir oblat (K > 0), ou une jauge inversée (gauge = "
+       "\"inward\" ?)"},
+      {"a last edge past the rim",
+       beyond,
+       {TestWarningKind::BeyondEdge},
+       "Attention : la dernière zone va jusqu'à 102 mm, au-delà du bord du miroir (100 mm) : les "
+       "figures la prennent telle que tapée"},
+      {"none", paraboloid, {}, ""},
+      {"the worked example", workedExample(), {}, ""},
+      {"a moving source said", traced(-1, Source::Moving), {}, ""},
+      {"a hyperboloid", traced(-1.1, Source::Fixed), {}, ""},
+  };
+  const TestHeading file{0, "mirror.toml", ""};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mistake);
+    const Analysis analysis = analysed(c.test);
+    std::vector<TestWarningKind> kinds;
+    for (const TestWarning& warning : analysis.testWarnings) {
+      kinds.push_back(warning.kind);
+    }
+    EXPECT_EQ(kinds, c.kinds);
+    const std::vector<std::string> report = reportOf(analysis, std::span(&file, 1), {});
+    if (c.kinds.empty()) {
+      EXPECT_TRUE(analysis.warnings.empty());
+      EXPECT_TRUE(std::none_of(report.begin(), report.end(), [](const std::string& line) {
+        return line.starts_with("Attention");
+      })) << report[1];
+    } else {
+      EXPECT_EQ(std::count(report.begin(), report.end(), c.line), 1) << report[1];
+    }
+    EXPECT_EQ(jsonOf(analysis, std::span(&file, 1), std::span(&c.test, 1), {})["warnings"].size(),
+              analysis.warnings.size() + c.kinds.size());
+  }
+}
+
+TEST(AnalyseJson, TheWarningsOfTheWholeTest) {
+  const Measurement test = traced(-1, Source::Fixed, {0, 36, 66, 83, 102});
+  const TestHeading file{0, "mirror.toml", ""};
+  EXPECT_EQ(jsonOf(analysed(test), std::span(&file, 1), std::span(&test, 1), {})["warnings"],
+            nlohmann::json::parse(R"([{"kind": "beyondEdge", "outerMm": 102, "edgeMm": 100}])"));
+  Measurement oblate = traced(0.5, Source::Fixed);
+  const nlohmann::json warnings =
+      jsonOf(analysed(oblate), std::span(&file, 1), std::span(&oblate, 1), {})["warnings"];
+  EXPECT_EQ(warnings.back()["kind"], "oblate");
+  EXPECT_NEAR(warnings.back()["conicConstant"].get<double>(), 0.5, 0.01);
 }
 
 TEST(AnalyseJson, StableKeys) {
