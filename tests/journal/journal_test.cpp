@@ -244,6 +244,14 @@ TEST_F(JournalFile, ABadJournalIsToldWithItsFileAndLineAndNeverChangedByReading)
        ":1: an entry of the unknown kind \"\\\"é\\\\\""},
       {replaced("\"test\":1", "\"test\":1000000001"),
        ":1: test is not a number from 1 to 1000000000"},
+      {entry + R"({"format":1,"kind":"amendment","test":1,"leftOut":5})" + "\n",
+       ":2: leftOut is not a list"},
+      {entry + R"({"format":1,"kind":"amendment","test":1,"leftOut":[[2,1]]})" + "\n",
+       ":2: leftOut holds what is not a zone and a series"},
+      {entry + R"({"format":1,"kind":"amendment","test":1,"leftOut":[{"zone":0,"series":1}]})" +
+           "\n",
+       ":2: zone is not a number from 1 to 1000000000"},
+      {entry + R"({"format":1,"kind":"amendment","test":1})" + "\n", ":2: leftOut is missing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
