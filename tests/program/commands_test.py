@@ -908,6 +908,12 @@ def amend(program):
               listed[2:] == history[2:], f"history's other lines changed:\n{listed}")
         check(listed[1].endswith("  [lectures écartées]") and
               listed[1].startswith(history[1][:42]), f"history's line of test 1: {listed[1]}")
+        # Its bulletin that of the readings kept, as analyse gives it.
+        status, report, err = run(program, ["analyse", str(folder / "unread.toml")])
+        bulletin = re.search(r"\(bulletin\) : P(\d), Lambda/([\d.]+)", report)
+        shown = re.search(r"(\d)  Lambda/ *([\d.]+)", listed[1])
+        check(status == 0 and bulletin and shown and bulletin.groups() == shown.groups(),
+              f"history's bulletin is not that of the readings kept: {listed[1]}\n{report}")
         entries = json.loads(ran(["history", "--json"]))
         check(entries[0]["leftOut"] == [{"zone": 2, "series": 1}, {"zone": 3, "series": 2}] and
               "leftOut" not in entries[1], "history --json does not tell what is left out")
