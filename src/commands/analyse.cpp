@@ -26,6 +26,7 @@ struct AnalyseValues {
   bool csv = false;
   bool median = false;
   bool dropOutliers = false;
+  bool asRead = false;
   std::optional<std::string> wavelength;
   std::optional<std::string> obstruction;
   std::optional<std::string> source;
@@ -53,7 +54,8 @@ int runAnalyse(const AnalyseValues& values) {
     const AnalysisOptions options = optionsOf(values);
     std::vector<Measurement> tests;
     std::vector<TestHeading> headings;
-    readNamedTests("analyse", values.tests, values.journal, values.source, tests, headings);
+    readNamedTests("analyse", values.tests, values.journal, values.source, tests, headings,
+                   values.asRead);
     const auto named = [&](std::size_t index) { return testNamed(headings[index]); };
     Analysis analysis;
     try {
@@ -111,6 +113,8 @@ std::function<int()> defineAnalyse(CLI::App& command) {
                    translated("each zone's reading the median of its series, not their mean"));
   command.add_flag("--drop-outliers", values->dropOutliers,
                    translated("the readings flagged as outliers left out of the figures"));
+  command.add_flag("--as-read", values->asRead,
+                   translated("a journal's test as it was read, with the readings amend left out"));
   command
       .add_option("--wavelength", values->wavelength,
                   translated("lambda for RMS, P-V and Strehl, 200 to 2000 (560)"))

@@ -74,7 +74,8 @@ void readNamedTests(const std::string& command,
                     const std::optional<std::string>& journalName,
                     const std::optional<std::string>& sourceText,
                     std::vector<Measurement>& tests,
-                    std::vector<TestHeading>& headings) {
+                    std::vector<TestHeading>& headings,
+                    bool asRead) {
   const std::optional<Source> source = sourceOf(sourceText);
   std::vector<std::optional<int>> numbers;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -116,7 +117,12 @@ void readNamedTests(const std::string& command,
                      {{"test", name}, {"source", sourceName(measured.source)}}));
     }
   };
-  const auto addJournalTest = [&](const JournalTest& test) {
+  const auto addJournalTest = [&](JournalTest test) {
+    if (asRead) {
+      test.leftOut.clear();
+    } else {
+      journal->amend(test);
+    }
     Measurement measured = measurementOf(test);
     if (test.measured) {
       checkSource(measured, translated("test {number}", {{"number", std::to_string(test.number)}}));

@@ -25,7 +25,8 @@ struct TestNamedTwice : std::invalid_argument {
 // order, with their headings; with none, the journal's last test. The journal (`--journal`, or
 // the user's) is read only when one of its tests is named or none is, and only the tests named
 // are kept; its warnings go to standard error under the command's name. A journal's test
-// added from a test file is taken as it was measured. `--source` gives the tests typed at the
+// added from a test file is taken as it was measured, and every test without the readings its
+// amendments leave out, unless `asRead`. `--source` gives the tests typed at the
 // screens their source, which the screens do not take, and must agree with a test file's own,
 // in the journal or not. Throws TestNamedTwice, std::invalid_argument, or the journal's and test
 // files' own errors.
@@ -34,6 +35,7 @@ void readNamedTests(const std::string& command,
                     const std::optional<std::string>& journal,
                     const std::optional<std::string>& source,
                     std::vector<Measurement>& tests,
-                    std::vector<TestHeading>& headings);
+                    std::vector<TestHeading>& headings,
+                    bool asRead = false);
 
 }  // namespace couteau

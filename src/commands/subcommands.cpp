@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "add.h"
+#include "amend.h"
 #include "analyse.h"
 #include "compare.h"
 #include "export.h"
@@ -19,6 +20,9 @@ std::vector<Subcommand> subcommands() {
   // command's --help.
   return {
       {"add", translated("adds test files to the journal, each as a test of its own"), defineAdd},
+      {"amend",
+       translated("leaves readings of a journal's test out of every figure, or puts them back"),
+       defineAmend},
       {"analyse",
        translated(
            "figures of merit of a test of the journal or a test file, or of several averaged"),

@@ -179,8 +179,10 @@ void checkArguments(const CLI::App& app) {
   }
   for (const CLI::Option* option : app.get_options()) {
     const std::string name = option->get_name();
-    // A positional takes as many values as it is given, the numbers of a command for one.
-    if (option->count() > 1 && option->nonpositional()) {
+    // A positional takes as many values as it is given, the numbers of a command for one, and
+    // so does an option made to take each of its values apart (amend's --drop).
+    if (option->count() > 1 && option->nonpositional() &&
+        option->get_multi_option_policy() != CLI::MultiOptionPolicy::TakeAll) {
       throw CommandLineError(translated("{option} is given more than once", {{"option", name}}));
     }
     if (option->get_type_size() == 0 || option->get_expected_min() == 0) {

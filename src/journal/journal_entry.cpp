@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "cp437.h"
@@ -44,6 +45,14 @@ json typedJson(const TypedTexts& typed) {
   }
   object["readings"] = textsJson(typed.readings);
   return object;
+}
+
+json placesJson(const std::vector<ReadingPlace>& places) {
+  json list = json::array();
+  for (const ReadingPlace& place : places) {
+    list.push_back({{"zone", place.zone}, {"series", place.series}});
+  }
+  return list;
 }
 
 // A value of a line as a message shows it: never whole, since it may be as long as the line.
@@ -150,6 +159,22 @@ int number(const ReadJson& object, const char* name) {
   return value.get<int>();
 }
 
+// An amendment's readings left out: a list of zones and series, each counted from 1.
+std::vector<ReadingPlace> placesFromJson(const ReadJson& list) {
+  if (!list.is_array()) {
+    throw EntryError(translated("{name} is not a list", {{"name", "leftOut"}}));
+  }
+  std::vector<ReadingPlace> places;
+  for (const ReadJson& place : list) {
+    if (!place.is_object()) {
+      // TRANSLATORS: keep leftOut, zone and series, the names of members of the journal's line.
+      throw EntryError(translated("leftOut holds what is not a zone and a series"));
+    }
+    places.push_back({number(place, "zone"), number(place, "series")});
+  }
+  return places;
+}
+
 // Throws when the lists and objects of a line nest deeper than kDeepestNesting, before
 // anything walks them.
 void checkNesting(std::string_view line) {
@@ -224,6 +249,9 @@ json testJson(const JournalTest& test) {
   if (!test.clientRef.empty()) {
     object["clientRef"] = utf8(test.clientRef);
   }
+  if (!test.leftOut.empty()) {
+    object["leftOut"] = placesJson(test.leftOut);
+  }
   return object;
 }
 
@@ -248,6 +276,14 @@ Measurement measurementOf(const JournalTest& test) {
   Measurement measured = test.measured ? *test.measured : measurementOfScreens(test.record);
   measured.date = test.date;
   measured.reference = referenceOf(test);
+  // A journal edited by hand may name a reading the test does not have: it leaves out none.
+  for (const ReadingPlace& place : test.leftOut) {
+    const auto series = static_cast<std::size_t>(place.series - 1);
+    const auto zone = static_cast<std::size_t>(place.zone - 1);
+    if (series < measured.readingsMm.size() && zone < measured.readingsMm[series].size()) {
+      measured.readingsMm[series][zone] = NAN;
+    }
+  }
   return measured;
 }
 
@@ -255,6 +291,16 @@ std::string clientRefLine(int number, const std::string& date, const std::string
   const json line = {
       {"format", kJournalFormat},     {"kind", "clientRef"}, {"test", number}, {"date", date},
       {"clientRef", utf8(clientRef)},
+  };
+  return line.dump();
+}
+
+std::string amendmentLine(int number,
+                          const std::string& date,
+                          const std::vector<ReadingPlace>& leftOut) {
+  const json line = {
+      {"format", kJournalFormat},       {"kind", "amendment"}, {"test", number}, {"date", date},
+      {"leftOut", placesJson(leftOut)},
   };
   return line.dump();
 }
@@ -267,6 +313,11 @@ JournalLine parseJournalLine(std::string_view line) {
   if (kind == "clientRef") {
     read.kind = JournalLine::Kind::ClientRef;
     read.test.clientRef = text(object, "clientRef");
+    return read;
+  }
+  if (kind == "amendment") {
+    read.kind = JournalLine::Kind::Amendment;
+    read.test.leftOut = placesFromJson(member(object, "leftOut"));
     return read;
   }
   if (kind != "test") {
@@ -317,7 +368,7 @@ std::optional<int> testNumberOf(std::string_view line) {
 bool journalEntryLine(std::string_view line) {
   try {
     const std::string kind = text(parseObject(line), "kind");
-    return kind == "test" || kind == "clientRef";
+    return kind == "test" || kind == "clientRef" || kind == "amendment";
   } catch (const TornEntry&) {
     // Every entry is written with these members first: an append cut short may have left any
     // start of them but the brace alone, which starts any JSON document.

@@ -23,6 +23,13 @@ struct TypedTexts {
   bool operator==(const TypedTexts&) const = default;
 };
 
+// A reading of a test: its zone and its series, each counted from 1 as the reports show them.
+struct ReadingPlace {
+  int zone = 0;
+  int series = 0;
+  auto operator<=>(const ReadingPlace&) const = default;
+};
+
 // A test of the journal: reduced at the screens, or added from a test file.
 struct JournalTest {
   int number = 0;        // stays the test's number whatever is appended after it
@@ -38,6 +45,8 @@ struct JournalTest {
   // A test added from a test file: the test as it was measured, which has no typed texts, no
   // record and no draft; none for a test of the screens.
   std::optional<Measurement> measured;
+  // The readings its last amendment leaves out of every figure, in order; its line keeps them.
+  std::vector<ReadingPlace> leftOut{};
 };
 
 // The journal's format version, which every line carries.
@@ -61,10 +70,15 @@ nlohmann::ordered_json testJson(const JournalTest& test);
 // a test file's own.
 std::string referenceOf(const JournalTest& test);
 // The test as it was measured, with its date and its reference: a test file's own, a test of
-// the screens as measurementOfScreens gives it.
+// the screens as measurementOfScreens gives it; the readings left out are not read (NaN).
 Measurement measurementOf(const JournalTest& test);
 // One line for a client reference typed later for test `number`.
 std::string clientRefLine(int number, const std::string& date, const std::string& clientRef);
+// One line amending test `number`: the readings left out of it from then on, none to give every
+// reading back. The last amendment of a test says all that is left out of it.
+std::string amendmentLine(int number,
+                          const std::string& date,
+                          const std::vector<ReadingPlace>& leftOut);
 
 // A line that is no journal entry; the message says what is wrong, without the place.
 struct EntryError : std::runtime_error {
@@ -79,9 +93,10 @@ struct UnknownFormat : EntryError {
   using EntryError::EntryError;
 };
 
-// One line read back: a test, or (kind ClientRef) the client reference of test.number.
+// One line read back: a test, (kind ClientRef) the client reference of test.number, or (kind
+// Amendment) the readings left out of it.
 struct JournalLine {
-  enum class Kind { Test, ClientRef };
+  enum class Kind { Test, ClientRef, Amendment };
   Kind kind = Kind::Test;
   JournalTest test;
 };
@@ -89,7 +104,7 @@ struct JournalLine {
 JournalLine parseJournalLine(std::string_view line);
 // The number of the test a line holds, or none for any other line, cut short or not.
 std::optional<int> testNumberOf(std::string_view line);
-// Whether the line is a journal's: an entry of its format, a test or a client reference, whether
+// Whether the line is a journal's: an entry of its format, of a kind above, whether
 // or not the rest of it reads, or one cut short, however early. A file whose first line is none
 // is no journal. Throws UnknownFormat for an entry of a later version's journal.
 bool journalEntryLine(std::string_view line);

@@ -286,7 +286,16 @@ JournalReader::JournalReader(const std::filesystem::path& path,
             lateClientRefs_[number] = std::move(clientRef);
           }
         },
+        [&](int number, std::vector<ReadingPlace>&& leftOut) {
+          // An amendment of no test read yet is of none, as a reference is.
+          if (last_ && number <= last_->number) {
+            amendments_[number] = std::move(leftOut);
+          }
+        },
         &warnings_);
+    if (last_) {
+      amend(*last_);
+    }
   } catch (...) {
     ::close(fd_);
     throw;
@@ -322,6 +331,7 @@ void JournalReader::forEachTest(const std::function<void(const JournalTest&)>& v
     if (const auto late = lateClientRefs_.find(held->number); late != lateClientRefs_.end()) {
       held->clientRef = late->second;
     }
+    amend(*held);
     visit(*held);
   };
   scan(
@@ -334,13 +344,20 @@ void JournalReader::forEachTest(const std::function<void(const JournalTest&)>& v
           held->clientRef = std::move(clientRef);
         }
       },
-      nullptr);
+      [](int, std::vector<ReadingPlace>&&) {}, nullptr);
   tell();
 }
 
-void JournalReader::scan(const std::function<void(JournalTest&&)>& test,
-                         const std::function<void(int number, std::string&& clientRef)>& clientRef,
-                         std::vector<std::string>* warnings) const {
+void JournalReader::amend(JournalTest& test) const {
+  const auto found = amendments_.find(test.number);
+  test.leftOut = found == amendments_.end() ? std::vector<ReadingPlace>{} : found->second;
+}
+
+void JournalReader::scan(
+    const std::function<void(JournalTest&&)>& test,
+    const std::function<void(int number, std::string&& clientRef)>& clientRef,
+    const std::function<void(int number, std::vector<ReadingPlace>&& leftOut)>& amendment,
+    std::vector<std::string>* warnings) const {
   if (fd_ < 0) {
     return;
   }
@@ -370,6 +387,8 @@ void JournalReader::scan(const std::function<void(JournalTest&&)>& test,
       const int number = read.test.number;
       if (read.kind == JournalLine::Kind::ClientRef) {
         clientRef(number, std::move(read.test.clientRef));
+      } else if (read.kind == JournalLine::Kind::Amendment) {
+        amendment(number, std::move(read.test.leftOut));
       } else if (lastNumber && number <= *lastNumber) {
         warn(translated("{file}:{line}: test {number} comes after a later one: skipped",
                         {{"file", name}, {"line", lineShown}, {"number", std::to_string(number)}}));

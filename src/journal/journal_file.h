@@ -36,7 +36,8 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path,
 class JournalReader {
  public:
   // Opens the journal and reads it through once, telling `visit` of each test as its line holds
-  // it, in the order of their numbers and before any client reference typed for it later.
+  // it, in the order of their numbers and before any client reference typed or amendment made
+  // for it later (see amend).
   // Throws JournalError for a file that is not a regular one or cannot be read, or at the
   // first line that is no entry. The journal is read up to where it ended when it was opened,
   // which an append made meanwhile does not change; no lock is held while it is read, so that
@@ -50,20 +51,26 @@ class JournalReader {
 
   // One line for each line skipped, naming the file and the line.
   const std::vector<std::string>& warnings() const { return warnings_; }
-  // The last test, with the last client reference typed for it; none in a journal of no test.
+  // The last test, with the last client reference typed for it and its amendments; none in a
+  // journal of no test.
   const std::optional<JournalTest>& lastTest() const { return last_; }
   // The refusal of a test number the journal does not hold, with the numbers it holds.
   JournalError noTest(int number) const;
 
   // Reads the journal through again, telling `visit` of each test in the order of their
-  // numbers with the last client reference typed for it. Throws JournalError as the first
-  // reading would.
+  // numbers with the last client reference typed for it and its amendments. Throws
+  // JournalError as the first reading would.
   void forEachTest(const std::function<void(const JournalTest&)>& visit) const;
 
+  // Gives a test the readings its last amendment leaves out (none when it has none).
+  void amend(JournalTest& test) const;
+
  private:
-  // One pass over the lines: each test whose number grows, and each client reference.
+  // One pass over the lines: each test whose number grows, each client reference and each
+  // amendment.
   void scan(const std::function<void(JournalTest&&)>& test,
             const std::function<void(int number, std::string&& clientRef)>& clientRef,
+            const std::function<void(int number, std::vector<ReadingPlace>&& leftOut)>& amendment,
             std::vector<std::string>* warnings) const;
 
   std::filesystem::path path_;
@@ -75,6 +82,8 @@ class JournalReader {
   // The client references typed for a test once a later test was appended (a test brought
   // back by --load and printed again): only these are held, the others follow their test.
   std::map<int, std::string> lateClientRefs_;
+  // The readings left out of each test amended, by its last amendment: a few tests' at most.
+  std::map<int, std::vector<ReadingPlace>> amendments_;
 };
 
 // Throws JournalError when a file stands at the path that no test may be appended to: one that

@@ -48,14 +48,16 @@ std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
   const auto shown = [](float precision) {
     return precision > 0 && std::isfinite(precision) ? double{precision} : NAN;
   };
-  // A test file has the bulletin's precision when it is of the screens' shape.
-  if (!test.measured) {
+  // A test file has the bulletin's precision when it is of the screens' shape, and so has a
+  // test of the screens once readings are left out of it.
+  const bool ownPrecision = !test.measured && test.leftOut.empty();
+  if (ownPrecision) {
     point.precisionRatio = shown(precisionOf(test.record).lambdaRatio);
   }
   try {
     const Measurement measured = measurementOf(test);
     const Analysis analysis = analyse(std::span(&measured, 1), {});
-    if (test.measured && analysis.bulletin) {
+    if (!ownPrecision && analysis.bulletin) {
       point.precisionRatio = shown(analysis.bulletin->precision.lambdaRatio);
     }
     point.rmsRatio = AnalysisOptions{}.wavelengthNm / analysis.disc.rmsNm;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis.h"
 #include "cp437.h"
 #include "language.h"
 #include "number_text.h"
@@ -31,6 +32,22 @@ int bestOf(const MirrorTest& record) {
 // The precision of the test's best parabola, as the summary shows it.
 std::string bestPrecision(const MirrorTest& record) {
   return utf8(precisionText(record.lambdaRatio[bestOf(record)], "###.# x Lambda"));
+}
+
+// The record of a test of the screens whose figures the history shows: its own, or once readings
+// are left out of it, the bulletin of those kept; none when they make none.
+std::optional<MirrorTest> reducedOf(const JournalTest& test) {
+  if (test.leftOut.empty()) {
+    return test.record;
+  }
+  try {
+    const Measurement measured = measurementOf(test);
+    if (const std::optional<Bulletin> bulletin = analyse(std::span(&measured, 1), {}).bulletin) {
+      return bulletin->reduced;
+    }
+  } catch (const AnalysisError&) {
+  }
+  return std::nullopt;
 }
 
 // The table's columns, in their order.
@@ -97,10 +114,16 @@ Listed listed(const JournalTest& test) {
     shown.targetConic = measured->targetConic;
     return shown;
   }
-  const MirrorTest& record = test.record;
-  shown.diameterMm = shortest(record.diameter);
-  shown.radiusMm = shortest(record.radius);
-  shown.zones = shortest(record.zoneCount);
+  shown.diameterMm = shortest(test.record.diameter);
+  shown.radiusMm = shortest(test.record.radius);
+  shown.zones = shortest(test.record.zoneCount);
+  const std::optional<MirrorTest> reduced = reducedOf(test);
+  if (!reduced) {
+    shown.bestParabola = "-";
+    shown.precision = "-";
+    return shown;
+  }
+  const MirrorTest& record = *reduced;
   shown.bestParabola = shortest(record.bestParabola);
   shown.precision = bestPrecision(record);
   if (const int best = bestOf(record); best != 0 && !(record.lambdaRatio[best] <= 0)) {
@@ -137,6 +160,17 @@ std::vector<TableColumn> historyColumns() {
            .left = true,
            .gap = 2},
           {.heading = translated("Cible"), .left = true, .gap = 2}};
+}
+
+// A test's line, told when readings are left out of its figures.
+std::string withLeftOutMark(std::string line, const JournalTest& test) {
+  if (test.leftOut.empty()) {
+    return line;
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  // TRANSLATORS: at the end of a line of the history table: readings of the test were left out
+  // of its figures by couteau amend.
+  return line + "  " + translated("[lectures écartées]");
 }
 
 std::string tableLine(const std::vector<TableColumn>& columns,
@@ -217,7 +251,7 @@ HistoryOutput::HistoryOutput(std::ostream& out, HistoryFormat format)
 
 void HistoryOutput::add(const JournalTest& test) {
   if (format_ == HistoryFormat::Table) {
-    out_ << tableLine(columns_, widths_, test) << "\n";
+    out_ << withLeftOutMark(tableLine(columns_, widths_, test), test) << "\n";
     return;
   }
   if (format_ == HistoryFormat::Csv) {
@@ -226,7 +260,8 @@ void HistoryOutput::add(const JournalTest& test) {
   }
   nlohmann::ordered_json entry = testJson(test);
   if (!test.measured) {
-    entry["precision"] = bestPrecision(test.record);
+    const std::optional<MirrorTest> reduced = reducedOf(test);
+    entry["precision"] = reduced ? bestPrecision(*reduced) : "-";
   }
   // As an element of an array indented by two: JSON texts hold no line end of their own.
   std::string text = "  " + withControlsEscaped(entry.dump(2));

@@ -5,12 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include <bit>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <thread>
 
+#include "amendment.h"
 #include "cp437.h"
 #include "headless_run.h"
 #include "journal.h"
@@ -242,6 +244,14 @@ TEST_F(JournalFile, ABadJournalIsToldWithItsFileAndLineAndNeverChangedByReading)
        ":1: an entry of the unknown kind \"\\\"é\\\\\""},
       {replaced("\"test\":1", "\"test\":1000000001"),
        ":1: test is not a number from 1 to 1000000000"},
+      {entry + R"({"format":1,"kind":"amendment","test":1,"leftOut":5})" + "\n",
+       ":2: leftOut is not a list"},
+      {entry + R"({"format":1,"kind":"amendment","test":1,"leftOut":[[2,1]]})" + "\n",
+       ":2: leftOut holds what is not a zone and a series"},
+      {entry + R"({"format":1,"kind":"amendment","test":1,"leftOut":[{"zone":0,"series":1}]})" +
+           "\n",
+       ":2: zone is not a number from 1 to 1000000000"},
+      {entry + R"({"format":1,"kind":"amendment","test":1})" + "\n", ":2: leftOut is missing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -570,6 +580,141 @@ TEST_F(JournalFile, ABadTestOfATestFileIsToldWithItsLine) {
 }
 
 // A test file of the screens' shape is typed at them as the test it describes was.
+TEST_F(JournalFile, AnAmendmentIsAppendedAfterItsTestAndItsLastOneSaysWhatIsLeftOut) {
+  const JournalLine read = parseJournalLine(amendmentLine(7, fixedNow(), {{2, 1}, {4, 2}}));
+  EXPECT_EQ(read.kind, JournalLine::Kind::Amendment);
+  EXPECT_EQ(read.test.number, 7);
+  EXPECT_EQ(read.test.leftOut, (std::vector<ReadingPlace>{{2, 1}, {4, 2}}));
+  EXPECT_EQ(testNumberOf(amendmentLine(7, "", {})), std::nullopt);
+  EXPECT_TRUE(journalEntryLine(amendmentLine(7, "", {})));
+
+  runWithJournal(kWorkedExample, journal_);
+  const Measurement pins = testing::pinsInInches();
+  appendToJournal(journal_, [&](int number) { return measuredLine(number, pins.date, pins); });
+  const std::string tests = contents(journal_);
+  EXPECT_THROW(
+      {
+        try {
+          amendJournalTest(journal_, 2, std::vector<ReadingPlace>{{2, 2}}, {}, fixedNow());
+        } catch (const std::invalid_argument& error) {
+          EXPECT_STREQ(error.what(), "--drop 2:2: that reading of test 2 was not read");
+          throw;
+        }
+      },
+      std::invalid_argument);
+  const std::vector<ReadingPlace> drop{{2, 1}, {3, 2}};
+  EXPECT_EQ(amendJournalTest(journal_, 1, drop, {}, fixedNow()).leftOut, drop);
+  EXPECT_EQ(
+      amendJournalTest(journal_, 2, std::vector<ReadingPlace>{{1, 3}}, {}, fixedNow()).leftOut,
+      (std::vector<ReadingPlace>{{1, 3}}));
+  const std::vector<ReadingPlace> restore{{2, 1}};
+  EXPECT_EQ(amendJournalTest(journal_, 1, {}, restore, fixedNow()).leftOut,
+            (std::vector<ReadingPlace>{{3, 2}}));
+  // Appended, the tests' own lines as they were; a test appended after takes the next number.
+  EXPECT_TRUE(contents(journal_).starts_with(tests));
+  EXPECT_EQ(
+      appendToJournal(journal_, [&](int number) { return measuredLine(number, pins.date, pins); }),
+      3);
+  write(journal_, amendmentLine(9, fixedNow(), {{1, 1}}) + "\n");
+
+  const JournalContents journal = readJournal(journal_);
+  EXPECT_TRUE(journal.warnings.empty());
+  ASSERT_EQ(journal.tests.size(), 3u);
+  EXPECT_EQ(journal.tests[0].leftOut, (std::vector<ReadingPlace>{{3, 2}}));
+  EXPECT_EQ(journal.tests[1].leftOut, (std::vector<ReadingPlace>{{1, 3}}));
+  EXPECT_TRUE(journal.tests[2].leftOut.empty());
+  // Every figure is of the test without them, as if they had not been read.
+  EXPECT_TRUE(std::isnan(measurementOf(journal.tests[0]).readingsMm[1][2]));
+  Measurement expected = measurementOf(journal.tests[2]);
+  expected.readingsMm[2][0] = NAN;
+  EXPECT_EQ(jsonOf(measurementOf(journal.tests[1])), jsonOf(expected));
+  JournalTest asRead = journal.tests[0];
+  asRead.leftOut.clear();
+  EXPECT_EQ(measurementOf(asRead).readingsMm[1][2], 12.77);
+
+  // The reader's first test and its last are amended as those it reads through.
+  const JournalReader reader(journal_);
+  EXPECT_TRUE(reader.lastTest()->leftOut.empty());
+  JournalTest first = journal.tests[0];
+  first.leftOut.clear();
+  reader.amend(first);
+  EXPECT_EQ(first.leftOut, (std::vector<ReadingPlace>{{3, 2}}));
+}
+
+TEST_F(JournalFile, AnAmendmentThatCannotBeMadeIsToldAndNothingIsAppended) {
+  runWithJournal(kWorkedExample, journal_);
+  amendJournalTest(journal_, 1, std::vector<ReadingPlace>{{2, 1}}, {}, fixedNow());
+  const std::string before = contents(journal_);
+  struct Case {
+    std::vector<ReadingPlace> drop;
+    std::vector<ReadingPlace> restore;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {{{5, 1}}, {}, "--drop 5:1: test 1 has zones 1 to 4"},
+      {{{1, 3}}, {}, "--drop 1:3: test 1 has series 1 to 2"},
+      {{}, {{5, 2}}, "--restore 5:2: test 1 has zones 1 to 4"},
+      {{{2, 1}}, {}, "--drop 2:1: that reading of test 1 is already left out"},
+      {{{3, 1}, {3, 1}}, {}, "--drop 3:1: that reading of test 1 is already left out"},
+      {{{2, 2}}, {}, "--drop 2:2: every reading of zone 2 of test 1 would be left out"},
+      {{{1, 1}, {1, 2}}, {}, "--drop 1:1: every reading of zone 1 of test 1 would be left out"},
+      {{}, {{1, 1}}, "--restore 1:1: that reading of test 1 is not left out"},
+      {{}, {{2, 1}, {2, 1}}, "--restore 2:1: that reading of test 1 is not left out"},
+      {{{3, 1}}, {{3, 1}}, "--restore 3:1: that reading of test 1 is not left out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    try {
+      amendJournalTest(journal_, 1, c.drop, c.restore, fixedNow());
+      ADD_FAILURE() << "amended";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(error.what(), c.refusal);
+    }
+  }
+  try {
+    amendJournalTest(journal_, 2, std::vector<ReadingPlace>{{1, 1}}, {}, fixedNow());
+    ADD_FAILURE() << "amended";
+  } catch (const JournalError& error) {
+    EXPECT_EQ(error.what(), journal_.string() + ": no test 2 (its tests are numbered 1 to 1)");
+  }
+  EXPECT_EQ(contents(journal_), before);
+  // A zone given back its reading may lose its other one.
+  EXPECT_EQ(amendJournalTest(journal_, 1, std::vector<ReadingPlace>{{2, 2}},
+                             std::vector<ReadingPlace>{{2, 1}}, fixedNow())
+                .leftOut,
+            (std::vector<ReadingPlace>{{2, 2}}));
+}
+
+TEST_F(JournalFile, AnAmendmentCutShortLeavesTheJournalReadableAndTheNextOneWhole) {
+  runWithJournal(kWorkedExample, journal_);
+  const std::string test = contents(journal_);
+  const std::string amendment = amendmentLine(1, fixedNow(), {{2, 1}});
+  // A run killed in its write leaves any start of the line, from its first byte on.
+  for (const std::size_t cut : {std::size_t{1}, std::size_t{20}, amendment.size() / 2,
+                                amendment.size() - 1, amendment.size()}) {
+    SCOPED_TRACE(cut);
+    std::filesystem::remove(journal_);
+    write(journal_, test + amendment.substr(0, cut));
+    JournalContents journal = readJournal(journal_);
+    ASSERT_EQ(journal.tests.size(), 1u);
+    // Whole but for its line end, the amendment is read.
+    const bool whole = cut == amendment.size();
+    const std::vector<ReadingPlace> before =
+        whole ? std::vector<ReadingPlace>{{2, 1}} : std::vector<ReadingPlace>{};
+    EXPECT_EQ(journal.tests[0].leftOut, before);
+    EXPECT_EQ(journal.warnings.size(), whole ? 0u : 1u);
+
+    const std::vector<ReadingPlace> drop{{3, 1}};
+    std::vector<ReadingPlace> after = before;
+    after.push_back({3, 1});
+    amendJournalTest(journal_, 1, drop, {}, fixedNow());
+    journal = readJournal(journal_);
+    ASSERT_EQ(journal.tests.size(), 1u);
+    EXPECT_EQ(journal.tests[0].leftOut, after);
+    EXPECT_EQ(journal.warnings.size(), whole ? 0u : 1u);
+  }
+}
+
 TEST(JournalReplay, ATestFileOfTheScreensShapeTypesAsItsTestWas) {
   const Measurement worked = measurementOfScreens(testing::workedExampleRecord());
   const TypedTexts typed = typedOfMeasurement(worked);

@@ -24,7 +24,7 @@ NO_LANGUAGE = {}
 ENGLISH = {"LANGUAGE": "en"}
 FRENCH = {"LANGUAGE": "fr"}
 USAGE = {"fr": "Voyez « couteau --help ».", None: "Try 'couteau --help'."}
-COMMANDS = ["add", "analyse", "compare", "export", "history", "mask", "sheet", "simulate"]
+COMMANDS = ["add", "amend", "analyse", "compare", "export", "history", "mask", "sheet", "simulate"]
 
 # Words that are English and not French; the help in French must have none of them.
 ENGLISH_WORDS = set("""

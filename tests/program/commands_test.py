@@ -872,6 +872,84 @@ def add_export(program):
               f"the plot of a mirror in inches: {err}\n{text}")
 
 
+def amend(program):
+    """Readings left out of a test by amend, then every view of it without them, as a test
+    file that did not read them; --as-read and --restore give the test as read; each bad
+    amendment refused in one line with status 2, the journal left as it was."""
+    with tempfile.TemporaryDirectory() as name:
+        folder = pathlib.Path(name)
+        journal = journal_of_tests(program, folder)
+        base = ["--journal", str(journal)]
+
+        def ran(args, expected=0):
+            status, out, err = run(program, args + base)
+            check(status == expected, f"{args}: status {status}: {err}")
+            return out
+
+        as_read = ran(["analyse", "1", "--csv"])
+        compared = ran(["compare", "1", "2"])
+        history = ran(["history"]).splitlines()
+        tests = journal.read_bytes()
+        check(ran(["amend", "1", "--drop", "2:1", "--drop", "3:2"]) ==
+              "test 1: readings left out: 2:1 3:2\n", "amend does not tell what it left out")
+        lines = journal.read_bytes()
+        check(lines.startswith(tests) and lines.count(b"\n") == tests.count(b"\n") + 1,
+              "the amendment is not one line appended after the tests' own")
+
+        # The test read as if those readings had not been, as a test file that has them nan.
+        unread = (EXAMPLES / "worked_example.toml").read_text(encoding="utf-8")
+        unread = unread.replace("[10.15, 11.30,", "[10.15, nan,").replace("12.77,", "nan,")
+        check(unread.count("nan") == 2, "the worked example's readings are not those typed")
+        (folder / "unread.toml").write_text(unread, encoding="utf-8")
+        status, expected, err = run(program, ["analyse", "--csv", str(folder / "unread.toml")])
+        check(status == 0, err)
+        check(ran(["analyse", "1", "--csv"]) == expected,
+              "analyse does not leave the readings out")
+        check(ran(["analyse", "1", "--csv", "--as-read"]) == as_read,
+              "--as-read does not give the test as it was read")
+        check(ran(["compare", "1", "2"]) != compared, "compare does not leave the readings out")
+        exported = tomllib.loads(ran(["export", "1"]))["readings"]
+        check(math.isnan(exported[0][1]) and math.isnan(exported[1][2]) and
+              exported[0][2] == 12.75, f"export does not write them as not read: {exported}")
+        listed = ran(["history"]).splitlines()
+        check(len(listed) == len(history) and listed[0] == history[0] and
+              listed[2:] == history[2:], f"history's other lines changed:\n{listed}")
+        check(listed[1].endswith("  [lectures écartées]") and
+              listed[1].startswith(history[1][:42]), f"history's line of test 1: {listed[1]}")
+        # Its bulletin that of the readings kept, as analyse gives it.
+        status, report, err = run(program, ["analyse", str(folder / "unread.toml")])
+        bulletin = re.search(r"\(bulletin\) : P(\d), Lambda/([\d.]+)", report)
+        shown = re.search(r"(\d)  Lambda/ *([\d.]+)", listed[1])
+        check(status == 0 and bulletin and shown and bulletin.groups() == shown.groups(),
+              f"history's bulletin is not that of the readings kept: {listed[1]}\n{report}")
+        entries = json.loads(ran(["history", "--json"]))
+        check(entries[0]["leftOut"] == [{"zone": 2, "series": 1}, {"zone": 3, "series": 2}] and
+              "leftOut" not in entries[1], "history --json does not tell what is left out")
+
+        amended = journal.read_bytes()
+        for args, refusal in [
+            (["9", "--drop", "1:1"], "no test 9 (its tests are numbered 1 to 4)"),
+            (["x", "--drop", "1:1"], "'x' is not a test number"),
+            (["1", "--drop", "5:1"], "--drop 5:1: test 1 has zones 1 to 4"),
+            (["1", "--drop", "1:3"], "--drop 1:3: test 1 has series 1 to 2"),
+            (["1", "--drop", "2-1"], "--drop 2-1: not a zone and a series counted from 1"),
+            (["1", "--drop", "0:1"], "--drop 0:1: not a zone and a series counted from 1"),
+            (["1", "--drop", "2:2"], "every reading of zone 2 of test 1 would be left out"),
+            (["1", "--drop", "2:1"], "--drop 2:1: that reading of test 1 is already left out"),
+            (["1", "--restore", "1:1"], "--restore 1:1: that reading of test 1 is not left out"),
+            (["1"], "--drop or --restore: give one at least"),
+        ]:
+            status, out, err = run(program, ["amend"] + args + base)
+            check(status == 2 and out == "" and err.count("\n") == 1 and refusal in err,
+                  f"amend {args}: status {status}: {out}{err}")
+            check(journal.read_bytes() == amended, f"amend {args} changed the journal")
+
+        check(ran(["amend", "1", "--restore", "2:1", "--restore", "3:2"]) ==
+              "test 1: every reading counts\n", "amend does not tell every reading counts again")
+        check(ran(["analyse", "1", "--csv"]) == as_read and ran(["history"]).splitlines() == history,
+              "the readings put back are not in the figures again")
+
+
 def names(program):
     """Names of files holding what a terminal obeys, or what turns the text around it, shown
     with those escaped in the reports and in every message, the texts of a test file alike:
@@ -915,5 +993,5 @@ def names(program):
 if __name__ == "__main__":
     {"mask": mask, "analyse": analyse, "history": history, "examples": examples,
      "compare": compare, "sheet": sheet, "add-export": add_export,
-     "names": names}[sys.argv[1]](sys.argv[2])
+     "names": names, "amend": amend}[sys.argv[1]](sys.argv[2])
     print("PASS")

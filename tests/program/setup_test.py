@@ -75,7 +75,7 @@ def install(source, build, program, folder):
     usage = subprocess.run([str(installed), "--help"], capture_output=True, text=True).stdout
     commands = re.findall(r"^Subcommands:\n((?:  \S.*\n)+)", usage, re.M)
     names = [line.split()[0] for line in commands[0].splitlines()] if commands else []
-    check(names == ["add", "analyse", "compare", "export", "history", "mask", "sheet",
+    check(names == ["add", "amend", "analyse", "compare", "export", "history", "mask", "sheet",
                      "simulate"],
           f"the subcommands: {names}")
     usages = {name: subprocess.run([str(installed), name, "--help"], capture_output=True,
