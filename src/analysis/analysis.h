@@ -198,13 +198,14 @@ std::vector<Outlier> findOutliers(const Measurement& test);
 
 // The scatter of one reading, pooled over the zones read more than once but leftOutZone (-1 for
 // none): the pooled standard deviation of the readings about their zone's mean, each zone's
-// readings less one its degrees of freedom, of the readings within 5 times a first scale of
-// their zone's median. That first scale is 1.4826 times the median of the readings' deviations
-// from their zone's median, each zone giving as many as its degrees of freedom (its least
-// deviation, the centre's own, left out; of a zone read twice, their difference over the square
-// root of 2), never below the gauge's step. A zone's readings are judged against the scale of
-// the others, so that a blunder cannot widen its own scale to hide, and the others' leave it
-// out. None with fewer than two deviations pooled.
+// readings less one its degrees of freedom, of the readings within a cut of their zone's median:
+// 7 times a first scale, widened to 5 times the pooled deviation while readings come in. That
+// first scale is 1.4826 times the median of the readings' deviations from their zone's median,
+// each zone giving as many as its degrees of freedom (its least deviation, the centre's own, left
+// out; of a zone read twice, their difference over the square root of 2), never below the
+// gauge's step. A zone's readings are judged against the scale of the others, so that a blunder
+// cannot widen its own scale to hide, and the others' leave it out. None with fewer than two
+// deviations pooled.
 std::optional<double> readingScaleMm(const Measurement& test, int leftOutZone = -1);
 
 // Each outlier's reading left out of the test (made NaN) and marked dropped, unless it is the

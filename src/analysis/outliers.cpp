@@ -16,6 +16,10 @@ constexpr double kMadScale = 1.4826;
 // Of so few readings a zone, a reading's deviation from their median spreads wide: of normal
 // readings in ten zones of two to four series, 5 scales flag about 1 good reading in 3000.
 constexpr double kSpreadLimit = 5;
+// The first scale comes out 40 % low at times: 7 of it still holds every genuine reading, and
+// no blunder worth the name. A normal cut at 5 of its standard deviations loses a hundred-
+// thousandth of its variance, no truncation to correct.
+constexpr double kFirstCut = 7;
 // A scale needs two deviations at least: of one, it is that reading's alone.
 constexpr std::size_t kFewestResiduals = 2;
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
@@ -53,6 +57,42 @@ std::vector<double> deviationsOf(const std::vector<double>& values, double centr
   }
   std::sort(deviations.begin(), deviations.end());
   return deviations;
+}
+
+// The pooled standard deviation of the readings about their zone's mean, each zone's readings
+// less one its degrees of freedom, of the readings within cutMm of their zone's median, over the
+// zones but leftOutZone. None without a degree of freedom.
+std::optional<double> pooledDeviationMm(const Measurement& test, int leftOutZone, double cutMm) {
+  double squares = 0;
+  std::size_t freedom = 0;
+  for (int z = 0; z < test.zoneCount(); ++z) {
+    std::vector<double> values = valuesOfZone(test, z);
+    if (z == leftOutZone || values.size() < 2) {
+      continue;
+    }
+    const double median = medianOf(values);
+    std::vector<double> kept;
+    for (const double value : values) {
+      if (std::fabs(value - median) <= cutMm) {
+        kept.push_back(value);
+      }
+    }
+    if (kept.size() < 2) {
+      continue;
+    }
+    double mean = 0;
+    for (const double value : kept) {
+      mean += value / static_cast<double>(kept.size());
+    }
+    for (const double value : kept) {
+      squares += (value - mean) * (value - mean);
+    }
+    freedom += kept.size() - 1;
+  }
+  if (freedom == 0) {
+    return std::nullopt;
+  }
+  return std::sqrt(squares / static_cast<double>(freedom));
 }
 
 bool isOutlier(const std::vector<Outlier>& outliers, int zone, int series) {
@@ -171,38 +211,16 @@ std::optional<double> readingScaleMm(const Measurement& test, int leftOutZone) {
   }
   // The median of the deviations only sets the blunders apart: of a few tens of deviations it
   // gives the scale to a quarter, where the pooled standard deviation of the readings left gives
-  // it to an eighth.
-  const double cutMm = kSpreadLimit * std::max(kMadScale * medianOf(residuals), gaugeStepMm(test));
-  double squares = 0;
-  std::size_t freedom = 0;
-  for (int z = 0; z < test.zoneCount(); ++z) {
-    std::vector<double> values = valuesOfZone(test, z);
-    if (z == leftOutZone || values.size() < 2) {
-      continue;
-    }
-    const double median = medianOf(values);
-    std::vector<double> kept;
-    for (const double value : values) {
-      if (std::fabs(value - median) <= cutMm) {
-        kept.push_back(value);
-      }
-    }
-    if (kept.size() < 2) {
-      continue;
-    }
-    double mean = 0;
-    for (const double value : kept) {
-      mean += value / static_cast<double>(kept.size());
-    }
-    for (const double value : kept) {
-      squares += (value - mean) * (value - mean);
-    }
-    freedom += kept.size() - 1;
+  // it to an eighth. Its cut is wide, and widened to 5 pooled deviations while readings come in
+  // (it only widens, so that it settles): a cut that leaves out genuine readings shrinks the
+  // pooled deviation with them, down to where it holds by itself.
+  double cutMm = kFirstCut * std::max(kMadScale * medianOf(residuals), gaugeStepMm(test));
+  std::optional<double> scaleMm = pooledDeviationMm(test, leftOutZone, cutMm);
+  while (scaleMm && kSpreadLimit * *scaleMm > cutMm) {
+    cutMm = kSpreadLimit * *scaleMm;
+    scaleMm = pooledDeviationMm(test, leftOutZone, cutMm);
   }
-  if (freedom == 0) {
-    return std::nullopt;
-  }
-  return std::sqrt(squares / static_cast<double>(freedom));
+  return scaleMm;
 }
 
 std::vector<Outlier> findOutliers(const Measurement& test) {

@@ -43,8 +43,8 @@ Measurement withZone3(const std::vector<double>& zone3, bool othersAlike = false
 }
 
 // A gauge of 0.01 mm. Three readings or more: further than 5 times the scale of the other zones
-// from the zone's median, never less than 5 steps of the gauge. The scale is 1.4826 times the
-// median of the other zones' deviations from their medians, their least one left out.
+// from the zone's median, never less than 5 steps of the gauge. The scale is the pooled standard
+// deviation of the other zones' readings about their means.
 TEST(Outliers, FarFromTheZonesMedian) {
   const struct {
     std::vector<double> zone3;
@@ -52,17 +52,19 @@ TEST(Outliers, FarFromTheZonesMedian) {
     int series;  // flagged, or -1
     double limitMm;
   } cases[] = {
-      // Deviations 0 and 0.02 of each other zone read by turns: median 0.01, limit 5 × 0.014826.
-      {{12.75, 12.76, 13.76}, false, 2, 0.07413},
-      {{12.75, 12.76, 12.74}, false, -1, 0.07413},
-      {{12.75, 12.75, 12.77}, false, -1, 0.07413},
+      // Each other zone read by turns 0.02 mm apart, 2 readings to 1 (or 2 to 2): its squares
+      // add to 2/3 (or 1) × 0.02² over 2 (or 3) degrees of freedom, a scale of 0.02 / √3.
+      {{12.75, 12.76, 13.76}, false, 2, 5 * 0.02 / std::sqrt(3)},
+      {{12.75, 12.76, 12.74}, false, -1, 5 * 0.02 / std::sqrt(3)},
+      {{12.75, 12.75, 12.77}, false, -1, 5 * 0.02 / std::sqrt(3)},
       // Four readings that agree but one: their own scale is of 0.0005 mm, the others' is not.
-      {{12.750, 12.750, 12.751, 12.760}, false, -1, 0.07413},
+      {{12.750, 12.750, 12.751, 12.760}, false, -1, 5 * 0.02 / std::sqrt(3)},
       // Other zones that read alike: the gauge's step, 0.05 mm.
       {{12.75, 12.75, 12.75, 12.75, 12.81}, true, 4, 0.05},
       {{12.75, 12.75, 12.75, 12.75, 12.79}, true, -1, 0.05},
-      // A whole turn of the micrometer among many: deviations all 0.01.
-      {{12.75, 12.76, 12.74, 11.75, 12.75, 12.77}, false, 3, 5 * 1.4826 * 0.01},
+      // A whole turn of the micrometer among many: six readings 0.01 mm from their zone's mean
+      // over 5 degrees of freedom.
+      {{12.75, 12.76, 12.74, 11.75, 12.75, 12.77}, false, 3, 5 * 0.01 * std::sqrt(6.0 / 5)},
   };
   for (const auto& c : cases) {
     const std::vector<Outlier> outliers = findOutliers(withZone3(c.zone3, c.othersAlike));
@@ -107,9 +109,9 @@ TEST(Outliers, TwoSeriesThatDisagree) {
       EXPECT_EQ(outliers[0].series, series);
       EXPECT_EQ(outliers[0].rule, OutlierRule::Pair);
       EXPECT_NEAR(outliers[0].deviationMm, 1.02, 1e-9);
-      // The others' differences of 0.02 mm: a scale of 1.4826 × 0.02 / √2, a difference's
-      // √2 times that, times 5.
-      EXPECT_NEAR(outliers[0].limitMm, 5 * 1.4826 * 0.02, 1e-12);
+      // The others' differences of 0.02 mm: a scale of 0.02 / √2, a difference's √2 times
+      // that, times 5.
+      EXPECT_NEAR(outliers[0].limitMm, 5 * 0.02, 1e-12);
     }
   }
   // Series that agree to the gauge's step but in one zone: its difference against 5 × √2 steps.
@@ -190,13 +192,14 @@ TEST(Outliers, PooledScale) {
   // Zone 3 read thrice, the others once: two deviations of 0.01 mm, none once it is left out.
   const Measurement thrice =
       workedExample({kMd1, {kNan, kNan, 12.74, kNan}, {kNan, kNan, 12.76, kNan}});
-  EXPECT_NEAR(*readingScaleMm(thrice), 1.4826 * 0.01, 1e-12);
+  EXPECT_NEAR(*readingScaleMm(thrice), 0.01, 1e-12);
   EXPECT_FALSE(readingScaleMm(thrice, 2).has_value());
   EXPECT_TRUE(findOutliers(thrice).empty());
-  // Differences of 0.02 mm: each reading 0.01 mm from the median, one of them 1.02 mm.
+  // Differences of 0.02 mm, one of them 1.02 mm: its two readings are left out, each of the
+  // others 0.01 mm from its zone's mean.
   std::vector<double> slipped = kMd2;
   slipped[1] += 1;
-  EXPECT_NEAR(*readingScaleMm(workedExample({kMd1, slipped})), 1.4826 * 0.02 / std::sqrt(2), 1e-12);
+  EXPECT_NEAR(*readingScaleMm(workedExample({kMd1, slipped})), 0.02 / std::sqrt(2), 1e-12);
   for (const int seriesCount : {2, 3, 4, 6}) {
     std::mt19937_64 draws(static_cast<std::uint64_t>(seriesCount));
     std::normal_distribution<double> error(0, 0.005);
@@ -214,6 +217,55 @@ TEST(Outliers, PooledScale) {
     EXPECT_NEAR(*readingScaleMm(test), 0.005, 0.0005) << seriesCount << " series";
     test.readingsMm[0][7] += 0.3;
     EXPECT_NEAR(*readingScaleMm(test), 0.005, 0.0005) << seriesCount << " series";
+  }
+}
+
+// Zones read thrice, most of whose readings agree to 2 µm, so that the first scale is of
+// 1.4826 × 0.002 mm: readings 0.013 to 0.026 mm from their zone's median are genuine, as the
+// zones that hold them show, and the scale pools them all. Cut at 5 times the first scale, those
+// beyond 0.0148 mm were left out, and the pooled deviation of the readings left flagged a
+// reading 0.026 mm off in a zone of its own; the cut at 7 first scales holds those of 0.020 mm,
+// and 5 times the pooled deviation then those of 0.026 mm.
+TEST(Outliers, ScaleOfReadingsBeyondTheFirstCut) {
+  const std::vector<double> agree{0, 0.002, -0.002};
+  const std::vector<double> above{0, 0.002, 0.015};
+  const std::vector<double> below{0, -0.002, -0.015};
+  const std::vector<double> further{0, 0.002, 0.022};
+  const std::vector<double> farther{0, 0.002, 0.028};
+  const std::vector<double> judged{0, 0.001, 0.027};
+  // The squares about the zone's mean: of agree 8e-6, of above and below 2.29e-4 - 0.017² / 3,
+  // of further 4.88e-4 - 0.024² / 3, of farther 7.88e-4 - 0.03² / 3, each over 2 degrees of
+  // freedom.
+  const double agreeSquares = 8e-6;
+  const double aboveSquares = 2.29e-4 - 0.017 * 0.017 / 3;
+  const double furtherSquares = 4.88e-4 - 0.024 * 0.024 / 3;
+  const double fartherSquares = 7.88e-4 - 0.03 * 0.03 / 3;
+  const struct {
+    std::vector<std::vector<double>> zones;  // the judged zone last
+    double scaleMm;                          // of the others
+  } cases[] = {
+      {{agree, agree, agree, above, below, judged},
+       std::sqrt((3 * agreeSquares + 2 * aboveSquares) / 10)},
+      {{agree, agree, agree, above, below, further, judged},
+       std::sqrt((3 * agreeSquares + 2 * aboveSquares + furtherSquares) / 12)},
+      {{agree, agree, agree, above, below, further, farther, judged},
+       std::sqrt((3 * agreeSquares + 2 * aboveSquares + furtherSquares + fartherSquares) / 14)},
+  };
+  for (const auto& c : cases) {
+    Measurement test = workedExample(std::vector<std::vector<double>>(3));
+    test.zonesMm.clear();
+    for (std::size_t z = 0; z <= c.zones.size(); ++z) {
+      test.zonesMm.push_back(10 * static_cast<double>(z));
+    }
+    for (std::size_t z = 0; z < c.zones.size(); ++z) {
+      for (std::size_t s = 0; s < 3; ++s) {
+        test.readingsMm[s].push_back(10 + static_cast<double>(z) + c.zones[z][s]);
+      }
+    }
+    const int judgedZone = test.zoneCount() - 1;
+    SCOPED_TRACE(judgedZone);
+    EXPECT_NEAR(*readingScaleMm(test, judgedZone), c.scaleMm, 1e-9);
+    EXPECT_TRUE(findOutliers(test).empty());
   }
 }
 

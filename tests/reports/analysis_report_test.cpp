@@ -249,11 +249,11 @@ TEST(AnalyseReport, OutliersAndWarnings) {
             "écartent) :");
   EXPECT_EQ(
       kept[3],
-      "  zone 2, série 1 : 0.000 mm, à 11.320 mm de l'autre lecture de la zone (limite 0.148 mm), "
+      "  zone 2, série 1 : 0.000 mm, à 11.320 mm de l'autre lecture de la zone (limite 0.100 mm), "
       "la plus loin des deux de la conique des autres zones");
   EXPECT_EQ(
       kept[4],
-      "  zone 3, série 2 : 13.770 mm, à 1.020 mm de l'autre lecture de la zone (limite 0.148 mm), "
+      "  zone 3, série 2 : 13.770 mm, à 1.020 mm de l'autre lecture de la zone (limite 0.100 mm), "
       "la plus loin des deux de la conique des autres zones");
   AnalysisOptions drop;
   drop.dropOutliers = true;
