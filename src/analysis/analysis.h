@@ -181,12 +181,13 @@ struct AnalysisOptions {
   bool dropOutliers = false;            // the readings flagged as outliers left out
 };
 
-// A reading far from the others of its zone. With three readings or more in the zone: further
-// from their median than 3.5 scaled median absolute deviations (1.4826 MAD). Of a zone read
-// twice: the two differ by more than four times the median difference of the other zones read
-// twice, and this one is the further of the two from the conic fitted through the zones not
-// flagged (both are flagged when no conic can be fitted). A gauge reads in steps, so the scale
-// is never taken below its step (see gaugeStepMm).
+// A reading far from the others of its zone, against the scale of the readings pooled over the
+// other zones (readingScaleMm), not the few readings of its zone alone. With three readings or more
+// in the zone: further from their median than 5 times the scale. Of a zone read twice, which cannot
+// tell alone which of its readings is wrong: the two differ by more than 5 times the scale of a
+// difference (the square root of 2 times the readings'), and this one is the further of the two
+// from the conic fitted through the zones not flagged (both are flagged when no conic can be
+// fitted). A gauge reads in steps, so the scale is never taken below its step (see gaugeStepMm).
 enum class OutlierRule { Spread, Pair };
 struct Outlier {
   int zone;            // from 0
@@ -200,6 +201,18 @@ struct Outlier {
 
 // The outliers of every zone of the test, zone by zone, series by series.
 std::vector<Outlier> findOutliers(const Measurement& test);
+
+// The scatter of one reading, pooled over the zones read more than once but leftOutZone (-1 for
+// none): the pooled standard deviation of the readings about their zone's mean, each zone's
+// readings less one its degrees of freedom, of the readings within a cut of their zone's median:
+// 7 times a first scale, widened to 5 times the pooled deviation while readings come in. That
+// first scale is 1.4826 times the median of the readings' deviations from their zone's median,
+// each zone giving as many as its degrees of freedom (its least deviation, the centre's own, left
+// out; of a zone read twice, their difference over the square root of 2), never below the
+// gauge's step. A zone's readings are judged against the scale of the others, so that a blunder
+// cannot widen its own scale to hide, and the others' leave it out. None with fewer than two
+// deviations pooled.
+std::optional<double> readingScaleMm(const Measurement& test, int leftOutZone = -1);
 
 // Each outlier's reading left out of the test (made NaN) and marked dropped, unless it is the
 // last reading of its zone.

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
+#include <optional>
 
 #include "analysis.h"
 #include "readings_model.h"
@@ -10,8 +13,16 @@ namespace {
 
 // 1.4826 MAD estimates the standard deviation of normal readings.
 constexpr double kMadScale = 1.4826;
-constexpr double kSpreadLimit = 3.5;
-constexpr double kPairLimit = 4;
+// Of so few readings a zone, a reading's deviation from their median spreads wide: of normal
+// readings in ten zones of two to four series, 5 scales flag about 1 good reading in 3000.
+constexpr double kSpreadLimit = 5;
+// The first scale comes out 40 % low at times: 7 of it still holds every genuine reading, and
+// no blunder worth the name. A normal cut at 5 of its standard deviations loses a hundred-
+// thousandth of its variance, no truncation to correct.
+constexpr double kFirstCut = 7;
+// A scale needs two deviations at least: of one, it is that reading's alone.
+constexpr std::size_t kFewestResiduals = 2;
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 struct Read {
   int series;
@@ -29,44 +40,82 @@ std::vector<Read> readingsOfZone(const Measurement& test, int zone) {
   return read;
 }
 
+std::vector<double> valuesOfZone(const Measurement& test, int zone) {
+  std::vector<double> values;
+  for (const Read& reading : readingsOfZone(test, zone)) {
+    values.push_back(reading.valueMm);
+  }
+  return values;
+}
+
+// The values' deviations from the centre, least first.
+std::vector<double> deviationsOf(const std::vector<double>& values, double centre) {
+  std::vector<double> deviations;
+  deviations.reserve(values.size());
+  for (const double value : values) {
+    deviations.push_back(std::fabs(value - centre));
+  }
+  std::sort(deviations.begin(), deviations.end());
+  return deviations;
+}
+
+// The pooled standard deviation of the readings about their zone's mean, each zone's readings
+// less one its degrees of freedom, of the readings within cutMm of their zone's median, over the
+// zones but leftOutZone. None without a degree of freedom.
+std::optional<double> pooledDeviationMm(const Measurement& test, int leftOutZone, double cutMm) {
+  double squares = 0;
+  std::size_t freedom = 0;
+  for (int z = 0; z < test.zoneCount(); ++z) {
+    std::vector<double> values = valuesOfZone(test, z);
+    if (z == leftOutZone || values.size() < 2) {
+      continue;
+    }
+    const double median = medianOf(values);
+    std::vector<double> kept;
+    for (const double value : values) {
+      if (std::fabs(value - median) <= cutMm) {
+        kept.push_back(value);
+      }
+    }
+    if (kept.size() < 2) {
+      continue;
+    }
+    double mean = 0;
+    for (const double value : kept) {
+      mean += value / static_cast<double>(kept.size());
+    }
+    for (const double value : kept) {
+      squares += (value - mean) * (value - mean);
+    }
+    freedom += kept.size() - 1;
+  }
+  if (freedom == 0) {
+    return std::nullopt;
+  }
+  return std::sqrt(squares / static_cast<double>(freedom));
+}
+
 bool isOutlier(const std::vector<Outlier>& outliers, int zone, int series) {
   return std::any_of(outliers.begin(), outliers.end(), [&](const Outlier& outlier) {
     return outlier.zone == zone && outlier.series == series;
   });
 }
 
-// Of each zone read twice whose two readings differ by more than four times the median
-// difference of the other zones read twice, the reading further from the conic fitted through
-// every reading not flagged, or both where no conic can be fitted.
-void addPairOutliers(const Measurement& test, double stepMm, std::vector<Outlier>& outliers) {
+// Of each zone read twice whose two readings differ by more than its limit, the reading further
+// from the conic fitted through every reading not flagged, or both where no conic can be fitted.
+void addPairOutliers(const Measurement& test,
+                     const std::vector<double>& limitsMm,
+                     std::vector<Outlier>& outliers) {
   struct Pair {
     int zone;
     double differenceMm;
   };
-  std::vector<Pair> pairs;
+  std::vector<Pair> flagged;
   for (int z = 0; z < test.zoneCount(); ++z) {
     const std::vector<Read> read = readingsOfZone(test, z);
-    if (read.size() == 2) {
-      pairs.push_back({z, std::fabs(read[1].valueMm - read[0].valueMm)});
-    }
-  }
-  // A median of the others needs two of them.
-  if (pairs.size() < 3) {
-    return;
-  }
-  std::vector<Pair> flagged;
-  std::vector<double> limits;
-  for (const Pair& pair : pairs) {
-    std::vector<double> others;
-    for (const Pair& other : pairs) {
-      if (other.zone != pair.zone) {
-        others.push_back(other.differenceMm);
-      }
-    }
-    const double limit = kPairLimit * std::max(medianOf(others), stepMm);
-    if (pair.differenceMm > limit) {
-      flagged.push_back(pair);
-      limits.push_back(limit);
+    if (read.size() == 2 &&
+        std::fabs(read[1].valueMm - read[0].valueMm) > limitsMm[static_cast<std::size_t>(z)]) {
+      flagged.push_back({z, std::fabs(read[1].valueMm - read[0].valueMm)});
     }
   }
   if (flagged.empty()) {
@@ -113,8 +162,8 @@ void addPairOutliers(const Measurement& test, double stepMm, std::vector<Outlier
       }
     }
     for (const Read& reading : chosen) {
-      outliers.push_back({zone, reading.series, reading.valueMm, flagged[i].differenceMm, limits[i],
-                          OutlierRule::Pair, false});
+      outliers.push_back({zone, reading.series, reading.valueMm, flagged[i].differenceMm,
+                          limitsMm[static_cast<std::size_t>(zone)], OutlierRule::Pair, false});
     }
   }
 }
@@ -138,12 +187,57 @@ double gaugeStepMm(const Measurement& test) {
   return 0;
 }
 
+std::optional<double> readingScaleMm(const Measurement& test, int leftOutZone) {
+  std::vector<double> residuals;
+  for (int z = 0; z < test.zoneCount(); ++z) {
+    std::vector<double> values = valuesOfZone(test, z);
+    if (z == leftOutZone || values.size() < 2) {
+      continue;
+    }
+    if (values.size() == 2) {
+      // Each of two readings lies half their difference from the median: the difference over
+      // the square root of 2 spreads as one reading does.
+      residuals.push_back(std::fabs(values[1] - values[0]) / std::numbers::sqrt2);
+      continue;
+    }
+    const double median = medianOf(values);
+    const std::vector<double> deviations = deviationsOf(values, median);
+    // The least deviation, the median reading's own (or one of the two about it), is the degree
+    // of freedom the centre takes.
+    residuals.insert(residuals.end(), deviations.begin() + 1, deviations.end());
+  }
+  if (residuals.size() < kFewestResiduals) {
+    return std::nullopt;
+  }
+  // The median of the deviations only sets the blunders apart: of a few tens of deviations it
+  // gives the scale to a quarter, where the pooled standard deviation of the readings left gives
+  // it to an eighth. Its cut is wide, and widened to 5 pooled deviations while readings come in
+  // (it only widens, so that it settles): a cut that leaves out genuine readings shrinks the
+  // pooled deviation with them, down to where it holds by itself.
+  double cutMm = kFirstCut * std::max(kMadScale * medianOf(residuals), gaugeStepMm(test));
+  std::optional<double> scaleMm = pooledDeviationMm(test, leftOutZone, cutMm);
+  while (scaleMm && kSpreadLimit * *scaleMm > cutMm) {
+    cutMm = kSpreadLimit * *scaleMm;
+    scaleMm = pooledDeviationMm(test, leftOutZone, cutMm);
+  }
+  return scaleMm;
+}
+
 std::vector<Outlier> findOutliers(const Measurement& test) {
   const double stepMm = gaugeStepMm(test);
   std::vector<Outlier> outliers;
+  std::vector<double> pairLimitsMm(static_cast<std::size_t>(test.zoneCount()), kNoLimit);
   for (int z = 0; z < test.zoneCount(); ++z) {
     const std::vector<Read> read = readingsOfZone(test, z);
-    if (read.size() < 3) {
+    const std::optional<double> scaleMm = readingScaleMm(test, z);
+    if (read.size() < 2 || !scaleMm) {
+      continue;
+    }
+    // A gauge reads in steps: the scale is never taken below its step.
+    const double limitMm = kSpreadLimit * std::max(*scaleMm, stepMm);
+    if (read.size() == 2) {
+      // The difference of two readings spreads the square root of 2 times as far as one.
+      pairLimitsMm[static_cast<std::size_t>(z)] = std::numbers::sqrt2 * limitMm;
       continue;
     }
     std::vector<double> values;
@@ -152,21 +246,15 @@ std::vector<Outlier> findOutliers(const Measurement& test) {
       values.push_back(reading.valueMm);
     }
     const double median = medianOf(values);
-    std::vector<double> deviations;
-    deviations.reserve(values.size());
-    for (const double value : values) {
-      deviations.push_back(std::fabs(value - median));
-    }
-    const double limit = kSpreadLimit * std::max(kMadScale * medianOf(deviations), stepMm);
     for (const Read& reading : read) {
       const double deviation = std::fabs(reading.valueMm - median);
-      if (deviation > limit) {
+      if (deviation > limitMm) {
         outliers.push_back(
-            {z, reading.series, reading.valueMm, deviation, limit, OutlierRule::Spread, false});
+            {z, reading.series, reading.valueMm, deviation, limitMm, OutlierRule::Spread, false});
       }
     }
   }
-  addPairOutliers(test, stepMm, outliers);
+  addPairOutliers(test, pairLimitsMm, outliers);
   std::sort(outliers.begin(), outliers.end(), [](const Outlier& a, const Outlier& b) {
     return a.zone != b.zone ? a.zone < b.zone : a.series < b.series;
   });

@@ -269,6 +269,12 @@ std::string zoneSeries(int zone, int series) {
                     {{"zone", std::to_string(zone + 1)}, {"series", std::to_string(series + 1)}});
 }
 
+// Of a zone read twice, both readings flagged: no conic told which of the two is wrong.
+bool bothOfPair(const Analysis& analysis, const Outlier& outlier) {
+  return std::count_if(analysis.outliers.begin(), analysis.outliers.end(),
+                       [&](const Outlier& o) { return o.zone == outlier.zone; }) == 2;
+}
+
 void addOutliers(std::vector<std::string>& lines,
                  const Analysis& analysis,
                  const AnalysisOptions& options) {
@@ -297,10 +303,19 @@ void addOutliers(std::vector<std::string>& lines,
                   "{zoneSeries} : {reading} mm, à {deviation} mm de la médiane de la zone "
                   "(limite {limit} mm)",
                   values)
+        : bothOfPair(analysis, outlier)
+            ? translated(
+                  // TRANSLATORS: of a zone read twice whose two readings disagree, and which no
+                  // conic through the other zones tells apart.
+                  "{zoneSeries} : {reading} mm, à {deviation} mm de l'autre lecture de la zone "
+                  "(limite {limit} mm) ; laquelle des deux est fausse, la zone seule ne le dit "
+                  "pas",
+                  values)
             : translated(
-                  "{zoneSeries} : {reading} mm, à {deviation} mm de l'autre lecture de la "
-                  "zone, au-delà de 4 fois l'écart médian des autres zones (limite "
-                  "{limit} mm)",
+                  // TRANSLATORS: of a zone read twice whose two readings disagree: this one is
+                  // the further of the two from the conic through the other zones.
+                  "{zoneSeries} : {reading} mm, à {deviation} mm de l'autre lecture de la zone "
+                  "(limite {limit} mm), la plus loin des deux de la conique des autres zones",
                   values);
     if (options.dropOutliers && !outlier.dropped) {
       // TRANSLATORS: {outlier} is the line above, of a reading kept though suspect.

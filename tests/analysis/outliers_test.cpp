@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,36 +31,43 @@ Measurement workedExample(std::vector<std::vector<double>> readings) {
 const std::vector<double> kMd1{10.15, 11.30, 12.75, 14.19};
 const std::vector<double> kMd2{10.17, 11.32, 12.77, 14.21};
 
-// Zone 3's readings over the series, the others as in series 1 and 2 by turns.
-Measurement withZone3(const std::vector<double>& zone3) {
+// Zone 3's readings over the series, the others as in series 1 and 2 by turns, or as in series 1
+// alone.
+Measurement withZone3(const std::vector<double>& zone3, bool othersAlike = false) {
   std::vector<std::vector<double>> readings;
   for (std::size_t s = 0; s < zone3.size(); ++s) {
-    readings.push_back(s % 2 == 0 ? kMd1 : kMd2);
+    readings.push_back(s % 2 == 0 || othersAlike ? kMd1 : kMd2);
     readings.back()[2] = zone3[s];
   }
   return workedExample(readings);
 }
 
-// A gauge of 0.01 mm. Three readings or more: further than 3.5 times 1.4826 MAD from the
-// median, never less than 3.5 steps of the gauge.
+// A gauge of 0.01 mm. Three readings or more: further than 5 times the scale of the other zones
+// from the zone's median, never less than 5 steps of the gauge. The scale is the pooled standard
+// deviation of the other zones' readings about their means.
 TEST(Outliers, FarFromTheZonesMedian) {
   const struct {
     std::vector<double> zone3;
+    bool othersAlike;
     int series;  // flagged, or -1
     double limitMm;
   } cases[] = {
-      // MAD 0.01: limit 3.5 × 0.014826.
-      {{12.75, 12.76, 13.76}, 2, 0.051891},
-      {{12.75, 12.76, 12.74}, -1, 0.051891},
-      // MAD 0: the gauge's step, 0.035 mm.
-      {{12.75, 12.75, 12.77}, -1, 0.035},
-      {{12.75, 12.75, 12.75, 12.75, 12.79}, 4, 0.035},
-      {{12.75, 12.75, 12.75, 12.75, 12.76}, -1, 0.035},
-      // A whole turn of the micrometer among many.
-      {{12.75, 12.76, 12.74, 11.75, 12.75, 12.77}, 3, 3.5 * 1.4826 * 0.01},
+      // Each other zone read by turns 0.02 mm apart, 2 readings to 1 (or 2 to 2): its squares
+      // add to 2/3 (or 1) × 0.02² over 2 (or 3) degrees of freedom, a scale of 0.02 / √3.
+      {{12.75, 12.76, 13.76}, false, 2, 5 * 0.02 / std::sqrt(3)},
+      {{12.75, 12.76, 12.74}, false, -1, 5 * 0.02 / std::sqrt(3)},
+      {{12.75, 12.75, 12.77}, false, -1, 5 * 0.02 / std::sqrt(3)},
+      // Four readings that agree but one: their own scale is of 0.0005 mm, the others' is not.
+      {{12.750, 12.750, 12.751, 12.760}, false, -1, 5 * 0.02 / std::sqrt(3)},
+      // Other zones that read alike: the gauge's step, 0.05 mm.
+      {{12.75, 12.75, 12.75, 12.75, 12.81}, true, 4, 0.05},
+      {{12.75, 12.75, 12.75, 12.75, 12.79}, true, -1, 0.05},
+      // A whole turn of the micrometer among many: six readings 0.01 mm from their zone's mean
+      // over 5 degrees of freedom.
+      {{12.75, 12.76, 12.74, 11.75, 12.75, 12.77}, false, 3, 5 * 0.01 * std::sqrt(6.0 / 5)},
   };
   for (const auto& c : cases) {
-    const std::vector<Outlier> outliers = findOutliers(withZone3(c.zone3));
+    const std::vector<Outlier> outliers = findOutliers(withZone3(c.zone3, c.othersAlike));
     SCOPED_TRACE(::testing::PrintToString(c.zone3));
     if (c.series < 0) {
       EXPECT_TRUE(outliers.empty());
@@ -100,17 +109,20 @@ TEST(Outliers, TwoSeriesThatDisagree) {
       EXPECT_EQ(outliers[0].series, series);
       EXPECT_EQ(outliers[0].rule, OutlierRule::Pair);
       EXPECT_NEAR(outliers[0].deviationMm, 1.02, 1e-9);
-      // Four times the others' 0.02 mm.
-      EXPECT_NEAR(outliers[0].limitMm, 0.08, 1e-12);
+      // The others' differences of 0.02 mm: a scale of 0.02 / √2, a difference's √2 times
+      // that, times 5.
+      EXPECT_NEAR(outliers[0].limitMm, 5 * 0.02, 1e-12);
     }
   }
-  // Series that agree to the gauge's step but in one zone: its difference against 4 steps.
+  // Series that agree to the gauge's step but in one zone: its difference against 5 × √2 steps.
   const std::vector<double> nearly{10.15, 11.30, 12.76, 14.19};
   EXPECT_TRUE(findOutliers(workedExample({kMd1, nearly})).empty());
-  const std::vector<double> slipped{10.15, 11.30, 12.80, 14.19};
+  const std::vector<double> slipped{10.15, 11.30, 12.83, 14.19};
   ASSERT_EQ(findOutliers(workedExample({kMd1, slipped})).size(), 1u);
-  EXPECT_NEAR(findOutliers(workedExample({kMd1, slipped}))[0].limitMm, 0.04, 1e-12);
-  // Of two zones read twice, each has only one other to be judged by: no rule; of three, two.
+  EXPECT_NEAR(findOutliers(workedExample({kMd1, slipped}))[0].limitMm, 5 * 0.01 * std::sqrt(2),
+              1e-12);
+  // Of two zones read twice, the median of two differences is carried by either: no rule; of
+  // three, a blunder is one of them.
   Measurement two = workedExample({{10.15, 11.30}, {10.17, 12.32}});
   two.zonesMm = {0, 36, 66};
   EXPECT_TRUE(findOutliers(two).empty());
@@ -119,6 +131,142 @@ TEST(Outliers, TwoSeriesThatDisagree) {
   ASSERT_EQ(findOutliers(three).size(), 1u);
   EXPECT_EQ(findOutliers(three)[0].zone, 2);
   EXPECT_EQ(findOutliers(three)[0].series, 0);
+}
+
+// Ten synthetic tests of a 200 mm f/4 paraboloid read in 10 zones, each reading off by a normal
+// error of 5 µm and kept to the micron, one of them (its zone and series drawn too) 0.3 mm off.
+// Each zone's own three or four readings give too wild a scale: it flagged some 25 good readings
+// beside the ten bad ones. Against the pooled scale, the bad reading is found in every test and
+// at most one good one in all, of 2, 3 or 4 series alike; of two series, the bad reading is the
+// one the conic of the other zones tells. The draws come from fixed seeds: the same every run.
+TEST(Outliers, OneBlunderAmongScatteredReadings) {
+  constexpr int kTests = 10;
+  constexpr int kZones = 10;
+  const Surface paraboloid{1600, -1};
+  std::vector<double> edges;
+  for (int k = 0; k <= kZones; ++k) {
+    edges.push_back(100 * std::sqrt(static_cast<double>(k) / kZones));
+  }
+  for (const int seriesCount : {2, 3, 4}) {
+    SCOPED_TRACE(std::to_string(seriesCount) + " series");
+    int found = 0;
+    int good = 0;
+    for (int t = 0; t < kTests; ++t) {
+      std::mt19937_64 draws(static_cast<std::uint64_t>(100 * seriesCount + t));
+      std::normal_distribution<double> error(0, 0.005);
+      Measurement test =
+          workedExample(std::vector<std::vector<double>>(static_cast<std::size_t>(seriesCount)));
+      test.radiusMm = 1600;
+      test.zonesMm = edges;
+      for (std::vector<double>& series : test.readingsMm) {
+        for (int z = 0; z < kZones; ++z) {
+          const double reading =
+              6 + readingOf(paraboloid, test.zoneRadiusMm(z), Source::Fixed) + error(draws);
+          series.push_back(std::round(reading * 1000) / 1000);
+        }
+      }
+      const int zone = static_cast<int>(draws() % kZones);
+      const int series = static_cast<int>(draws() % static_cast<std::uint64_t>(seriesCount));
+      test.readingsMm[static_cast<std::size_t>(series)][static_cast<std::size_t>(zone)] += 0.3;
+      for (const Outlier& outlier : findOutliers(test)) {
+        if (outlier.zone == zone && outlier.series == series) {
+          ++found;
+        } else {
+          ++good;
+        }
+      }
+    }
+    EXPECT_EQ(found, kTests);
+    EXPECT_LE(good, 1);
+  }
+}
+
+// The pooled scale of normal readings is near their own, of any number of series, and one
+// blunder among them moves it little; it needs two deviations to be pooled.
+TEST(Outliers, PooledScale) {
+  EXPECT_FALSE(readingScaleMm(workedExample({kMd1})).has_value());
+  Measurement two = workedExample({{10.15, 11.30}, {10.17, 12.32}});
+  two.zonesMm = {0, 36, 66};
+  EXPECT_TRUE(readingScaleMm(two).has_value());
+  EXPECT_FALSE(readingScaleMm(two, 0).has_value());
+  // Zone 3 read thrice, the others once: two deviations of 0.01 mm, none once it is left out.
+  const Measurement thrice =
+      workedExample({kMd1, {kNan, kNan, 12.74, kNan}, {kNan, kNan, 12.76, kNan}});
+  EXPECT_NEAR(*readingScaleMm(thrice), 0.01, 1e-12);
+  EXPECT_FALSE(readingScaleMm(thrice, 2).has_value());
+  EXPECT_TRUE(findOutliers(thrice).empty());
+  // Differences of 0.02 mm, one of them 1.02 mm: its two readings are left out, each of the
+  // others 0.01 mm from its zone's mean.
+  std::vector<double> slipped = kMd2;
+  slipped[1] += 1;
+  EXPECT_NEAR(*readingScaleMm(workedExample({kMd1, slipped})), 0.02 / std::sqrt(2), 1e-12);
+  for (const int seriesCount : {2, 3, 4, 6}) {
+    std::mt19937_64 draws(static_cast<std::uint64_t>(seriesCount));
+    std::normal_distribution<double> error(0, 0.005);
+    Measurement test =
+        workedExample(std::vector<std::vector<double>>(static_cast<std::size_t>(seriesCount)));
+    test.zonesMm.clear();
+    for (int k = 0; k <= 200; ++k) {
+      test.zonesMm.push_back(k * 0.5);
+    }
+    for (std::vector<double>& series : test.readingsMm) {
+      for (int z = 0; z < test.zoneCount(); ++z) {
+        series.push_back(10 + error(draws));
+      }
+    }
+    EXPECT_NEAR(*readingScaleMm(test), 0.005, 0.0005) << seriesCount << " series";
+    test.readingsMm[0][7] += 0.3;
+    EXPECT_NEAR(*readingScaleMm(test), 0.005, 0.0005) << seriesCount << " series";
+  }
+}
+
+// Zones read thrice, most of whose readings agree to 2 µm, so that the first scale is of
+// 1.4826 × 0.002 mm: readings 0.013 to 0.026 mm from their zone's median are genuine, as the
+// zones that hold them show, and the scale pools them all. Cut at 5 times the first scale, those
+// beyond 0.0148 mm were left out, and the pooled deviation of the readings left flagged a
+// reading 0.026 mm off in a zone of its own; the cut at 7 first scales holds those of 0.020 mm,
+// and 5 times the pooled deviation then those of 0.026 mm.
+TEST(Outliers, ScaleOfReadingsBeyondTheFirstCut) {
+  const std::vector<double> agree{0, 0.002, -0.002};
+  const std::vector<double> above{0, 0.002, 0.015};
+  const std::vector<double> below{0, -0.002, -0.015};
+  const std::vector<double> further{0, 0.002, 0.022};
+  const std::vector<double> farther{0, 0.002, 0.028};
+  const std::vector<double> judged{0, 0.001, 0.027};
+  // The squares about the zone's mean: of agree 8e-6, of above and below 2.29e-4 - 0.017² / 3,
+  // of further 4.88e-4 - 0.024² / 3, of farther 7.88e-4 - 0.03² / 3, each over 2 degrees of
+  // freedom.
+  const double agreeSquares = 8e-6;
+  const double aboveSquares = 2.29e-4 - 0.017 * 0.017 / 3;
+  const double furtherSquares = 4.88e-4 - 0.024 * 0.024 / 3;
+  const double fartherSquares = 7.88e-4 - 0.03 * 0.03 / 3;
+  const struct {
+    std::vector<std::vector<double>> zones;  // the judged zone last
+    double scaleMm;                          // of the others
+  } cases[] = {
+      {{agree, agree, agree, above, below, judged},
+       std::sqrt((3 * agreeSquares + 2 * aboveSquares) / 10)},
+      {{agree, agree, agree, above, below, further, judged},
+       std::sqrt((3 * agreeSquares + 2 * aboveSquares + furtherSquares) / 12)},
+      {{agree, agree, agree, above, below, further, farther, judged},
+       std::sqrt((3 * agreeSquares + 2 * aboveSquares + furtherSquares + fartherSquares) / 14)},
+  };
+  for (const auto& c : cases) {
+    Measurement test = workedExample(std::vector<std::vector<double>>(3));
+    test.zonesMm.clear();
+    for (std::size_t z = 0; z <= c.zones.size(); ++z) {
+      test.zonesMm.push_back(10 * static_cast<double>(z));
+    }
+    for (std::size_t z = 0; z < c.zones.size(); ++z) {
+      for (std::size_t s = 0; s < 3; ++s) {
+        test.readingsMm[s].push_back(10 + static_cast<double>(z) + c.zones[z][s]);
+      }
+    }
+    const int judgedZone = test.zoneCount() - 1;
+    SCOPED_TRACE(judgedZone);
+    EXPECT_NEAR(*readingScaleMm(test, judgedZone), c.scaleMm, 1e-9);
+    EXPECT_TRUE(findOutliers(test).empty());
+  }
 }
 
 // The step the readings are whole multiples of, in the test's own unit.

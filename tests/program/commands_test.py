@@ -313,8 +313,8 @@ def slips(program, folder):
                  "validation",
                  "Lectures suspectes, gardées dans les figures (--median ou --drop-outliers les "
                  "écartent) :",
-                 "  zone 3, série 2 : 13.770 mm, à 1.020 mm de l'autre lecture de la zone, au-delà "
-                 "de 4 fois l'écart médian des autres zones (limite 0.080 mm)"]:
+                 "  zone 3, série 2 : 13.770 mm, à 1.020 mm de l'autre lecture de la zone (limite "
+                 "0.100 mm), la plus loin des deux de la conique des autres zones"]:
         check(line + "\n" in out, f"'{line}' not in the report:\n{out}")
     _, out, _ = run(program, base + ["--json"])
     flagged = [(o["zone"], o["series"], o["readingMm"]) for o in json.loads(out)["outliers"]]

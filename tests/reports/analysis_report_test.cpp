@@ -248,12 +248,14 @@ TEST(AnalyseReport, OutliersAndWarnings) {
   EXPECT_EQ(kept[2],
             "Lectures suspectes, gardées dans les figures (--median ou --drop-outliers les "
             "écartent) :");
-  EXPECT_EQ(kept[3],
-            "  zone 2, série 1 : 0.000 mm, à 11.320 mm de l'autre lecture de la zone, au-delà de 4 "
-            "fois l'écart médian des autres zones (limite 0.080 mm)");
-  EXPECT_EQ(kept[4],
-            "  zone 3, série 2 : 13.770 mm, à 1.020 mm de l'autre lecture de la zone, au-delà de 4 "
-            "fois l'écart médian des autres zones (limite 0.080 mm)");
+  EXPECT_EQ(
+      kept[3],
+      "  zone 2, série 1 : 0.000 mm, à 11.320 mm de l'autre lecture de la zone (limite 0.100 mm), "
+      "la plus loin des deux de la conique des autres zones");
+  EXPECT_EQ(
+      kept[4],
+      "  zone 3, série 2 : 13.770 mm, à 1.020 mm de l'autre lecture de la zone (limite 0.100 mm), "
+      "la plus loin des deux de la conique des autres zones");
   AnalysisOptions drop;
   drop.dropOutliers = true;
   const std::vector<std::string> dropped =
