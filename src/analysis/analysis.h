@@ -302,6 +302,7 @@ struct BootstrapIntervals {
   std::size_t resamples = 0;
   std::uint64_t seed = 0;  // of the test's own numbers
   bool scatter = false;    // some zone's readings differ; without, every interval is of zero width
+  std::size_t degreesOfFreedom = 0;  // of the readings' scale pooled over every zone
   WavefrontIntervals disc;
   std::optional<WavefrontIntervals> annulus;         // with an obstruction
   std::optional<FigureIntervals> conic;              // where the analysis fits one

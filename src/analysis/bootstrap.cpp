@@ -144,6 +144,7 @@ class Resampler {
 
   // Some zone's readings differ.
   bool scatter() const { return scaleMm_ > 0; }
+  std::size_t degreesOfFreedom() const { return degrees_; }
   std::size_t profilePoints() const { return profilePoints_; }
 
   // Resamples [begin, end) drawn from the seed into their rows: every zone read again as many
@@ -397,6 +398,7 @@ BootstrapIntervals bootstrapIntervals(const Analysis& analysis,
   rows.profileNm.resize(resamples * points);
   rows.scaleWeight.resize(resamples);
   intervals.scatter = resampler.scatter();
+  intervals.degreesOfFreedom = resampler.degreesOfFreedom();
   if (!intervals.scatter) {
     resampler.repeatAnalysis(resamples);
   } else {

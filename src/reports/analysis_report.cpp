@@ -245,9 +245,14 @@ void addIntervals(std::vector<std::string>& lines,
         translated("Intervalles : de largeur nulle, aucune zone ne varie d'une série à l'autre"));
     return;
   }
-  lines.push_back(translated(
-      "Intervalles, de {resamples} tirages des lectures de chaque zone parmi ses séries :",
-      {{"resamples", std::to_string(intervals.resamples)}}));
+  lines.push_back(translatedCount(
+      // TRANSLATORS: {count} are the degrees of freedom of the readings' scatter about their
+      // zones' means, pooled over every zone, from which the tests are simulated.
+      "Intervalles, de {resamples} tests simulés d'après la dispersion commune des zones "
+      "({count} degré de liberté) :",
+      "Intervalles, de {resamples} tests simulés d'après la dispersion commune des zones "
+      "({count} degrés de liberté) :",
+      intervals.degreesOfFreedom, {{"resamples", std::to_string(intervals.resamples)}}));
   addWavefrontIntervals(lines, false, analysis.disc, intervals.disc);
   if (analysis.annulus && intervals.annulus) {
     addWavefrontIntervals(lines, true, *analysis.annulus, *intervals.annulus);

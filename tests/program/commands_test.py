@@ -156,7 +156,7 @@ Front d'onde à la meilleure mise au point :
   RMS            1.34 nm   Lambda/417.4
   Strehl         0.9998
 Correction 100.1 % (constante de conique -1.001 ± 0.004)
-Intervalles, de 2000 tirages des lectures de chaque zone parmi ses séries :
+Intervalles, de 2000 tests simulés d'après la dispersion commune des zones (4 degrés de liberté) :
 {intervals}Séries seules : série 1 Lambda/110.6, série 2 Lambda/110.6
   plus grand écart entre séries 0.02 mm (zone 1)
 Zones à la meilleure mise au point, contre la cible et sa tolérance (|Lb| <= p = 3.416 µm) :

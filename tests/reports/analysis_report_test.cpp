@@ -83,7 +83,9 @@ TEST(AnalyseReport, WorkedExample) {
       "  RMS            1.34 nm   Lambda/417.4",
       "  Strehl         0.9998",
       "Correction 100.1 % (constante de conique -1.001 ± 0.004)",
-      "Intervalles, de 2000 tirages des lectures de chaque zone parmi ses séries :",
+      // Four zones of two readings each, one degree of freedom a zone.
+      "Intervalles, de 2000 tests simulés d'après la dispersion commune des zones (4 degrés de "
+      "liberté) :",
       intervalLine("RMS", analysis.disc.rmsNm, intervals.disc.rmsNm, 2, " nm"),
       intervalLine("crête à crête", analysis.disc.peakToValleyNm, intervals.disc.peakToValleyNm, 2,
                    " nm"),
