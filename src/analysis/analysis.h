@@ -288,6 +288,11 @@ struct ResampledFigures {
 struct WavefrontIntervals {
   FigureIntervals rmsNm;
   FigureIntervals peakToValleyNm;
+  // The measured RMS and P-V less what the reading errors add to them on average, as the
+  // resamples show it on their squares, never below 0, as their intervals are. Without
+  // scatter the figures as measured.
+  double debiasedRmsNm = 0;
+  double debiasedPeakToValleyNm = 0;
   FigureIntervals strehl;
   double strehlAtLeast08Probability =
       0;  // the share of the resamples, bias taken back, of 0.8 or more

@@ -269,12 +269,18 @@ constexpr Debiased kNorm{[](double v) { return v * v; }, [](double v) { return s
 constexpr Debiased kStrehl{[](double v) { return -std::log(std::max(v, kSmallest)); },
                            [](double v) { return std::exp(-v); }};
 
-// The resamples' values of the figure, measured at `measured`, each taken to the truth's side.
-std::vector<double> debiasedValues(const std::vector<ResampledFigures>& figures,
-                                   const std::vector<double>& scaleWeight,
-                                   double ResampledFigures::*field,
-                                   double measured,
-                                   const Debiased& scale) {
+// A figure measured at `measured` and its resamples, each taken to the truth's side by the bias
+// the resamples show.
+struct Debiasing {
+  double measured;
+  std::vector<double> values;
+};
+
+Debiasing debiased(const std::vector<ResampledFigures>& figures,
+                   const std::vector<double>& scaleWeight,
+                   double ResampledFigures::*field,
+                   double measured,
+                   const Debiased& scale) {
   // The bias at the pooled scale: the bias grows as sigma², which each resample drew apart.
   const double at = scale.toScale(measured);
   double bias = 0;
@@ -282,17 +288,20 @@ std::vector<double> debiasedValues(const std::vector<ResampledFigures>& figures,
     bias += (scale.toScale(figures[r].*field) - at) * scaleWeight[r];
   }
   bias /= static_cast<double>(figures.size());
-  std::vector<double> values(figures.size());
+  Debiasing result{measured, std::vector<double>(figures.size())};
   // Without scatter every resample is the measured figure itself, digit for digit.
   if (bias == 0) {
-    std::transform(figures.begin(), figures.end(), values.begin(),
+    std::transform(figures.begin(), figures.end(), result.values.begin(),
                    [&](const ResampledFigures& f) { return f.*field; });
-    return values;
+    return result;
   }
-  std::transform(figures.begin(), figures.end(), values.begin(), [&](const ResampledFigures& f) {
-    return scale.fromScale(std::max(0.0, scale.toScale(f.*field) - 2 * bias));
-  });
-  return values;
+  // The measured figure stands above its truth by the bias once, each resample by it twice.
+  result.measured = scale.fromScale(std::max(0.0, at - bias));
+  std::transform(figures.begin(), figures.end(), result.values.begin(),
+                 [&](const ResampledFigures& f) {
+                   return scale.fromScale(std::max(0.0, scale.toScale(f.*field) - 2 * bias));
+                 });
+  return result;
 }
 
 WavefrontIntervals wavefrontIntervals(const std::vector<ResampledFigures>& figures,
@@ -302,11 +311,15 @@ WavefrontIntervals wavefrontIntervals(const std::vector<ResampledFigures>& figur
                                       double ResampledFigures::*peakToValley,
                                       double ResampledFigures::*strehl) {
   WavefrontIntervals intervals;
-  intervals.rmsNm = intervalsOf(debiasedValues(figures, scaleWeight, rms, measured.rmsNm, kNorm));
-  intervals.peakToValleyNm = intervalsOf(
-      debiasedValues(figures, scaleWeight, peakToValley, measured.peakToValleyNm, kNorm));
+  const Debiasing rmsNm = debiased(figures, scaleWeight, rms, measured.rmsNm, kNorm);
+  intervals.rmsNm = intervalsOf(rmsNm.values);
+  intervals.debiasedRmsNm = rmsNm.measured;
+  const Debiasing peakToValleyNm =
+      debiased(figures, scaleWeight, peakToValley, measured.peakToValleyNm, kNorm);
+  intervals.peakToValleyNm = intervalsOf(peakToValleyNm.values);
+  intervals.debiasedPeakToValleyNm = peakToValleyNm.measured;
   const std::vector<double> strehls =
-      debiasedValues(figures, scaleWeight, strehl, measured.strehl, kStrehl);
+      debiased(figures, scaleWeight, strehl, measured.strehl, kStrehl).values;
   intervals.strehl = intervalsOf(strehls);
   const auto good =
       std::count_if(strehls.begin(), strehls.end(), [](double s) { return s >= 0.8; });

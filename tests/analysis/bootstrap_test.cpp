@@ -59,6 +59,8 @@ TEST(Bootstrap, NoScatterNoWidth) {
     expectZeroWidth(intervals.disc.rmsNm, analysis.disc.rmsNm, "rms");
     expectZeroWidth(intervals.disc.peakToValleyNm, analysis.disc.peakToValleyNm, "p-v");
     expectZeroWidth(intervals.disc.strehl, analysis.disc.strehl, "strehl");
+    EXPECT_EQ(intervals.disc.debiasedRmsNm, analysis.disc.rmsNm);
+    EXPECT_EQ(intervals.disc.debiasedPeakToValleyNm, analysis.disc.peakToValleyNm);
     ASSERT_TRUE(intervals.annulus.has_value());
     expectZeroWidth(intervals.annulus->rmsNm, analysis.annulus->rmsNm, "annulus rms");
     ASSERT_TRUE(intervals.conic.has_value());
@@ -273,7 +275,8 @@ TEST(Bootstrap, DISABLED_IntervalsHoldTheTruthOverEveryBench) {
 
 // A perfect paraboloid read with errors: its RMS and P-V come out above 0, as every norm of
 // noise does, and the 95 % intervals, which are of the mirror, reach down to its 0; the middle
-// of the 68 % ones stays within about their half-width of it.
+// of the 68 % ones stays within about their half-width of it, and the figures less their bias
+// stand on average no further above the 0 than that half-width.
 TEST(Bootstrap, PerfectMirrorIntervalsReachZero) {
   constexpr int kTests = 300;
   const Surface mirror{kRadius, -1};
@@ -286,6 +289,7 @@ TEST(Bootstrap, PerfectMirrorIntervalsReachZero) {
     std::array<double, 2> middle{};
     std::array<double, 2> halfWidth{};
     std::array<double, 2> measured{};
+    std::array<double, 2> debiased{};
     for (int t = 0; t < kTests; ++t) {
       ReadingNoise noise(static_cast<std::uint64_t>(t) + 1);
       const Analysis analysis = analysed(readOn(mirror, bench, 0.01, noise));
@@ -293,20 +297,48 @@ TEST(Bootstrap, PerfectMirrorIntervalsReachZero) {
       const std::array<const FigureIntervals*, 2> norms{&intervals.disc.rmsNm,
                                                         &intervals.disc.peakToValleyNm};
       const std::array<double, 2> figures{analysis.disc.rmsNm, analysis.disc.peakToValleyNm};
+      const std::array<double, 2> unbiased{intervals.disc.debiasedRmsNm,
+                                           intervals.disc.debiasedPeakToValleyNm};
       for (std::size_t f = 0; f < norms.size(); ++f) {
         const Interval& within68 = norms[f]->within68;
         reached[f] += norms[f]->within95.low == 0 ? 1 : 0;
         middle[f] += (within68.low + within68.high) / 2 / kTests;
         halfWidth[f] += (within68.high - within68.low) / 2 / kTests;
         measured[f] += figures[f] / kTests;
+        debiased[f] += unbiased[f] / kTests;
       }
     }
     for (std::size_t f = 0; f < 2; ++f) {
-      std::printf("%s, %s: 95 %% reaches 0 in %d, middle %.3f, half-width %.3f, measured %.3f\n",
-                  nameOf(bench).c_str(), f == 0 ? "rms" : "p-v", reached[f], middle[f],
-                  halfWidth[f], measured[f]);
+      std::printf(
+          "%s, %s: 95 %% reaches 0 in %d, middle %.3f, half-width %.3f, measured %.3f, less its "
+          "bias %.3f\n",
+          nameOf(bench).c_str(), f == 0 ? "rms" : "p-v", reached[f], middle[f], halfWidth[f],
+          measured[f], debiased[f]);
       EXPECT_GE(reached[f], 0.95 * kTests) << nameOf(bench) << f;
       EXPECT_LE(middle[f], 1.1 * halfWidth[f]) << nameOf(bench) << f;
+      EXPECT_LT(debiased[f], halfWidth[f]) << nameOf(bench) << f;
+    }
+  }
+}
+
+// A mirror well off its aim, K = -0.5 for a paraboloid, read with the same errors: what they add
+// to its RMS and P-V is small beside them, and taking it back moves them by less than 1 %.
+TEST(Bootstrap, AberratedMirrorBarelyDebiased) {
+  const Surface mirror{kRadius, -0.5};
+  BootstrapOptions bootstrap;
+  bootstrap.resamples = 500;
+  for (const Bench& bench :
+       {Bench{2, ZoneForm::Edges, Source::Fixed}, Bench{5, ZoneForm::Radii, Source::Moving}}) {
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+      ReadingNoise noise(seed);
+      const Analysis analysis = analysed(readOn(mirror, bench, 0.01, noise));
+      const BootstrapIntervals intervals = bootstrapIntervals(analysis, {}, bootstrap);
+      ASSERT_TRUE(intervals.scatter);
+      EXPECT_NEAR(intervals.disc.debiasedRmsNm, analysis.disc.rmsNm, 0.01 * analysis.disc.rmsNm)
+          << nameOf(bench) << seed;
+      EXPECT_NEAR(intervals.disc.debiasedPeakToValleyNm, analysis.disc.peakToValleyNm,
+                  0.01 * analysis.disc.peakToValleyNm)
+          << nameOf(bench) << seed;
     }
   }
 }
