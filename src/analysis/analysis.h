@@ -334,8 +334,14 @@ struct ResampledFigures {
 struct WavefrontIntervals {
   FigureIntervals rmsNm;
   FigureIntervals peakToValleyNm;
+  // The measured RMS and P-V less what the reading errors add to them on average, as the
+  // resamples show it on their squares, never below 0, as their intervals are. Without
+  // scatter the figures as measured.
+  double debiasedRmsNm = 0;
+  double debiasedPeakToValleyNm = 0;
   FigureIntervals strehl;
-  double strehlAtLeast08Probability = 0;  // the share of the resamples of a Strehl of 0.8 or more
+  double strehlAtLeast08Probability =
+      0;  // the share of the resamples, bias taken back, of 0.8 or more
 };
 
 struct BootstrapOptions {
@@ -347,6 +353,7 @@ struct BootstrapIntervals {
   std::size_t resamples = 0;
   std::uint64_t seed = 0;  // of the test's own numbers
   bool scatter = false;    // some zone's readings differ; without, every interval is of zero width
+  std::size_t degreesOfFreedom = 0;  // of the readings' scale pooled over every zone
   WavefrontIntervals disc;
   std::optional<WavefrontIntervals> annulus;         // with an obstruction
   std::optional<FigureIntervals> conic;              // where the analysis fits one
@@ -362,9 +369,11 @@ struct BootstrapIntervals {
   std::vector<ResampledFigures> samples;
 };
 
-// The analysis done again for each of `resamples` resamples of the readings: each zone's
-// readings drawn with replacement from its series (a zone read once keeps its reading), the
-// draws seeded from the test's numbers, so that the same test always gives the same intervals,
+// The analysis done again for each of `resamples` resamples of the readings: every zone read
+// again as often as it was, each reading its zone's mean (or median) off by a normal error of a
+// scale drawn about the readings' scale pooled over every zone as its degrees of freedom allow;
+// the RMS, P-V and Strehl taken back by their bias, never past a mirror without error. The draws
+// are seeded from the test's numbers, so that the same test always gives the same intervals,
 // whatever the number of threads. The analysis must be of `options`.
 BootstrapIntervals bootstrapIntervals(const Analysis& analysis,
                                       const AnalysisOptions& options,

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <numbers>
+#include <optional>
 #include <thread>
 
 #include "analysis.h"
@@ -14,6 +16,7 @@ namespace couteau {
 namespace {
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSmallest = std::numeric_limits<double>::min();
 
 // FNV-1a over the bits of each number, every NaN alike.
 class Hash {
@@ -57,15 +60,17 @@ class Draws {
  public:
   Draws(std::uint64_t seed, std::uint64_t resample) : state_(mix(seed ^ mix(resample + 1))) {}
 
-  // Uniform in [0, n): the draws from the last incomplete run of n values are drawn again.
-  std::size_t below(std::size_t n) {
-    constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
-    const std::uint64_t limit = kLargest - kLargest % n;
-    std::uint64_t value = next();
-    while (value >= limit) {
-      value = next();
+  // Standard normal, by Box and Muller's transform, the pair's second kept for the next call.
+  double normal() {
+    if (spare_) {
+      spare_ = false;
+      return second_;
     }
-    return static_cast<std::size_t>(value % n);
+    const double radius = std::sqrt(-2 * std::log(uniform()));
+    const double angle = 2 * std::numbers::pi * uniform();
+    spare_ = true;
+    second_ = radius * std::sin(angle);
+    return radius * std::cos(angle);
   }
 
  private:
@@ -75,8 +80,12 @@ class Draws {
     return z ^ (z >> 31);
   }
   std::uint64_t next() { return mix(state_ += 0x9e3779b97f4a7c15); }
+  // In (0, 1), never 0, whose logarithm the transform takes.
+  double uniform() { return (static_cast<double>(next() >> 11) + 0.5) * 0x1p-53; }
 
   std::uint64_t state_;
+  bool spare_ = false;
+  double second_ = 0;
 };
 
 ResampledFigures resampledFigures(const WavefrontFigures& disc,
@@ -99,6 +108,9 @@ struct Resamples {
   std::vector<double> transverseUm;  // a row of zones per resample
   std::vector<double> heightNm;
   std::vector<double> profileNm;  // a row of the profile's points per resample
+  // (s / sigma)² of each resample's scale sigma drawn about the pooled scale s: what takes a
+  // figure's bias at the drawn scale back to its bias at s.
+  std::vector<double> scaleWeight;
 };
 
 class Resampler {
@@ -110,49 +122,65 @@ class Resampler {
         refit_(samplesOf(analysis), analysis.test.radiusMm, analysis.test.source, analysis.conic),
         out_(out) {
     const Measurement& test = analysis.test;
+    double squares = 0;
+    bool differ = false;
     for (int z = 0; z < test.zoneCount(); ++z) {
-      std::vector<double>& read = zoneReadings_.emplace_back();
+      const ZoneFigures& zone = analysis.zones[static_cast<std::size_t>(z)];
+      std::optional<double> first;
       for (const std::vector<double>& series : test.readingsMm) {
-        if (!std::isnan(series[static_cast<std::size_t>(z)])) {
-          read.push_back(series[static_cast<std::size_t>(z)]);
+        const double reading = series[static_cast<std::size_t>(z)];
+        if (!std::isnan(reading)) {
+          squares += (reading - zone.meanMm) * (reading - zone.meanMm);
+          differ = differ || (first && reading != *first);
+          first = first.value_or(reading);
         }
       }
+      degrees_ += zone.readings > 0 ? zone.readings - 1 : 0;
     }
+    // Readings alike leave no scale, whatever the rounding of their mean.
+    scaleMm_ = differ ? std::sqrt(squares / static_cast<double>(degrees_)) : 0;
     forEachProfilePoint(analysis.residual, [&](std::size_t, double) { ++profilePoints_; });
   }
 
   // Some zone's readings differ.
-  bool scatter() const {
-    return std::any_of(zoneReadings_.begin(), zoneReadings_.end(), [](const auto& read) {
-      return std::any_of(read.begin(), read.end(), [&](double v) { return v != read.front(); });
-    });
-  }
+  bool scatter() const { return scaleMm_ > 0; }
+  std::size_t degreesOfFreedom() const { return degrees_; }
   std::size_t profilePoints() const { return profilePoints_; }
 
-  // Resamples [begin, end) drawn from the seed into their rows.
+  // Resamples [begin, end) drawn from the seed into their rows: every zone read again as many
+  // times as it was, each reading its zone's mean (or median) off by a normal error of a scale
+  // sigma, itself drawn as the pooled scale s of the readings about their zones' means could
+  // have come out of it: sigma = s sqrt(nu / chi²), chi² of the nu degrees of freedom of s. A
+  // figure linear in the readings then spreads as Student's t of nu degrees: its intervals hold
+  // for two series as for twenty.
   void draw(std::uint64_t seed, std::size_t begin, std::size_t end) const {
-    const std::size_t zones = zoneReadings_.size();
+    const std::size_t zones = analysis_.zones.size();
     std::vector<double> readings(zones);
     std::vector<ZoneSample> samples(zones);
-    std::vector<double> drawn;
+    std::vector<double> errors;
     ReadingsModel::Figures figures;
     for (std::size_t r = begin; r < end; ++r) {
       Draws draws(seed, r);
+      double chiSquare = 0;
+      for (std::size_t k = 0; k < degrees_; ++k) {
+        const double normal = draws.normal();
+        chiSquare += normal * normal;
+      }
+      const double ratio = chiSquare / static_cast<double>(degrees_);
+      const double sigma = scaleMm_ / std::sqrt(ratio);
+      out_.scaleWeight[r] = ratio;
       for (std::size_t z = 0; z < zones; ++z) {
-        const std::vector<double>& read = zoneReadings_[z];
+        const ZoneFigures& zone = analysis_.zones[z];
+        errors.resize(zone.readings);
         double sum = 0;
-        drawn.clear();
-        for (std::size_t k = 0; k < read.size(); ++k) {
-          const double value = read.size() == 1 ? read.front() : read[draws.below(read.size())];
-          sum += value;
-          if (median_) {
-            drawn.push_back(value);
-          }
+        for (double& error : errors) {
+          error = sigma * draws.normal();
+          sum += error;
         }
-        const double mean = sum / static_cast<double>(read.size());
-        readings[z] = median_ ? medianOf(drawn) : mean;
+        const double mean = zone.meanMm + sum / static_cast<double>(errors.size());
+        readings[z] = median_ ? zone.medianMm + medianOf(errors) : mean;
         // The conic's standard error, which alone the squares serve, is not resampled.
-        samples[z] = {analysis_.zones[z].radiusMm, read.size(), model_.sense() * mean, 0};
+        samples[z] = {zone.radiusMm, zone.readings, model_.sense() * mean, 0};
       }
       model_.figures(readings, figures);
       record(r, figures.disc, figures.annulus, refit_.fit(samples), figures.transverseUm,
@@ -169,6 +197,7 @@ class Resampler {
       heights.push_back(zone.heightNm);
     }
     for (std::size_t r = 0; r < resamples; ++r) {
+      out_.scaleWeight[r] = 1;
       record(r, analysis_.disc, analysis_.annulus, analysis_.conic, transverse, heights,
              analysis_.residual);
     }
@@ -207,7 +236,8 @@ class Resampler {
   bool median_;
   ReadingsModel model_;
   ConicRefit refit_;
-  std::vector<std::vector<double>> zoneReadings_;
+  std::size_t degrees_ = 0;  // of the pooled scale: each zone's readings less one
+  double scaleMm_ = 0;       // the readings' pooled standard deviation about their zones' means
   std::size_t profilePoints_ = 0;
   Resamples& out_;
 };
@@ -224,22 +254,75 @@ FigureIntervals columnIntervals(const std::vector<double>& rows,
   return intervalsOf(buffer);
 }
 
+// A wavefront figure measured on a mirror is its truth plus what the reading errors add: the RMS
+// and the P-V are norms, which noise only ever lengthens, the Strehl's -ln is about the square
+// of the RMS. On the scale where that bias adds (the square of a norm, the Strehl's -ln) it is
+// the same again in the resamples about the measured wavefront: each resample's value less
+// twice the bias is then spread about the truth as the measured one is, and is never below 0,
+// where a mirror without error lies.
+struct Debiased {
+  double (*toScale)(double);
+  double (*fromScale)(double);
+};
+constexpr Debiased kNorm{[](double v) { return v * v; }, [](double v) { return std::sqrt(v); }};
+// A Strehl so small as to round to 0 is as far from 1 as the range of numbers allows.
+constexpr Debiased kStrehl{[](double v) { return -std::log(std::max(v, kSmallest)); },
+                           [](double v) { return std::exp(-v); }};
+
+// A figure measured at `measured` and its resamples, each taken to the truth's side by the bias
+// the resamples show.
+struct Debiasing {
+  double measured;
+  std::vector<double> values;
+};
+
+Debiasing debiased(const std::vector<ResampledFigures>& figures,
+                   const std::vector<double>& scaleWeight,
+                   double ResampledFigures::*field,
+                   double measured,
+                   const Debiased& scale) {
+  // The bias at the pooled scale: the bias grows as sigma², which each resample drew apart.
+  const double at = scale.toScale(measured);
+  double bias = 0;
+  for (std::size_t r = 0; r < figures.size(); ++r) {
+    bias += (scale.toScale(figures[r].*field) - at) * scaleWeight[r];
+  }
+  bias /= static_cast<double>(figures.size());
+  Debiasing result{measured, std::vector<double>(figures.size())};
+  // Without scatter every resample is the measured figure itself, digit for digit.
+  if (bias == 0) {
+    std::transform(figures.begin(), figures.end(), result.values.begin(),
+                   [&](const ResampledFigures& f) { return f.*field; });
+    return result;
+  }
+  // The measured figure stands above its truth by the bias once, each resample by it twice.
+  result.measured = scale.fromScale(std::max(0.0, at - bias));
+  std::transform(figures.begin(), figures.end(), result.values.begin(),
+                 [&](const ResampledFigures& f) {
+                   return scale.fromScale(std::max(0.0, scale.toScale(f.*field) - 2 * bias));
+                 });
+  return result;
+}
+
 WavefrontIntervals wavefrontIntervals(const std::vector<ResampledFigures>& figures,
+                                      const std::vector<double>& scaleWeight,
+                                      const WavefrontFigures& measured,
                                       double ResampledFigures::*rms,
                                       double ResampledFigures::*peakToValley,
                                       double ResampledFigures::*strehl) {
-  std::vector<double> values(figures.size());
-  const auto of = [&](double ResampledFigures::*field) {
-    std::transform(figures.begin(), figures.end(), values.begin(),
-                   [&](const ResampledFigures& f) { return f.*field; });
-    return intervalsOf(values);
-  };
   WavefrontIntervals intervals;
-  intervals.rmsNm = of(rms);
-  intervals.peakToValleyNm = of(peakToValley);
-  intervals.strehl = of(strehl);
-  const auto good = std::count_if(figures.begin(), figures.end(),
-                                  [&](const ResampledFigures& f) { return f.*strehl >= 0.8; });
+  const Debiasing rmsNm = debiased(figures, scaleWeight, rms, measured.rmsNm, kNorm);
+  intervals.rmsNm = intervalsOf(rmsNm.values);
+  intervals.debiasedRmsNm = rmsNm.measured;
+  const Debiasing peakToValleyNm =
+      debiased(figures, scaleWeight, peakToValley, measured.peakToValleyNm, kNorm);
+  intervals.peakToValleyNm = intervalsOf(peakToValleyNm.values);
+  intervals.debiasedPeakToValleyNm = peakToValleyNm.measured;
+  const std::vector<double> strehls =
+      debiased(figures, scaleWeight, strehl, measured.strehl, kStrehl).values;
+  intervals.strehl = intervalsOf(strehls);
+  const auto good =
+      std::count_if(strehls.begin(), strehls.end(), [](double s) { return s >= 0.8; });
   intervals.strehlAtLeast08Probability =
       static_cast<double>(good) / static_cast<double>(figures.size());
   return intervals;
@@ -326,7 +409,9 @@ BootstrapIntervals bootstrapIntervals(const Analysis& analysis,
   rows.transverseUm.resize(resamples * zones);
   rows.heightNm.resize(resamples * zones);
   rows.profileNm.resize(resamples * points);
+  rows.scaleWeight.resize(resamples);
   intervals.scatter = resampler.scatter();
+  intervals.degreesOfFreedom = resampler.degreesOfFreedom();
   if (!intervals.scatter) {
     resampler.repeatAnalysis(resamples);
   } else {
@@ -359,12 +444,13 @@ BootstrapIntervals bootstrapIntervals(const Analysis& analysis,
   }
   intervals.samples = std::move(rows.figures);
   const std::vector<ResampledFigures>& figures = intervals.samples;
-  intervals.disc = wavefrontIntervals(figures, &ResampledFigures::rmsNm,
-                                      &ResampledFigures::peakToValleyNm, &ResampledFigures::strehl);
+  intervals.disc =
+      wavefrontIntervals(figures, rows.scaleWeight, analysis.disc, &ResampledFigures::rmsNm,
+                         &ResampledFigures::peakToValleyNm, &ResampledFigures::strehl);
   if (analysis.annulus) {
-    intervals.annulus = wavefrontIntervals(figures, &ResampledFigures::annulusRmsNm,
-                                           &ResampledFigures::annulusPeakToValleyNm,
-                                           &ResampledFigures::annulusStrehl);
+    intervals.annulus = wavefrontIntervals(
+        figures, rows.scaleWeight, *analysis.annulus, &ResampledFigures::annulusRmsNm,
+        &ResampledFigures::annulusPeakToValleyNm, &ResampledFigures::annulusStrehl);
   }
   std::vector<double> buffer(resamples);
   if (analysis.conic.given) {

@@ -128,6 +128,16 @@ std::string shapeLine(const Analysis& analysis, const AnalysisOptions& options) 
   return translated("Lectures : {parts}", {{"parts", joined}});
 }
 
+// The figures as the report gives them: the RMS and the P-V less what the reading errors add to
+// them, as their intervals are.
+WavefrontFigures reportedFigures(const WavefrontFigures& figures,
+                                 const WavefrontIntervals& intervals) {
+  WavefrontFigures reported = figures;
+  reported.rmsNm = intervals.debiasedRmsNm;
+  reported.peakToValleyNm = intervals.debiasedPeakToValleyNm;
+  return reported;
+}
+
 void addWavefront(std::vector<std::string>& lines,
                   const WavefrontFigures& figures,
                   double wavelengthNm) {
@@ -245,12 +255,19 @@ void addIntervals(std::vector<std::string>& lines,
         translated("Intervalles : de largeur nulle, aucune zone ne varie d'une série à l'autre"));
     return;
   }
-  lines.push_back(translated(
-      "Intervalles, de {resamples} tirages des lectures de chaque zone parmi ses séries :",
-      {{"resamples", std::to_string(intervals.resamples)}}));
-  addWavefrontIntervals(lines, false, analysis.disc, intervals.disc);
+  lines.push_back(translatedCount(
+      // TRANSLATORS: {count} are the degrees of freedom of the readings' scatter about their
+      // zones' means, pooled over every zone, from which the tests are simulated.
+      "Intervalles, de {resamples} tests simulés d'après la dispersion commune des zones "
+      "({count} degré de liberté) :",
+      "Intervalles, de {resamples} tests simulés d'après la dispersion commune des zones "
+      "({count} degrés de liberté) :",
+      intervals.degreesOfFreedom, {{"resamples", std::to_string(intervals.resamples)}}));
+  addWavefrontIntervals(lines, false, reportedFigures(analysis.disc, intervals.disc),
+                        intervals.disc);
   if (analysis.annulus && intervals.annulus) {
-    addWavefrontIntervals(lines, true, *analysis.annulus, *intervals.annulus);
+    addWavefrontIntervals(lines, true, reportedFigures(*analysis.annulus, *intervals.annulus),
+                          *intervals.annulus);
   }
   if (intervals.conic) {
     lines.push_back("  " + translated("constante de conique") + " " +
@@ -465,9 +482,10 @@ void addIntervalsJson(nlohmann::json& json,
   json[name + "Interval95"] = intervals ? intervalJson(intervals->within95) : nullptr;
 }
 
-nlohmann::json wavefrontJson(const WavefrontFigures& figures,
+nlohmann::json wavefrontJson(const WavefrontFigures& measured,
                              const WavefrontIntervals& intervals,
                              double wavelengthNm) {
+  const WavefrontFigures figures = reportedFigures(measured, intervals);
   nlohmann::json json{{"innerRadiusMm", figures.innerRadiusMm},
                       {"outerRadiusMm", figures.outerRadiusMm},
                       {"pistonNm", figures.pistonNm},
@@ -476,6 +494,8 @@ nlohmann::json wavefrontJson(const WavefrontFigures& figures,
                       {"peakToValleyLambdaRatio", wavelengthNm / figures.peakToValleyNm},
                       {"rmsNm", figures.rmsNm},
                       {"rmsLambdaRatio", wavelengthNm / figures.rmsNm},
+                      {"peakToValleyNmAsRead", measured.peakToValleyNm},
+                      {"rmsNmAsRead", measured.rmsNm},
                       {"strehl", figures.strehl},
                       {"strehlMarechal", figures.strehlMarechal},
                       {"strehlAtLeast08Probability", intervals.strehlAtLeast08Probability}};
@@ -550,14 +570,17 @@ std::vector<std::string> analysisSummary(const Analysis& analysis,
   lines.push_back(analysis.annulus
                       ? translated("Front d'onde à la meilleure mise au point, disque entier :")
                       : translated("Front d'onde à la meilleure mise au point :"));
-  addWavefront(lines, analysis.disc, options.wavelengthNm);
+  addWavefront(lines, reportedFigures(analysis.disc, intervals.disc), options.wavelengthNm);
   if (analysis.annulus) {
     lines.push_back(
         translated("Sur la couronne de {inner} à {outer} mm (obstruction de {obstruction} mm) :",
                    {{"inner", millimetres(analysis.annulus->innerRadiusMm)},
                     {"outer", millimetres(analysis.annulus->outerRadiusMm)},
                     {"obstruction", millimetres(analysis.obstructionMm)}}));
-    addWavefront(lines, *analysis.annulus, options.wavelengthNm);
+    addWavefront(lines,
+                 intervals.annulus ? reportedFigures(*analysis.annulus, *intervals.annulus)
+                                   : *analysis.annulus,
+                 options.wavelengthNm);
   }
   lines.push_back(correctionLine(analysis));
   addIntervals(lines, analysis, intervals);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "analysis.h"
@@ -56,6 +59,8 @@ TEST(Bootstrap, NoScatterNoWidth) {
     expectZeroWidth(intervals.disc.rmsNm, analysis.disc.rmsNm, "rms");
     expectZeroWidth(intervals.disc.peakToValleyNm, analysis.disc.peakToValleyNm, "p-v");
     expectZeroWidth(intervals.disc.strehl, analysis.disc.strehl, "strehl");
+    EXPECT_EQ(intervals.disc.debiasedRmsNm, analysis.disc.rmsNm);
+    EXPECT_EQ(intervals.disc.debiasedPeakToValleyNm, analysis.disc.peakToValleyNm);
     ASSERT_TRUE(intervals.annulus.has_value());
     expectZeroWidth(intervals.annulus->rmsNm, analysis.annulus->rmsNm, "annulus rms");
     ASSERT_TRUE(intervals.conic.has_value());
@@ -113,77 +118,6 @@ TEST(Bootstrap, SeededFromTheTest) {
   EXPECT_EQ(bootstrapIntervals(analysed(noted), {}).seed, one.seed);
 }
 
-// Two pins, the inner read once, the outer twice, from conics of constants K1 and K2 at the
-// outer pin: each resample of the outer pin's pair is K1's reading twice, K2's twice, or one of
-// each, and the inner pin keeps its one reading. Each of the two first comes a quarter of the
-// time, beyond both intervals' tails: the conic's intervals run from the conic of the one to
-// that of the other, found here by bisection on this test's own trace.
-TEST(Bootstrap, EachZoneDrawnFromItsOwnSeries) {
-  const double radius = 1500;
-  const double inner = 40;
-  const double outer = 100;
-  const double offset = 7.25;
-  const auto read = [&](double h, double conic) {
-    return offset + readingOf(Surface{radius, conic}, h, Source::Fixed);
-  };
-  const double innerReading = read(inner, -1);
-  const double readingA = read(outer, -0.9);
-  const double readingB = read(outer, -1.2);
-  // The conic through the inner reading and an outer one: two zones, two unknowns.
-  const auto conicThrough = [&](double outerReading) {
-    double low = -3;
-    double high = 1;
-    for (int i = 0; i < 200; ++i) {
-      const double middle = (low + high) / 2;
-      const double gap = readingOf(Surface{radius, middle}, outer, Source::Fixed) -
-                         readingOf(Surface{radius, middle}, inner, Source::Fixed);
-      (gap > outerReading - innerReading ? low : high) = middle;
-    }
-    return (low + high) / 2;
-  };
-  const double conicA = conicThrough(readingA);
-  const double conicB = conicThrough(readingB);
-  const Measurement pins = measured(220, radius, ZoneForm::Radii, {inner, outer},
-                                    {{innerReading, readingA}, {kNan, readingB}});
-  const Analysis analysis = analysed(pins);
-  ASSERT_TRUE(analysis.conic.given);
-  EXPECT_NEAR(analysis.conic.conic, conicThrough((readingA + readingB) / 2), 1e-9);
-  const BootstrapIntervals intervals = bootstrapIntervals(analysis, {});
-  ASSERT_TRUE(intervals.conic.has_value());
-  for (const Interval& interval : {intervals.conic->within68, intervals.conic->within95}) {
-    EXPECT_NEAR(interval.low, std::min(conicA, conicB), 1e-9);
-    EXPECT_NEAR(interval.high, std::max(conicA, conicB), 1e-9);
-  }
-  EXPECT_NEAR(intervals.correctionPercent->within95.low, -100 * std::max(conicA, conicB), 1e-7);
-  std::set<double> conics;
-  int timesA = 0;
-  for (const ResampledFigures& sample : intervals.samples) {
-    conics.insert(sample.conic);
-    timesA += std::fabs(sample.conic - conicA) < 1e-9 ? 1 : 0;
-  }
-  EXPECT_EQ(conics.size(), 3u);
-  // A quarter of 2,000, within five of its standard deviations (19).
-  EXPECT_NEAR(timesA, 500, 100);
-}
-
-// Each resample's zone reading is its draws' median on asking: a zone read a, a and b gives a or
-// b, and the conic two values; their mean gives four.
-TEST(Bootstrap, MedianOfEachResample) {
-  Measurement test = workedExample({kMd1, kMd1, kMd1});
-  test.readingsMm[2][1] = 11.34;
-  AnalysisOptions median;
-  median.median = true;
-  for (const bool ofMedians : {false, true}) {
-    const AnalysisOptions& options = ofMedians ? median : AnalysisOptions{};
-    const BootstrapIntervals intervals = bootstrapIntervals(analysed(test, options), options);
-    std::set<double> rms;
-    for (const ResampledFigures& sample : intervals.samples) {
-      rms.insert(sample.rmsNm);
-    }
-    EXPECT_EQ(rms.size(), ofMedians ? 2u : 4u);
-  }
-}
-
 // The readings as a tester takes them: a gauge's zero, each reading off by a normal error of
 // sigma, drawn from the seed by Box and Muller's transform of a 64-bit Mersenne twister.
 class ReadingNoise {
@@ -200,50 +134,244 @@ class ReadingNoise {
   std::mt19937_64 draws_;
 };
 
-// Over 300 synthetic tests of a 200 mm f/4 mirror of K = -0.95 read in 8 zones, 10 series, each
-// reading off by a normal error of 0.01 mm, the intervals hold the true conic constant about as
-// often as they say. Percentile intervals of n readings a zone run a little narrow: a resample's
-// mean scatters by sqrt((n - 1) / n) of the readings' own spread, itself known from ten readings
-// a zone, so that for n = 10 the 95 % interval holds the truth some 92 to 94 % of the time and
-// the 68 % one 63 to 65 %. Each bound allows that and about three standard deviations of a share
-// over 300 tests (1.6 and 2.8 %); the tests and their resamples are drawn from fixed seeds, so
-// the shares are the same at every run.
-TEST(Bootstrap, IntervalsHoldTheTrueConicAsOftenAsTheySay) {
-  constexpr int kTests = 300;
-  constexpr int kZones = 8;
-  constexpr int kSeries = 10;
-  const Surface mirror{1600, -0.95};
-  std::vector<double> edges;
-  for (int k = 0; k <= kZones; ++k) {
-    edges.push_back(100 * std::sqrt(static_cast<double>(k) / kZones));
+// A 200 mm f/4 mirror of the conic given, aimed at a paraboloid, read through eight contiguous
+// zones of equal area or at six pins, with a fixed or a moving source.
+struct Bench {
+  int series;
+  ZoneForm form;
+  Source source;
+};
+
+constexpr double kRadius = 1600;
+
+std::vector<double> zonesOf(ZoneForm form) {
+  if (form == ZoneForm::Radii) {
+    return {25, 45, 60, 72, 83, 93};
   }
-  int within95 = 0;
-  int within68 = 0;
-  for (int t = 0; t < kTests; ++t) {
+  std::vector<double> edges;
+  for (int k = 0; k <= 8; ++k) {
+    edges.push_back(100 * std::sqrt(k / 8.0));
+  }
+  return edges;
+}
+
+// Every series traced on the mirror, each reading off by a normal error of sigma (none for 0).
+Measurement readOn(const Surface& mirror, const Bench& bench, double sigma, ReadingNoise& noise) {
+  Measurement test = measured(200, kRadius, bench.form, zonesOf(bench.form), {});
+  test.source = bench.source;
+  for (int s = 0; s < bench.series; ++s) {
+    std::vector<double>& series = test.readingsMm.emplace_back();
+    for (int z = 0; z < test.zoneCount(); ++z) {
+      series.push_back(6 + readingOf(mirror, test.zoneRadiusMm(z), bench.source) +
+                       noise.next(sigma));
+    }
+  }
+  return test;
+}
+
+// The figures the analysis gives for the mirror read without error, which the intervals are
+// of; the conic is the mirror's own.
+struct Truth {
+  double conic;
+  double rmsNm;
+  double peakToValleyNm;
+  double strehl;
+};
+
+Truth truthOf(const Surface& mirror, const Bench& bench) {
+  ReadingNoise none(0);
+  const Analysis exact = analysed(readOn(mirror, {1, bench.form, bench.source}, 0, none));
+  return {mirror.conic, exact.disc.rmsNm, exact.disc.peakToValleyNm, exact.disc.strehl};
+}
+
+// How many of the tests' 68 % and 95 % intervals of each figure held its truth.
+struct Coverage {
+  int tests = 0;
+  std::array<std::array<int, 2>, 5> held{};  // conic, correction, RMS, P-V, Strehl
+
+  void count(const BootstrapIntervals& intervals, const Truth& truth) {
+    const std::array<std::pair<const FigureIntervals*, double>, 5> figures{{
+        {&*intervals.conic, truth.conic},
+        {&*intervals.correctionPercent, -100 * truth.conic},
+        {&intervals.disc.rmsNm, truth.rmsNm},
+        {&intervals.disc.peakToValleyNm, truth.peakToValleyNm},
+        {&intervals.disc.strehl, truth.strehl},
+    }};
+    for (std::size_t f = 0; f < figures.size(); ++f) {
+      const auto& [figure, value] = figures[f];
+      held[f][0] += figure->within68.low <= value && value <= figure->within68.high ? 1 : 0;
+      held[f][1] += figure->within95.low <= value && value <= figure->within95.high ? 1 : 0;
+    }
+    ++tests;
+  }
+  double share(std::size_t figure, std::size_t level) const {
+    return static_cast<double>(held[figure][level]) / tests;
+  }
+};
+
+constexpr std::array<const char*, 5> kFigureNames{"conic", "correction", "rms", "p-v", "strehl"};
+
+// Over `tests` synthetic tests of a mirror of K = -0.95, each reading off by a normal error of
+// 0.01 mm, the tests and their resamples drawn from fixed seeds.
+Coverage coverageOf(const Bench& bench, int tests, std::size_t resamples) {
+  const Surface mirror{kRadius, -0.95};
+  const Truth truth = truthOf(mirror, bench);
+  BootstrapOptions bootstrap;
+  bootstrap.resamples = resamples;
+  Coverage coverage;
+  for (int t = 0; t < tests; ++t) {
     ReadingNoise noise(static_cast<std::uint64_t>(t) + 1);
-    std::vector<std::vector<double>> readings(kSeries);
-    for (std::vector<double>& series : readings) {
-      for (int z = 0; z < kZones; ++z) {
-        const double h =
-            (edges[static_cast<std::size_t>(z)] + edges[static_cast<std::size_t>(z + 1)]) / 2;
-        series.push_back(6 + readingOf(mirror, h, Source::Fixed) + noise.next(0.01));
+    const Analysis analysis = analysed(readOn(mirror, bench, 0.01, noise));
+    coverage.count(bootstrapIntervals(analysis, {}, bootstrap), truth);
+  }
+  return coverage;
+}
+
+std::string nameOf(const Bench& bench) {
+  return std::to_string(bench.series) + " series, " +
+         (bench.form == ZoneForm::Radii ? "pins" : "edges") + ", " + sourceName(bench.source);
+}
+
+// Each interval holds its figure's truth as often as it says, from two series on: 63 to 73 % of
+// the tests for the 68 % one, 92 to 97 % for the 95 % one, over 300 tests. 500 resamples a test
+// keep the run to seconds; their percentiles move by less than a share of 300 tests can tell.
+void expectCalibrated(const std::vector<Bench>& benches, std::size_t resamples, bool told) {
+  for (const Bench& bench : benches) {
+    const Coverage coverage = coverageOf(bench, 300, resamples);
+    for (std::size_t f = 0; f < kFigureNames.size(); ++f) {
+      const double share68 = coverage.share(f, 0);
+      const double share95 = coverage.share(f, 1);
+      if (told) {
+        std::printf("%s, %s: %.3f %.3f\n", nameOf(bench).c_str(), kFigureNames[f], share68,
+                    share95);
+      }
+      EXPECT_TRUE(share68 >= 0.63 && share68 <= 0.73 && share95 >= 0.92 && share95 <= 0.97)
+          << nameOf(bench) << ", " << kFigureNames[f] << ": 68 % " << share68 << ", 95 % "
+          << share95;
+    }
+  }
+}
+
+TEST(Bootstrap, IntervalsHoldTheTruthAsOftenAsTheySay) {
+  expectCalibrated({{2, ZoneForm::Edges, Source::Fixed},
+                    {2, ZoneForm::Radii, Source::Moving},
+                    {5, ZoneForm::Radii, Source::Fixed}},
+                   500, false);
+}
+
+// Every count of series, both zone forms and both sources, at the bootstrap's own 2,000
+// resamples: minutes, run by --gtest_also_run_disabled_tests.
+TEST(Bootstrap, DISABLED_IntervalsHoldTheTruthOverEveryBench) {
+  std::vector<Bench> benches;
+  for (const int series : {2, 3, 5, 10, 20}) {
+    for (const ZoneForm form : {ZoneForm::Radii, ZoneForm::Edges}) {
+      for (const Source source : {Source::Fixed, Source::Moving}) {
+        benches.push_back({series, form, source});
       }
     }
-    const Analysis analysis = analysed(measured(200, 1600, ZoneForm::Edges, edges, readings));
-    const BootstrapIntervals intervals = bootstrapIntervals(analysis, {});
-    ASSERT_TRUE(intervals.conic.has_value());
-    const auto holds = [&](const Interval& interval) {
-      return interval.low <= mirror.conic && mirror.conic <= interval.high ? 1 : 0;
-    };
-    within95 += holds(intervals.conic->within95);
-    within68 += holds(intervals.conic->within68);
   }
-  const double share95 = static_cast<double>(within95) / kTests;
-  const double share68 = static_cast<double>(within68) / kTests;
-  EXPECT_GE(share95, 0.88);
-  EXPECT_LE(share95, 0.98);
-  EXPECT_GE(share68, 0.55);
-  EXPECT_LE(share68, 0.74);
+  expectCalibrated(benches, BootstrapOptions{}.resamples, true);
+}
+
+// A perfect paraboloid read with errors: its RMS and P-V come out above 0, as every norm of
+// noise does, and the 95 % intervals, which are of the mirror, reach down to its 0; the middle
+// of the 68 % ones stays within about their half-width of it, and the figures less their bias
+// stand on average no further above the 0 than that half-width.
+TEST(Bootstrap, PerfectMirrorIntervalsReachZero) {
+  constexpr int kTests = 300;
+  const Surface mirror{kRadius, -1};
+  for (const Bench& bench :
+       {Bench{2, ZoneForm::Edges, Source::Fixed}, Bench{5, ZoneForm::Radii, Source::Moving}}) {
+    ASSERT_LT(truthOf(mirror, bench).rmsNm, 1e-6);
+    BootstrapOptions bootstrap;
+    bootstrap.resamples = 500;
+    std::array<int, 2> reached{};
+    std::array<double, 2> middle{};
+    std::array<double, 2> halfWidth{};
+    std::array<double, 2> measured{};
+    std::array<double, 2> debiased{};
+    for (int t = 0; t < kTests; ++t) {
+      ReadingNoise noise(static_cast<std::uint64_t>(t) + 1);
+      const Analysis analysis = analysed(readOn(mirror, bench, 0.01, noise));
+      const BootstrapIntervals intervals = bootstrapIntervals(analysis, {}, bootstrap);
+      const std::array<const FigureIntervals*, 2> norms{&intervals.disc.rmsNm,
+                                                        &intervals.disc.peakToValleyNm};
+      const std::array<double, 2> figures{analysis.disc.rmsNm, analysis.disc.peakToValleyNm};
+      const std::array<double, 2> unbiased{intervals.disc.debiasedRmsNm,
+                                           intervals.disc.debiasedPeakToValleyNm};
+      for (std::size_t f = 0; f < norms.size(); ++f) {
+        const Interval& within68 = norms[f]->within68;
+        reached[f] += norms[f]->within95.low == 0 ? 1 : 0;
+        middle[f] += (within68.low + within68.high) / 2 / kTests;
+        halfWidth[f] += (within68.high - within68.low) / 2 / kTests;
+        measured[f] += figures[f] / kTests;
+        debiased[f] += unbiased[f] / kTests;
+      }
+    }
+    for (std::size_t f = 0; f < 2; ++f) {
+      std::printf(
+          "%s, %s: 95 %% reaches 0 in %d, middle %.3f, half-width %.3f, measured %.3f, less its "
+          "bias %.3f\n",
+          nameOf(bench).c_str(), f == 0 ? "rms" : "p-v", reached[f], middle[f], halfWidth[f],
+          measured[f], debiased[f]);
+      EXPECT_GE(reached[f], 0.95 * kTests) << nameOf(bench) << f;
+      EXPECT_LE(middle[f], 1.1 * halfWidth[f]) << nameOf(bench) << f;
+      EXPECT_LT(debiased[f], halfWidth[f]) << nameOf(bench) << f;
+    }
+  }
+}
+
+// A mirror well off its aim, K = -0.5 for a paraboloid, read with the same errors: what they add
+// to its RMS and P-V is small beside them, and taking it back moves them by less than 1 %.
+TEST(Bootstrap, AberratedMirrorBarelyDebiased) {
+  const Surface mirror{kRadius, -0.5};
+  BootstrapOptions bootstrap;
+  bootstrap.resamples = 500;
+  for (const Bench& bench :
+       {Bench{2, ZoneForm::Edges, Source::Fixed}, Bench{5, ZoneForm::Radii, Source::Moving}}) {
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+      ReadingNoise noise(seed);
+      const Analysis analysis = analysed(readOn(mirror, bench, 0.01, noise));
+      const BootstrapIntervals intervals = bootstrapIntervals(analysis, {}, bootstrap);
+      ASSERT_TRUE(intervals.scatter);
+      EXPECT_NEAR(intervals.disc.debiasedRmsNm, analysis.disc.rmsNm, 0.01 * analysis.disc.rmsNm)
+          << nameOf(bench) << seed;
+      EXPECT_NEAR(intervals.disc.debiasedPeakToValleyNm, analysis.disc.peakToValleyNm,
+                  0.01 * analysis.disc.peakToValleyNm)
+          << nameOf(bench) << seed;
+    }
+  }
+}
+
+// The probability that the Strehl is at least 0.8 is as often right as it says: over tests of
+// mirrors whose conics spread about the one of a Strehl of 0.8, those told a probability p have
+// a Strehl of 0.8 or more in about a share p of them, bin by bin.
+TEST(Bootstrap, StrehlProbabilityCalibrated) {
+  constexpr int kTests = 600;
+  constexpr int kBins = 5;
+  std::array<int, kBins> tests{};
+  std::array<double, kBins> stated{};
+  std::array<int, kBins> right{};
+  BootstrapOptions bootstrap;
+  bootstrap.resamples = 500;
+  for (int t = 0; t < kTests; ++t) {
+    const Bench bench{t % 2 == 0 ? 2 : 5, ZoneForm::Edges, Source::Fixed};
+    const Surface mirror{kRadius, -0.91 + 0.02 * (t + 0.5) / kTests};
+    ReadingNoise noise(static_cast<std::uint64_t>(t) + 1);
+    const Analysis analysis = analysed(readOn(mirror, bench, 0.01, noise));
+    const double p = bootstrapIntervals(analysis, {}, bootstrap).disc.strehlAtLeast08Probability;
+    const auto bin = static_cast<std::size_t>(std::min(kBins - 1, static_cast<int>(p * kBins)));
+    ++tests[bin];
+    stated[bin] += p;
+    right[bin] += truthOf(mirror, bench).strehl >= 0.8 ? 1 : 0;
+  }
+  for (std::size_t bin = 0; bin < kBins; ++bin) {
+    const double said = stated[bin] / tests[bin];
+    const double share = static_cast<double>(right[bin]) / tests[bin];
+    std::printf("bin %zu: %d tests, stated %.3f, right %.3f\n", bin, tests[bin], said, share);
+    // A share of some twenty tests is known to within about 0.1.
+    EXPECT_NEAR(share, said, 0.16) << bin;
+  }
 }
 
 // The percentiles between the ordered values, the NaNs left out.

@@ -152,11 +152,11 @@ JOURNAL_KEYS = ("200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n12.77\n
 
 WORKED_EXAMPLE_REPORT = """Quatre paraboles (bulletin) : P4, Lambda/110.6, écart 5.06 nm
 Front d'onde à la meilleure mise au point :
-  crête à crête  5.10 nm   Lambda/109.9
-  RMS            1.34 nm   Lambda/417.4
+  crête à crête  1.08 nm   Lambda/520.3
+  RMS            0.56 nm   Lambda/999.7
   Strehl         0.9998
 Correction 100.1 % (constante de conique -1.001 ± 0.004)
-Intervalles, de 2000 tirages des lectures de chaque zone parmi ses séries :
+Intervalles, de 2000 tests simulés d'après la dispersion commune des zones (4 degrés de liberté) :
 {intervals}Séries seules : série 1 Lambda/110.6, série 2 Lambda/110.6
   plus grand écart entre séries 0.02 mm (zone 1)
 Zones à la meilleure mise au point, contre la cible et sa tolérance (|Lb| <= p = 3.416 µm) :
@@ -229,9 +229,10 @@ def analyse(program):
                                               "--wavelength", "632.8"])
         check(status == 0, "analyse --json")
         figures = json.loads(out)
-        check(abs(figures["wavefront"]["rmsNm"] - 1.341487) < 1e-5, f"rms: {figures}")
-        check(abs(figures["wavefront"]["rmsLambdaRatio"] - 632.8 / 1.341487) < 0.01, "λ/rms")
-        check(abs(figures["annulus"]["rmsNm"] - 1.345898) < 1e-5, "annulus rms")
+        check(abs(figures["wavefront"]["rmsNmAsRead"] - 1.341487) < 1e-5, f"rms: {figures}")
+        wavefront = figures["wavefront"]
+        check(abs(wavefront["rmsLambdaRatio"] - 632.8 / wavefront["rmsNm"]) < 0.01, "λ/rms")
+        check(abs(figures["annulus"]["rmsNmAsRead"] - 1.345898) < 1e-5, "annulus rms")
         check(abs(figures["correction"]["conicConstant"] + 1.0005361) < 1e-6, "conic")
         check(figures["bulletin"]["bestParabola"] == 4, "best parabola")
         check(figures["tests"][0]["readings1Mm"] == [10.15, 11.3, 12.75, 14.19], "inputs")
@@ -251,7 +252,7 @@ def analyse(program):
         check(status == 0, f"plots: {err}")
         check(page_sizes(pdf) == [(210, 297)], f"the figure is not one A4 page: {page_sizes(pdf)}")
         text = pdf_text(pdf)
-        for words in ["Moyenne des tests 1, 2 et 3", "RMS", "Lambda/417.4",
+        for words in ["Moyenne des tests 1, 2 et 3", "RMS", "Lambda/482.9",
                       "Front d'onde sur tout le diamètre", "meilleure mise au point",
                       "bulletin : profil moins sa parabole de référence",
                       "Aberrations transversales",
@@ -331,7 +332,8 @@ def slips(program, folder):
     check(abs(figures["correction"]["conicConstant"] - k) < 1e-7,
           f"dropped: conic {figures['correction']['conicConstant']} against {k}")
     rms = wavefront_rms(test)
-    check(abs(figures["wavefront"]["rmsNm"] - rms) < 1e-3 * rms, f"dropped: RMS against {rms}")
+    check(abs(figures["wavefront"]["rmsNmAsRead"] - rms) < 1e-3 * rms,
+          f"dropped: RMS against {rms}")
     check([o["dropped"] for o in figures["outliers"]] == [True, True], "not dropped")
 
 
@@ -465,13 +467,13 @@ def examples(program):
         if conic is not None:
             check(abs(k - conic) < 0.005, f"{name}: the conic {k} is not the mirror's {conic}")
         rms = wavefront_rms(test)
-        check(abs(figures["wavefront"]["rmsNm"] - rms) < 1e-3 * rms,
-              f"{name}: RMS {figures['wavefront']['rmsNm']} against {rms}")
+        check(abs(figures["wavefront"]["rmsNmAsRead"] - rms) < 1e-3 * rms,
+              f"{name}: RMS {figures['wavefront']['rmsNmAsRead']} against {rms}")
         if figures["annulus"] is not None:
             inner = figures["annulus"]["innerRadiusMm"]
             annulus = wavefront_rms(test, inner)
-            check(abs(figures["annulus"]["rmsNm"] - annulus) < 1e-3 * annulus,
-                  f"{name}: annulus RMS {figures['annulus']['rmsNm']} against {annulus}")
+            check(abs(figures["annulus"]["rmsNmAsRead"] - annulus) < 1e-3 * annulus,
+                  f"{name}: annulus RMS {figures['annulus']['rmsNmAsRead']} against {annulus}")
         # Each zone's band: the reading within which its aberration stays inside
         # p = 1.22 lambda f/D, 2 R p / h, half of it for a moving source.
         rho = 1.22 * 0.56 * test["radius"] / 2 / test["diameter"]

@@ -202,8 +202,8 @@ def reports(program):
                            r"f/5\.00, 4 zones", english[0]), f"the English heading {english[0]!r}")
         for line in ["Four parabolas (bulletin): P4, Lambda/110.6, deviation 5.06 nm",
                      "Wavefront at the best focus:",
-                     "  peak to valley  5.10 nm   Lambda/109.9",
-                     "  RMS             1.34 nm   Lambda/417.4",
+                     "  peak to valley  1.08 nm   Lambda/520.3",
+                     "  RMS             0.56 nm   Lambda/999.7",
                      "  Strehl          0.9998",
                      "Correction 100.1 % (conic constant -1.001 ± 0.004)",
                      "Series alone: series 1 Lambda/110.6, series 2 Lambda/110.6",

@@ -80,14 +80,17 @@ TEST(AnalyseReport, WorkedExample) {
       "Test 12 du 2026-12-31 08:14 -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones",
       "Quatre paraboles (bulletin) : P4, Lambda/110.6, écart 5.06 nm",
       "Front d'onde à la meilleure mise au point :",
-      "  crête à crête  5.10 nm   Lambda/109.9",
-      "  RMS            1.34 nm   Lambda/417.4",
+      // The RMS and P-V less what the reading errors add to them (1.34 and 5.10 nm as read).
+      "  crête à crête  1.08 nm   Lambda/520.3",
+      "  RMS            0.56 nm   Lambda/999.7",
       "  Strehl         0.9998",
       "Correction 100.1 % (constante de conique -1.001 ± 0.004)",
-      "Intervalles, de 2000 tirages des lectures de chaque zone parmi ses séries :",
-      intervalLine("RMS", analysis.disc.rmsNm, intervals.disc.rmsNm, 2, " nm"),
-      intervalLine("crête à crête", analysis.disc.peakToValleyNm, intervals.disc.peakToValleyNm, 2,
-                   " nm"),
+      // Four zones of two readings each, one degree of freedom a zone.
+      "Intervalles, de 2000 tests simulés d'après la dispersion commune des zones (4 degrés de "
+      "liberté) :",
+      intervalLine("RMS", intervals.disc.debiasedRmsNm, intervals.disc.rmsNm, 2, " nm"),
+      intervalLine("crête à crête", intervals.disc.debiasedPeakToValleyNm,
+                   intervals.disc.peakToValleyNm, 2, " nm"),
       intervalLine("Strehl", analysis.disc.strehl, intervals.disc.strehl, 4, ""),
       "  Strehl d'au moins 0.8 : probabilité 100.0 %",
       intervalLine("constante de conique", analysis.conic.conic, *intervals.conic, 3, ""),
@@ -473,7 +476,7 @@ TEST(AnalyseJson, StableKeys) {
   EXPECT_EQ(json["mirror"]["zoneEdgesMm"], (std::vector<double>{36, 66, 83, 100}));
   EXPECT_EQ(json["mirror"]["zonesMm"], (std::vector<double>{0, 36, 66, 83, 100}));
   EXPECT_EQ(json["mirror"]["zoneForm"], "edges");
-  EXPECT_NEAR(json["wavefront"]["rmsNm"].get<double>(), 1.3415, 1e-3);
+  EXPECT_NEAR(json["wavefront"]["rmsNmAsRead"].get<double>(), 1.3415, 1e-3);
   EXPECT_NEAR(json["correction"]["conicConstant"].get<double>(), -1.0005, 1e-4);
   EXPECT_EQ(json["correction"]["targetConic"], -1);
   EXPECT_EQ(json["annulus"]["innerRadiusMm"], 25);

@@ -121,7 +121,7 @@ TEST(HistoryPlot, BarsAreTheAnalysesIntervals) {
   EXPECT_DOUBLE_EQ(point.correctionBar.low, correction[0].get<double>());
   EXPECT_DOUBLE_EQ(point.correctionBar.high, correction[1].get<double>());
   const double deviationNm = json["bulletin"]["largestDeviationNm"].get<double>();
-  const double peakToValleyNm = json["wavefront"]["peakToValleyNm"].get<double>();
+  const double peakToValleyNm = json["wavefront"]["peakToValleyNmAsRead"].get<double>();
   const nlohmann::json& peakToValley = json["wavefront"]["peakToValleyNmInterval68"];
   const auto ratioOf = [&](double endNm) { return 560 / (deviationNm + endNm - peakToValleyNm); };
   // The bulletin's deviation and precision are floats.
