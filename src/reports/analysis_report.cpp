@@ -787,6 +787,16 @@ Band bandOf(const FigureIntervals& intervals) {
 
 // The target's expected readings and its band's edges over the radius, out to the mirror's edge
 // from a little off the centre, where the band has no end.
+// How the page names a reading, "z3 s2", built by appending: GCC 12 at -O3 reads a literal
+// added to a temporary string as a copy that overlaps itself.
+std::string readingLabel(int zone, int series) {
+  std::string label = "z";
+  label += std::to_string(zone + 1);
+  label += " s";
+  label += std::to_string(series + 1);
+  return label;
+}
+
 void addToleranceBand(AnalysisFigure& figure, const Analysis& analysis) {
   const Measurement& test = analysis.test;
   constexpr int kSteps = 100;
@@ -810,11 +820,12 @@ void addToleranceBand(AnalysisFigure& figure, const Analysis& analysis) {
     const auto outlier =
         std::find_if(analysis.outliers.begin(), analysis.outliers.end(),
                      [&](const Outlier& o) { return o.zone == zone && o.series == series; });
+    std::string label;
+    if (outlier != analysis.outliers.end()) {
+      label = readingLabel(zone, series);
+    }
     figure.seriesReadings.push_back(
-        {test.zoneRadiusMm(zone), sense * readingMm - analysis.disc.focusShift, false,
-         outlier == analysis.outliers.end()
-             ? std::string()
-             : "z" + std::to_string(zone + 1) + " s" + std::to_string(series + 1)});
+        {test.zoneRadiusMm(zone), sense * readingMm - analysis.disc.focusShift, false, label});
   };
   for (std::size_t s = 0; s < test.readingsMm.size(); ++s) {
     for (int z = 0; z < test.zoneCount(); ++z) {
