@@ -76,6 +76,10 @@ std::string intervalLine(const std::string& name,
 TEST(AnalyseReport, WorkedExample) {
   const Analysis analysis = analysed(workedExample());
   const BootstrapIntervals intervals = bootstrapIntervals(analysis, {});
+  // Four zones of two readings each, one degree of freedom a zone.
+  const std::string intervalsHeading =
+      "Intervalles, de 2000 tests simulés d'après la dispersion commune des zones (4 degrés de "
+      "liberté) :";
   const std::vector<std::string> expected{
       "Test 12 du 2026-12-31 08:14 -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones",
       "Quatre paraboles (bulletin) : P4, Lambda/110.6, écart 5.06 nm",
@@ -85,9 +89,7 @@ TEST(AnalyseReport, WorkedExample) {
       "  RMS            0.56 nm   Lambda/999.7",
       "  Strehl         0.9998",
       "Correction 100.1 % (constante de conique -1.001 ± 0.004)",
-      // Four zones of two readings each, one degree of freedom a zone.
-      "Intervalles, de 2000 tests simulés d'après la dispersion commune des zones (4 degrés de "
-      "liberté) :",
+      intervalsHeading,
       intervalLine("RMS", intervals.disc.debiasedRmsNm, intervals.disc.rmsNm, 2, " nm"),
       intervalLine("crête à crête", intervals.disc.debiasedPeakToValleyNm,
                    intervals.disc.peakToValleyNm, 2, " nm"),
