@@ -24,8 +24,7 @@ struct AnalyseValues {
   std::optional<std::string> journal;
   bool json = false;
   bool csv = false;
-  bool median = false;
-  bool dropOutliers = false;
+  AnalysisOptions readings;  // --median and --drop-outliers
   bool asRead = false;
   std::optional<std::string> wavelength;
   std::optional<std::string> obstruction;
@@ -34,15 +33,13 @@ struct AnalyseValues {
 };
 
 AnalysisOptions optionsOf(const AnalyseValues& values) {
-  AnalysisOptions options;
+  AnalysisOptions options = values.readings;
   if (values.wavelength) {
     options.wavelengthNm = wavelengthOption(*values.wavelength);
   }
   if (values.obstruction) {
     options.obstructionMm = decimalOption("--obstruction", *values.obstruction);
   }
-  options.median = values.median;
-  options.dropOutliers = values.dropOutliers;
   if (values.json && values.csv) {
     throw std::invalid_argument(translated("--json and --csv: give one of them"));
   }
@@ -109,10 +106,7 @@ std::function<int()> defineAnalyse(CLI::App& command) {
   addJournalOption(command, values->journal);
   command.add_flag("--json", values->json, translated("the figures as one JSON object"));
   command.add_flag("--csv", values->csv, translated("the zones' figures as CSV, one row per zone"));
-  command.add_flag("--median", values->median,
-                   translated("each zone's reading the median of its series, not their mean"));
-  command.add_flag("--drop-outliers", values->dropOutliers,
-                   translated("the readings flagged as outliers left out of the figures"));
+  addReadingsOptions(command, values->readings);
   command.add_flag("--as-read", values->asRead,
                    translated("a journal's test as it was read, with the readings amend left out"));
   command

@@ -47,6 +47,13 @@ void addPageOptions(CLI::App& command, PageFiles& files, const std::string& pdfW
   addFileOption(command, "--svg", files.svg, translated("the same page as SVG"));
 }
 
+void addReadingsOptions(CLI::App& command, AnalysisOptions& options) {
+  command.add_flag("--median", options.median,
+                   translated("each zone's reading the median of its series, not their mean"));
+  command.add_flag("--drop-outliers", options.dropOutliers,
+                   translated("the readings flagged as outliers left out of the figures"));
+}
+
 void addZonesOption(CLI::App& command, std::optional<std::string>& zones) {
   command
       .add_option("--zones", zones, translated("N zones of equal area (default: the program's)"))

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis.h"
 #include "measurement.h"
 #include "paper_size.h"
 #include "whole_file.h"
@@ -32,6 +33,9 @@ CLI::Option* addFileOption(CLI::App& command,
 // The commands that draw a page take `--pdf FILE`, `--png FILE` and `--svg FILE` alike: what
 // the PDF holds, in the texts' language, and the same page as a PNG image and as SVG.
 void addPageOptions(CLI::App& command, PageFiles& files, const std::string& pdfWhat);
+// The commands that analyse a test's readings take `--median` and `--drop-outliers` alike, set
+// in the options the analysis is given.
+void addReadingsOptions(CLI::App& command, AnalysisOptions& options);
 // The commands that lay out zones of equal area take `--zones N` alike.
 void addZonesOption(CLI::App& command, std::optional<std::string>& zones);
 // The journal named, or the user's; none without a home to find it in.

@@ -27,6 +27,7 @@ struct CompareValues {
   std::optional<std::string> journal;
   std::optional<std::string> source;
   std::optional<std::string> wavelength;
+  AnalysisOptions readings;  // --median and --drop-outliers
   bool json = false;
   PageFiles pages;
 };
@@ -50,7 +51,7 @@ int runCompare(const CompareValues& values) {
           translated("two tests to compare, the first then the second: {count} given",
                      {{"count", std::to_string(values.tests.size())}}));
     }
-    AnalysisOptions options;
+    AnalysisOptions options = values.readings;
     if (values.wavelength) {
       options.wavelengthNm = wavelengthOption(*values.wavelength);
     }
@@ -114,6 +115,7 @@ std::function<int()> defineCompare(CLI::App& command) {
       .add_option("--wavelength", values->wavelength,
                   translated("lambda for RMS, P-V and Strehl, 200 to 2000 (560)"))
       ->type_name("NM");
+  addReadingsOptions(command, values->readings);
   addSourceOption(command, values->source);
   addPageOptions(command, values->pages,
                  translated("the report, both wavefronts and their difference on an A4 page"));

@@ -60,13 +60,16 @@ bool ofMirror(const JournalTest& test, const std::optional<MirrorSize>& mirror) 
 // The tests of one mirror against their dates, drawn into the file; only the points drawn are
 // held. False when the journal holds no test of the mirror; throws when the file cannot be
 // drawn or written.
-bool plotHistory(const JournalReader& reader, const MirrorSize& mirror, const std::string& file) {
+bool plotHistory(const JournalReader& reader,
+                 const MirrorSize& mirror,
+                 const std::string& file,
+                 const AnalysisOptions& options) {
   std::vector<HistoryPoint> points;
   bool any = false;
   reader.forEachTest([&](const JournalTest& test) {
     if (ofMirror(test, mirror)) {
       any = true;
-      if (const std::optional<HistoryPoint> point = historyPoint(test)) {
+      if (const std::optional<HistoryPoint> point = historyPoint(test, options)) {
         points.push_back(*point);
       }
     }
@@ -88,6 +91,7 @@ std::function<int()> defineHistory(CLI::App& command) {
     bool json = false;
     bool csv = false;
     std::optional<std::string> plot;
+    AnalysisOptions readings;  // --median and --drop-outliers
   };
   auto values = std::make_shared<Values>();
   addJournalOption(command, values->journal);
@@ -105,6 +109,7 @@ std::function<int()> defineHistory(CLI::App& command) {
                              "dates (the mirror of the last test unless --mirror), as PDF, or "
                              "PNG or SVG by the name's ending"))
       ->type_name("FILE");
+  addReadingsOptions(command, values->readings);
   return [values] {
     std::optional<MirrorSize> mirror;
     if (values->mirror) {
@@ -143,15 +148,17 @@ std::function<int()> defineHistory(CLI::App& command) {
         if (!mirror && reader.lastTest()) {
           mirror = mirrorOf(*reader.lastTest());
         }
-        if (!mirror || !plotHistory(reader, *mirror, *values->plot)) {
+        if (!mirror || !plotHistory(reader, *mirror, *values->plot, values->readings)) {
           std::cerr << "couteau: "
                     << translated("no test to plot in {file}", {{"file", path->string()}}) << "\n";
           return 2;
         }
       }
-      HistoryOutput output(std::cout, values->json  ? HistoryFormat::Json
-                                      : values->csv ? HistoryFormat::Csv
-                                                    : HistoryFormat::Table);
+      HistoryOutput output(std::cout,
+                           values->json  ? HistoryFormat::Json
+                           : values->csv ? HistoryFormat::Csv
+                                         : HistoryFormat::Table,
+                           values->readings);
       reader.forEachTest([&](const JournalTest& test) {
         if (ofMirror(test, mirror)) {
           output.add(test);

@@ -76,7 +76,7 @@ int runSimulate(const SimulateValues& values) {
         throw std::invalid_argument(error);
       }
     }
-    AnalysisOptions options;
+    AnalysisOptions options = values.readings;
     options.wavelengthNm = values.wavelength ? wavelengthOption(*values.wavelength) : 560;
     if (values.obstruction) {
       options.obstructionMm = decimalOption("--obstruction", *values.obstruction);
@@ -178,6 +178,7 @@ std::function<int()> defineSimulate(CLI::App& command) {
   for (const auto& [name, value, what, unit] : settings) {
     command.add_option(name, value, what)->type_name(unit);
   }
+  addReadingsOptions(command, values->readings);
   addSourceOption(command, values->source);
   addFileOption(command, "--png", values->pages.png, translated("the picture as a PNG image"));
   addFileOption(command, "--pdf", values->pages.pdf, translated("the picture as a PDF page"));

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis.h"
 #include "simulation_report.h"
 #include "whole_file.h"
 
@@ -24,6 +25,7 @@ struct SimulateValues {
   std::optional<std::string> wavelength;
   std::optional<std::string> obstruction;
   std::optional<std::string> source;
+  AnalysisOptions readings;  // --median and --drop-outliers
   std::optional<std::string> size;
   PageFiles pages;
   std::optional<std::string> graphics;

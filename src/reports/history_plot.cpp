@@ -39,7 +39,7 @@ void addBars(HistoryPoint& point, const Analysis& analysis, const BootstrapInter
 
 }  // namespace
 
-std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
+std::optional<HistoryPoint> historyPoint(const JournalTest& test, const AnalysisOptions& options) {
   const std::optional<double> day = localDayNumber(test.date);
   if (!day) {
     return std::nullopt;
@@ -49,14 +49,15 @@ std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
     return precision > 0 && std::isfinite(precision) ? double{precision} : NAN;
   };
   // A test file has the bulletin's precision when it is of the screens' shape, and so has a
-  // test of the screens once readings are left out of it.
-  const bool ownPrecision = !test.measured && test.leftOut.empty();
+  // test of the screens once readings are left out of it or taken otherwise.
+  const bool ownPrecision =
+      !test.measured && test.leftOut.empty() && !options.median && !options.dropOutliers;
   if (ownPrecision) {
     point.precisionRatio = shown(precisionOf(test.record).lambdaRatio);
   }
   try {
     const Measurement measured = measurementOf(test);
-    const Analysis analysis = analyse(std::span(&measured, 1), {});
+    const Analysis analysis = analyse(std::span(&measured, 1), options);
     if (!ownPrecision && analysis.bulletin) {
       point.precisionRatio = shown(analysis.bulletin->precision.lambdaRatio);
     }
@@ -66,7 +67,7 @@ std::optional<HistoryPoint> historyPoint(const JournalTest& test) {
     }
     // A single series has no spread to resample.
     if (measured.readingsMm.size() > 1) {
-      addBars(point, analysis, bootstrapIntervals(analysis, {}));
+      addBars(point, analysis, bootstrapIntervals(analysis, options));
     }
   } catch (const AnalysisError&) {
     // A test of one zone has a precision but no wavefront to analyse.

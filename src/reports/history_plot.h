@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis.h"
 #include "history_figure.h"
 #include "journal_entry.h"
 
@@ -11,8 +12,10 @@ namespace couteau {
 
 // The figures of a test against its date: the bulletin's precision, and the RMS and correction
 // where the test can be analysed, each with its bar where the test has more than one series;
-// none when its date does not read.
-std::optional<HistoryPoint> historyPoint(const JournalTest& test);
+// none when its date does not read. The options take its readings as `analyse` takes them
+// (--median, --drop-outliers).
+std::optional<HistoryPoint> historyPoint(const JournalTest& test,
+                                         const AnalysisOptions& options = {});
 // The figure of the points of one mirror's tests, which it puts in the order of their dates.
 HistoryFigure historyFigure(float diameterMm, float radiusMm, std::vector<HistoryPoint> points);
 

@@ -35,14 +35,16 @@ std::string bestPrecision(const MirrorTest& record) {
 }
 
 // The record of a test of the screens whose figures the history shows: its own, or once readings
-// are left out of it, the bulletin of those kept; none when they make none.
-std::optional<MirrorTest> reducedOf(const JournalTest& test) {
-  if (test.leftOut.empty()) {
+// are left out of it or the options take them otherwise, the bulletin of those kept; none when
+// they make none.
+std::optional<MirrorTest> reducedOf(const JournalTest& test, const AnalysisOptions& options) {
+  if (test.leftOut.empty() && !options.median && !options.dropOutliers) {
     return test.record;
   }
   try {
     const Measurement measured = measurementOf(test);
-    if (const std::optional<Bulletin> bulletin = analyse(std::span(&measured, 1), {}).bulletin) {
+    if (const std::optional<Bulletin> bulletin =
+            analyse(std::span(&measured, 1), options).bulletin) {
       return bulletin->reduced;
     }
   } catch (const AnalysisError&) {
@@ -99,7 +101,7 @@ struct Listed {
   double targetConic = -1;
 };
 
-Listed listed(const JournalTest& test) {
+Listed listed(const JournalTest& test, const AnalysisOptions& options) {
   Listed shown;
   shown.reference = printableText(referenceOf(test));
   if (const std::optional<Measurement>& measured = test.measured) {
@@ -117,7 +119,7 @@ Listed listed(const JournalTest& test) {
   shown.diameterMm = shortest(test.record.diameter);
   shown.radiusMm = shortest(test.record.radius);
   shown.zones = shortest(test.record.zoneCount);
-  const std::optional<MirrorTest> reduced = reducedOf(test);
+  const std::optional<MirrorTest> reduced = reducedOf(test, options);
   if (!reduced) {
     shown.bestParabola = "-";
     shown.precision = "-";
@@ -175,8 +177,9 @@ std::string withLeftOutMark(std::string line, const JournalTest& test) {
 
 std::string tableLine(const std::vector<TableColumn>& columns,
                       const std::vector<std::size_t>& widths,
-                      const JournalTest& test) {
-  const Listed shown = listed(test);
+                      const JournalTest& test,
+                      const AnalysisOptions& options) {
+  const Listed shown = listed(test, options);
   std::vector<std::string> cells{std::to_string(test.number), dateTime(test.date), shown.diameterMm,
                                  shown.radiusMm, shown.zones};
   if (!shown.measured) {
@@ -205,8 +208,8 @@ std::string csvField(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string csvRow(const JournalTest& test) {
-  const Listed shown = listed(test);
+std::string csvRow(const JournalTest& test, const AnalysisOptions& options) {
+  const Listed shown = listed(test, options);
   return std::to_string(test.number) + "," + (shown.measured ? "file" : "screens") + "," +
          // A journal edited by hand may hold anything in its dates.
          csvField(printableText(test.date)) + "," + shown.diameterMm + "," + shown.radiusMm + "," +
@@ -238,8 +241,14 @@ std::string withControlsEscaped(std::string json) {
 
 }  // namespace
 
-HistoryOutput::HistoryOutput(std::ostream& out, HistoryFormat format)
-    : out_(out), format_(format), columns_(historyColumns()), widths_(columnWidths(columns_)) {
+HistoryOutput::HistoryOutput(std::ostream& out,
+                             HistoryFormat format,
+                             const AnalysisOptions& options)
+    : out_(out),
+      format_(format),
+      options_(options),
+      columns_(historyColumns()),
+      widths_(columnWidths(columns_)) {
   if (format_ == HistoryFormat::Table) {
     // The headings alone: the widths are the headings', never the tests'.
     out_ << tableLines("", columns_, {}).front() << "\n";
@@ -251,16 +260,16 @@ HistoryOutput::HistoryOutput(std::ostream& out, HistoryFormat format)
 
 void HistoryOutput::add(const JournalTest& test) {
   if (format_ == HistoryFormat::Table) {
-    out_ << withLeftOutMark(tableLine(columns_, widths_, test), test) << "\n";
+    out_ << withLeftOutMark(tableLine(columns_, widths_, test, options_), test) << "\n";
     return;
   }
   if (format_ == HistoryFormat::Csv) {
-    out_ << csvRow(test);
+    out_ << csvRow(test, options_);
     return;
   }
   nlohmann::ordered_json entry = testJson(test);
   if (!test.measured) {
-    const std::optional<MirrorTest> reduced = reducedOf(test);
+    const std::optional<MirrorTest> reduced = reducedOf(test, options_);
     entry["precision"] = reduced ? bestPrecision(*reduced) : "-";
   }
   // As an element of an array indented by two: JSON texts hold no line end of their own.
@@ -279,9 +288,11 @@ void HistoryOutput::finish() {
   }
 }
 
-std::string historyText(std::span<const JournalTest> tests, HistoryFormat format) {
+std::string historyText(std::span<const JournalTest> tests,
+                        HistoryFormat format,
+                        const AnalysisOptions& options) {
   std::ostringstream out;
-  HistoryOutput output(out, format);
+  HistoryOutput output(out, format, options);
   for (const JournalTest& test : tests) {
     output.add(test);
   }

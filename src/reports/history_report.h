@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis.h"
 #include "journal_entry.h"
 #include "report_text.h"
 
@@ -18,10 +19,11 @@ enum class HistoryFormat { Table, Json, Csv };
 
 // The history written a test at a time, as the journal is read, so that none is held. The
 // texts of a test file, which may hold anything, reach the output with their control
-// characters escaped.
+// characters escaped. A test's figures are its record's unless readings are left out of it or
+// the options take its readings otherwise (--median, --drop-outliers): then its analysis's.
 class HistoryOutput {
  public:
-  HistoryOutput(std::ostream& out, HistoryFormat format);
+  HistoryOutput(std::ostream& out, HistoryFormat format, const AnalysisOptions& options = {});
   void add(const JournalTest& test);
   // Ends the JSON array.
   void finish();
@@ -29,12 +31,15 @@ class HistoryOutput {
  private:
   std::ostream& out_;
   HistoryFormat format_;
+  AnalysisOptions options_;
   std::vector<TableColumn> columns_;
   std::vector<std::size_t> widths_;
   bool first_ = true;
 };
 
 // The whole history of these tests.
-std::string historyText(std::span<const JournalTest> tests, HistoryFormat format);
+std::string historyText(std::span<const JournalTest> tests,
+                        HistoryFormat format,
+                        const AnalysisOptions& options = {});
 
 }  // namespace couteau

@@ -563,6 +563,90 @@ def history(program):
             check_refused(program, base + args + ["--plot", str(output)], folder, output)
 
 
+# The worked example read four times over, and the same with one reading a turn of the
+# micrometer, 0.3 mm, too far: its third zone read 13.07 in the fourth series.
+def with_series(folder, file, rows):
+    worked = (EXAMPLES / "worked_example.toml").read_text(encoding="utf-8")
+    readings = "readings = [\n" + "".join(f"  {row},\n" for row in rows) + "]"
+    path = folder / file
+    path.write_text(re.sub(r"readings = \[.*?\n\]", readings, worked, flags=re.S),
+                    encoding="utf-8")
+    return str(path)
+
+
+FIRST_SERIES, SECOND_SERIES = [10.15, 11.30, 12.75, 14.19], [10.17, 11.32, 12.77, 14.21]
+BLUNDERED_KEYS = "200\n2000\n\no10.15\n11.30\n12.75\n14.19\n10.17\n11.32\n13.07\n14.21\n"
+
+
+# --median and --drop-outliers take a test's readings alike in every command that analyses it.
+def readings(program):
+    with tempfile.TemporaryDirectory() as name:
+        folder = pathlib.Path(name)
+        clean = with_series(folder, "clean.toml", [FIRST_SERIES, SECOND_SERIES] * 2)
+        blundered = with_series(folder, "blunder.toml", [FIRST_SERIES, SECOND_SERIES,
+                                                         FIRST_SERIES, SECOND_SERIES[:2] +
+                                                         [13.07, SECOND_SERIES[3]]])
+        worked = str(EXAMPLES / "worked_example.toml")
+
+        def strehl_change(second, options):
+            status, out, err = run(program, ["compare", worked, second, "--json"] + options)
+            check(status == 0, f"compare {second} {options}: {err}")
+            return json.loads(out)["changes"]["strehl"]["change"]
+        kept = strehl_change(blundered, [])
+        read_well = strehl_change(clean, [])
+        check(abs(kept - read_well) > 1e-4, f"the blunder changes nothing: {kept} {read_well}")
+        # Zone 3 of series 1 to 4 reads 12.75, 12.77, 12.75, 13.07: the mean of the others is
+        # within 0.007 mm of the clean one, their median the clean one itself.
+        dropped = strehl_change(blundered, ["--drop-outliers"])
+        check(abs(dropped - read_well) < 0.1 * abs(kept - read_well),
+              f"dropped: Strehl change {dropped}, clean {read_well}, kept {kept}")
+        median = strehl_change(blundered, ["--median"])
+        check(abs(median - read_well) < 1e-9, f"median: {median} against {read_well}")
+
+        def simulated_strehl(test, options):
+            status, out, err = run(program, ["simulate", "star", test, "--json"] + options)
+            check(status == 0, f"simulate star {test} {options}: {err}")
+            return json.loads(out)["strehl"]
+        kept = simulated_strehl(blundered, [])
+        read_well = simulated_strehl(clean, [])
+        dropped = simulated_strehl(blundered, ["--drop-outliers"])
+        check(abs(dropped - read_well) < 0.1 * abs(kept - read_well),
+              f"simulate: Strehl {dropped}, clean {read_well}, kept {kept}")
+        check(abs(simulated_strehl(blundered, ["--median"]) - read_well) < 1e-9,
+              "simulate --median: not the clean Strehl")
+
+        # The same blunder typed at the screens: the history's precision is analyse's.
+        keys = folder / "keys.txt"
+        keys.write_text(BLUNDERED_KEYS, encoding="utf-8")
+        journal = str(folder / "journal.jsonl")
+        status, _, err = run(program, ["--keys", str(keys), "--journal", journal])
+        check(status == 0, f"the blunder was not typed: {err}")
+        base = ["history", "--journal", journal]
+        _, out, _ = run(program, base + ["--json"])
+        as_recorded = json.loads(out)[0]["precision"]
+        for options in [["--drop-outliers"], ["--median"], ["--median", "--drop-outliers"]]:
+            status, out, err = run(program, ["analyse", "--journal", journal, "--json"] + options)
+            check(status == 0, f"analyse {options}: {err}")
+            ratio = json.loads(out)["bulletin"]["lambdaRatio"]
+            status, out, err = run(program, base + ["--json"] + options)
+            check(status == 0, f"history --json {options}: {err}")
+            precision = json.loads(out)[0]["precision"]
+            check(precision.startswith("Lambda/") and
+                  abs(float(precision[len("Lambda/"):]) - ratio) <= 0.05,
+                  f"{options}: {precision} against {ratio}")
+            if "--drop-outliers" in options:
+                check(precision != as_recorded, f"{options}: the blunder is kept: {precision}")
+            _, out, _ = run(program, base + options)
+            check(re.search(rf" {re.escape(precision)}( |$)", out, re.M) is not None,
+                  f"the table {options}:\n{out}")
+            _, out, _ = run(program, base + ["--csv"] + options)
+            row = out.splitlines()[1].split(",")
+            check(relative_difference(float(row[10]), ratio) < 1e-6, f"the CSV {options}: {row}")
+            plot = folder / "history.svg"
+            status, _, err = run(program, base + ["--plot", str(plot)] + options)
+            check(status == 0 and plot.stat().st_size > 0, f"history --plot {options}: {err}")
+
+
 def pin_file(path, surface_conic, date, offset=0.0, pins=40):
     """A 200 mm f/5 mirror of the conic given, read by a fixed source at pins, traced here."""
     radii = [99 * (i + 0.5) / pins for i in range(pins)]
@@ -994,6 +1078,6 @@ def names(program):
 
 if __name__ == "__main__":
     {"mask": mask, "analyse": analyse, "history": history, "examples": examples,
-     "compare": compare, "sheet": sheet, "add-export": add_export,
+     "compare": compare, "readings": readings, "sheet": sheet, "add-export": add_export,
      "names": names, "amend": amend}[sys.argv[1]](sys.argv[2])
     print("PASS")

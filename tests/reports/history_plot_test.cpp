@@ -104,6 +104,28 @@ TEST(HistoryPlot, BarsOfSeriesAlikeOrAlone) {
   }
 }
 
+// Four series of 0.01 mm of noise, one reading a turn of a 1 mm micrometer too far: kept, it
+// moves the figures off the traced mirror's; left out, the point is the traced mirror's again,
+// but for what the noise of the readings kept moves it. The zone's median passes over it in the
+// wavefront, whose RMS is then near the clean test's; the conic is fitted through every reading.
+TEST(HistoryPlot, ReadingsTakenAsTheOptionsSay) {
+  JournalTest blundered = tracedTest(0.01, 4);
+  blundered.measured->readingsMm[3][2] += 1;
+  const HistoryPoint clean = *historyPoint(tracedTest(0.01, 4));
+  const HistoryPoint kept = *historyPoint(blundered);
+  AnalysisOptions dropped;
+  dropped.dropOutliers = true;
+  AnalysisOptions median;
+  median.median = true;
+  const HistoryPoint left = *historyPoint(blundered, dropped);
+  const HistoryPoint passed = *historyPoint(blundered, median);
+  EXPECT_GT(std::abs(kept.rmsRatio - clean.rmsRatio), 0.5);
+  EXPECT_NEAR(left.rmsRatio, clean.rmsRatio, 0.05);
+  EXPECT_NEAR(passed.rmsRatio, clean.rmsRatio, 0.05);
+  EXPECT_GT(std::abs(kept.correctionPercent - 80), 1);
+  EXPECT_NEAR(left.correctionPercent, 80, 0.05);
+}
+
 // The bars are the 68 % intervals `analyse --json` gives of the same test: the RMS's in nm
 // turned into Lambda/x, the correction's as they are, and the precision's of the bulletin's
 // largest deviation moved as far as the P-V's ends are from the P-V.
