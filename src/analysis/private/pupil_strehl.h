@@ -39,8 +39,11 @@ double pupilStrehl(std::span<const double> joinsMm,
     const double far = w(r1 - length / 10).slopeNmPerMm;
     const double overhang = (far - near) / 8;
     const double steepest = std::max(std::fabs(near - overhang), std::fabs(far + overhang));
-    const int steps = static_cast<int>(
-        std::clamp(std::ceil(perNm * steepest * length / kStrehlTurn), 1.0, kMostStrehlSteps));
+    // A wavefront beyond the range of numbers has no slope to go by: one step, whose sum is as
+    // unreadable as the wavefront, and which the resamples' checks then refuse.
+    const double wanted = std::ceil(perNm * steepest * length / kStrehlTurn);
+    const int steps =
+        std::isnan(wanted) ? 1 : static_cast<int>(std::clamp(wanted, 1.0, kMostStrehlSteps));
     const double step = length / steps;
     for (int s = 0; s < steps; ++s) {
       const double middle = r0 + (s + 0.5) * step;
