@@ -39,6 +39,10 @@ void addBars(HistoryPoint& point, const Analysis& analysis, const BootstrapInter
 
 }  // namespace
 
+bool recordAsRead(const JournalTest& test, const AnalysisOptions& options) {
+  return test.leftOut.empty() && !options.median && !options.dropOutliers;
+}
+
 std::optional<HistoryPoint> historyPoint(const JournalTest& test, const AnalysisOptions& options) {
   const std::optional<double> day = localDayNumber(test.date);
   if (!day) {
@@ -50,8 +54,7 @@ std::optional<HistoryPoint> historyPoint(const JournalTest& test, const Analysis
   };
   // A test file has the bulletin's precision when it is of the screens' shape, and so has a
   // test of the screens once readings are left out of it or taken otherwise.
-  const bool ownPrecision =
-      !test.measured && test.leftOut.empty() && !options.median && !options.dropOutliers;
+  const bool ownPrecision = !test.measured && recordAsRead(test, options);
   if (ownPrecision) {
     point.precisionRatio = shown(precisionOf(test.record).lambdaRatio);
   }

@@ -10,6 +10,10 @@
 
 namespace couteau {
 
+// Whether the screens' record of a test holds its figures as the history shows them: no reading
+// is left out of it, and the options take its readings as they were read.
+bool recordAsRead(const JournalTest& test, const AnalysisOptions& options);
+
 // The figures of a test against its date: the bulletin's precision, and the RMS and correction
 // where the test can be analysed, each with its bar where the test has more than one series;
 // none when its date does not read. The options take its readings as `analyse` takes them

@@ -14,6 +14,7 @@
 
 #include "analysis.h"
 #include "cp437.h"
+#include "history_plot.h"
 #include "language.h"
 #include "number_text.h"
 #include "results_screens.h"
@@ -38,7 +39,7 @@ std::string bestPrecision(const MirrorTest& record) {
 // are left out of it or the options take them otherwise, the bulletin of those kept; none when
 // they make none.
 std::optional<MirrorTest> reducedOf(const JournalTest& test, const AnalysisOptions& options) {
-  if (test.leftOut.empty() && !options.median && !options.dropOutliers) {
+  if (recordAsRead(test, options)) {
     return test.record;
   }
   try {
