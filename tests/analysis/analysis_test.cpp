@@ -610,15 +610,15 @@ double strehlInU(const std::function<double(double)>& phase, double u0, double u
 // A perfect pupil, with or without a piston, has a Strehl of 1; a defocus W = alpha r² turns
 // the phase evenly in u = r², whose mean over [u0, u1] is sinc²(beta (u1 - u0) / 2) for
 // beta = 2 pi alpha / lambda: 8 / pi² for a quarter wave of defocus over the disc, 0 for a
-// whole wave.
+// whole wave. Nearly 900 waves of defocus turn the phase past the pupil's bound of steps.
 TEST(Strehl, PerfectPupilAndPureDefocus) {
   const struct {
     double alphaNmPerMm2;
     double pistonNm;
     double innerMm;
-  } cases[] = {{0, 0, 0},       {0, 137, 0},    {0, 0, 40},    {0.0014, 0, 0},
-               {0.0014, 9, 40}, {0.014, 0, 0},  {0.028, 0, 0}, {0.056, 0, 0},
-               {0.056, 0, 40},  {0.07, -20, 0}, {0.5, 0, 0},   {0.5, 0, 90}};
+  } cases[] = {{0, 0, 0},      {0, 137, 0},    {0, 0, 40},    {0.0014, 0, 0}, {0.0014, 9, 40},
+               {0.014, 0, 0},  {0.028, 0, 0},  {0.056, 0, 0}, {50, 0, 0},     {50, 0, 90},
+               {0.056, 0, 40}, {0.07, -20, 0}, {0.5, 0, 0},   {0.5, 0, 90}};
   for (const auto& c : cases) {
     const double alpha = c.alphaNmPerMm2;
     const Profile wavefront = pieces([&](double r) { return c.pistonNm + alpha * r * r; },
