@@ -769,6 +769,36 @@ std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options
   return csv;
 }
 
+std::size_t droppedOutliers(const Analysis& analysis) {
+  return static_cast<std::size_t>(
+      std::count_if(analysis.outliers.begin(), analysis.outliers.end(),
+                    [](const Outlier& outlier) { return outlier.dropped; }));
+}
+
+std::string outliersMark(const Analysis& analysis) {
+  const std::size_t flagged = analysis.outliers.size();
+  const std::size_t dropped = droppedOutliers(analysis);
+  if (flagged == 0) {
+    return "";
+  }
+  if (dropped == 0) {
+    // TRANSLATORS: at the end of a test's line in the history and the comparison: how many of
+    // its readings are suspect, as the analysis's report lists them.
+    return translatedCount("[{count} lecture suspecte]", "[{count} lectures suspectes]", flagged);
+  }
+  if (dropped == flagged) {
+    // TRANSLATORS: as "[2 lectures suspectes]", all of them left out of the figures by
+    // --drop-outliers.
+    return translatedCount("[{count} lecture suspecte écartée]",
+                           "[{count} lectures suspectes écartées]", flagged);
+  }
+  // TRANSLATORS: as "[2 lectures suspectes]", {count} of the {flagged} left out of the figures
+  // by --drop-outliers: a zone whose every reading is suspect keeps them.
+  return translatedCount("[{count} lecture suspecte écartée sur {flagged}]",
+                         "[{count} lectures suspectes écartées sur {flagged}]", dropped,
+                         {{"flagged", std::to_string(flagged)}});
+}
+
 std::vector<FigurePoint> profilePoints(const Profile& profile) {
   std::vector<FigurePoint> points;
   // The pieces are quadratic: a few points each draw them smoothly.

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +41,14 @@ nlohmann::json analysisJson(const Analysis& analysis,
 // reading of every series (empty where not read), their mean (or median), the transverse
 // aberration and the wavefront's height at the best focus.
 std::string analysisCsv(const Analysis& analysis, const AnalysisOptions& options);
+
+// How many of the analysis's outliers are left out of its figures.
+std::size_t droppedOutliers(const Analysis& analysis);
+
+// The mark of a test whose readings are flagged as outliers, at the end of its line in the
+// history and the comparison: "[2 lectures suspectes]", "écartées" of those left out of its
+// figures; empty without one.
+std::string outliersMark(const Analysis& analysis);
 
 // The profile as points to draw, from the centre outwards.
 std::vector<FigurePoint> profilePoints(const Profile& profile);

@@ -14,7 +14,7 @@ namespace couteau {
 
 namespace {
 
-// The test as the report's heading names it.
+// The test as the report's heading names it, marked when its readings are flagged as outliers.
 std::string testLine(const TestHeading& heading, const Analysis& analysis, bool withTarget) {
   const Measurement& test = analysis.test;
   std::string name;
@@ -44,6 +44,9 @@ std::string testLine(const TestHeading& heading, const Analysis& analysis, bool 
                ? translated("{test}, sphère visée", {{"test", line}})
                : translated("{test}, conique visée {conic}",
                             {{"test", line}, {"conic", significant(test.targetConic, 6)}});
+  }
+  if (const std::string mark = outliersMark(analysis); !mark.empty()) {
+    line += "  " + mark;
   }
   return line;
 }
@@ -201,12 +204,17 @@ nlohmann::json comparisonJson(const ComparedTests& compared,
                               const AnalysisOptions& options) {
   const Comparison& comparison = compared.comparison;
   nlohmann::json json;
-  for (const TestHeading& test : tests) {
+  const std::array<const Analysis*, 2> analyses{&compared.first, &compared.second};
+  for (std::size_t t = 0; t < tests.size(); ++t) {
+    const TestHeading& test = tests[t];
+    const Analysis& analysis = *analyses[t];
     json["tests"].push_back(
         {{"number", test.file.empty() ? nlohmann::json(test.number) : nullptr},
          {"file", test.file.empty() ? nlohmann::json(nullptr) : nlohmann::json(test.file)},
          {"dateTime",
-          test.dateTime.empty() ? nlohmann::json(nullptr) : nlohmann::json(test.dateTime)}});
+          test.dateTime.empty() ? nlohmann::json(nullptr) : nlohmann::json(test.dateTime)},
+         {"outliers", analysis.outliers.size()},
+         {"outliersDropped", droppedOutliers(analysis)}});
   }
   const std::optional<double> days = daysBetween(tests[0].dateTime, tests[1].dateTime);
   json["daysBetween"] = days ? nlohmann::json(*days) : nlohmann::json(nullptr);

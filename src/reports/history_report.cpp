@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "analysis_report.h"
 #include "cp437.h"
 #include "history_plot.h"
 #include "language.h"
@@ -35,20 +36,28 @@ std::string bestPrecision(const MirrorTest& record) {
   return utf8(precisionText(record.lambdaRatio[bestOf(record)], "###.# x Lambda"));
 }
 
+// The test analysed as the options take its readings: without those amend left out; none when
+// it cannot be analysed.
+std::optional<Analysis> analysisOf(const JournalTest& test, const AnalysisOptions& options) {
+  try {
+    const Measurement measured = measurementOf(test);
+    return analyse(std::span(&measured, 1), options);
+  } catch (const AnalysisError&) {
+  }
+  return std::nullopt;
+}
+
 // The record of a test of the screens whose figures the history shows: its own, or once readings
 // are left out of it or the options take them otherwise, the bulletin of those kept; none when
 // they make none.
-std::optional<MirrorTest> reducedOf(const JournalTest& test, const AnalysisOptions& options) {
+std::optional<MirrorTest> reducedOf(const JournalTest& test,
+                                    const AnalysisOptions& options,
+                                    const std::optional<Analysis>& analysis) {
   if (recordAsRead(test, options)) {
     return test.record;
   }
-  try {
-    const Measurement measured = measurementOf(test);
-    if (const std::optional<Bulletin> bulletin =
-            analyse(std::span(&measured, 1), options).bulletin) {
-      return bulletin->reduced;
-    }
-  } catch (const AnalysisError&) {
+  if (analysis && analysis->bulletin) {
+    return analysis->bulletin->reduced;
   }
   return std::nullopt;
 }
@@ -100,11 +109,22 @@ struct Listed {
   std::size_t series = 2;
   Source source = Source::Fixed;
   double targetConic = -1;
+  std::string outliersMark;  // empty without an outlier
+  // The readings flagged as outliers, and those of them left out; none when the test cannot
+  // be analysed.
+  std::optional<std::size_t> outliers;
+  std::optional<std::size_t> outliersDropped;
 };
 
 Listed listed(const JournalTest& test, const AnalysisOptions& options) {
   Listed shown;
   shown.reference = printableText(referenceOf(test));
+  const std::optional<Analysis> analysis = analysisOf(test, options);
+  if (analysis) {
+    shown.outliersMark = outliersMark(*analysis);
+    shown.outliers = analysis->outliers.size();
+    shown.outliersDropped = droppedOutliers(*analysis);
+  }
   if (const std::optional<Measurement>& measured = test.measured) {
     shown.measured = true;
     // Twelve digits, which the inches a test file may be written in leave whole (8 in is
@@ -120,7 +140,7 @@ Listed listed(const JournalTest& test, const AnalysisOptions& options) {
   shown.diameterMm = shortest(test.record.diameter);
   shown.radiusMm = shortest(test.record.radius);
   shown.zones = shortest(test.record.zoneCount);
-  const std::optional<MirrorTest> reduced = reducedOf(test, options);
+  const std::optional<MirrorTest> reduced = reducedOf(test, options, analysis);
   if (!reduced) {
     shown.bestParabola = "-";
     shown.precision = "-";
@@ -165,22 +185,31 @@ std::vector<TableColumn> historyColumns() {
           {.heading = translated("Cible"), .left = true, .gap = 2}};
 }
 
-// A test's line, told when readings are left out of its figures.
-std::string withLeftOutMark(std::string line, const JournalTest& test) {
-  if (test.leftOut.empty()) {
+// A test's line, told when readings are left out of its figures, or flagged as outliers.
+std::string withMarks(std::string line, const JournalTest& test, const Listed& shown) {
+  std::vector<std::string> marks;
+  if (!test.leftOut.empty()) {
+    // TRANSLATORS: at the end of a line of the history table: readings of the test were left
+    // out of its figures by couteau amend.
+    marks.push_back(translated("[lectures écartées]"));
+  }
+  if (!shown.outliersMark.empty()) {
+    marks.push_back(shown.outliersMark);
+  }
+  if (marks.empty()) {
     return line;
   }
   line.erase(line.find_last_not_of(' ') + 1);
-  // TRANSLATORS: at the end of a line of the history table: readings of the test were left out
-  // of its figures by couteau amend.
-  return line + "  " + translated("[lectures écartées]");
+  for (const std::string& mark : marks) {
+    line += "  " + mark;
+  }
+  return line;
 }
 
 std::string tableLine(const std::vector<TableColumn>& columns,
                       const std::vector<std::size_t>& widths,
                       const JournalTest& test,
-                      const AnalysisOptions& options) {
-  const Listed shown = listed(test, options);
+                      const Listed& shown) {
   std::vector<std::string> cells{std::to_string(test.number), dateTime(test.date), shown.diameterMm,
                                  shown.radiusMm, shown.zones};
   if (!shown.measured) {
@@ -209,14 +238,19 @@ std::string csvField(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string csvRow(const JournalTest& test, const AnalysisOptions& options) {
-  const Listed shown = listed(test, options);
+// A count as a CSV field: empty when none is given.
+std::string csvCount(const std::optional<std::size_t>& count) {
+  return count ? std::to_string(*count) : std::string();
+}
+
+std::string csvRow(const JournalTest& test, const Listed& shown) {
   return std::to_string(test.number) + "," + (shown.measured ? "file" : "screens") + "," +
          // A journal edited by hand may hold anything in its dates.
          csvField(printableText(test.date)) + "," + shown.diameterMm + "," + shown.radiusMm + "," +
          shown.zones + "," + std::to_string(shown.series) + "," + sourceName(shown.source) + "," +
          shortest(shown.targetConic) + "," + shown.bestParabola + "," + shown.lambdaRatio + "," +
-         csvField(shown.reference) + "\n";
+         csvField(shown.reference) + "," + csvCount(shown.outliers) + "," +
+         csvCount(shown.outliersDropped) + "\n";
 }
 
 // JSON escapes the controls below 0x20 only: those of C1 and DEL, which a test file's texts may
@@ -255,24 +289,29 @@ HistoryOutput::HistoryOutput(std::ostream& out,
     out_ << tableLines("", columns_, {}).front() << "\n";
   } else if (format_ == HistoryFormat::Csv) {
     out_ << "test,kind,date,diameter_mm,radius_mm,zones,series,source,target,best_parabola,"
-            "precision_lambda_ratio,reference\n";
+            "precision_lambda_ratio,reference,outliers,outliers_dropped\n";
   }
 }
 
 void HistoryOutput::add(const JournalTest& test) {
+  const Listed shown = listed(test, options_);
   if (format_ == HistoryFormat::Table) {
-    out_ << withLeftOutMark(tableLine(columns_, widths_, test, options_), test) << "\n";
+    out_ << withMarks(tableLine(columns_, widths_, test, shown), test, shown) << "\n";
     return;
   }
   if (format_ == HistoryFormat::Csv) {
-    out_ << csvRow(test, options_);
+    out_ << csvRow(test, shown);
     return;
   }
   nlohmann::ordered_json entry = testJson(test);
   if (!test.measured) {
-    const std::optional<MirrorTest> reduced = reducedOf(test, options_);
-    entry["precision"] = reduced ? bestPrecision(*reduced) : "-";
+    entry["precision"] = shown.precision;
   }
+  const auto count = [](const std::optional<std::size_t>& counted) {
+    return counted ? nlohmann::ordered_json(*counted) : nlohmann::ordered_json(nullptr);
+  };
+  entry["outliers"] = count(shown.outliers);
+  entry["outliersDropped"] = count(shown.outliersDropped);
   // As an element of an array indented by two: JSON texts hold no line end of their own.
   std::string text = "  " + withControlsEscaped(entry.dump(2));
   for (std::size_t end = text.find('\n'); end != std::string::npos;

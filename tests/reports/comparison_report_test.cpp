@@ -9,6 +9,7 @@
 
 #include "comparison_report.h"
 #include "measurement.h"
+#include "one_slip.h"
 #include "worked_example_record.h"
 
 namespace couteau {
@@ -18,8 +19,11 @@ Measurement workedExample(double shiftMm = 0) {
   return measurementOfScreens(testing::workedExampleRecord(shiftMm));
 }
 
-ComparedTests compared(const Measurement& first, const Measurement& second) {
-  ComparedTests both{analyse(std::span(&first, 1), {}), analyse(std::span(&second, 1), {}), {}};
+ComparedTests compared(const Measurement& first,
+                       const Measurement& second,
+                       const AnalysisOptions& options = {}) {
+  ComparedTests both{
+      analyse(std::span(&first, 1), options), analyse(std::span(&second, 1), options), {}};
   both.comparison = compareAnalyses(both.first, both.second);
   return both;
 }
@@ -121,6 +125,41 @@ TEST(CompareReport, FileNamesPrintable) {
   EXPECT_EQ(report[3],
             "Du premier au second : jours non donnés (pas de date pour a\\u001b[2J.toml ni "
             "b\\u202e.toml)");
+}
+
+// A test whose reading was read 0.3 mm too far against the same test read right: its line alone
+// is marked, as the analysis takes its readings, and the JSON counts each test's outliers.
+TEST(CompareReport, ReadingsFlaggedAsOutliers) {
+  const Measurement slip = testing::oneSlip();
+  Measurement right = slip;
+  right.readingsMm[testing::kSlipSeries][testing::kSlipZone] -= 0.3;
+  AnalysisOptions median;
+  median.median = true;
+  AnalysisOptions drop;
+  drop.dropOutliers = true;
+  const struct {
+    const char* name;
+    AnalysisOptions options;
+    const char* mark;
+    int dropped;
+  } cases[] = {
+      {"as read", {}, "  [1 lecture suspecte]", 0},
+      {"--median", median, "  [1 lecture suspecte]", 0},
+      {"--drop-outliers", drop, "  [1 lecture suspecte écartée]", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ComparedTests both = compared(right, slip, c.options);
+    const std::vector<std::string> report = comparisonReport(both, kJournalTests, c.options);
+    EXPECT_EQ(report[1], "  premier : test 12 du 2026-12-31 08:14, R 2000 mm, f/5.00, 10 zones");
+    EXPECT_EQ(report[2], "  second  : test 13 du 2027-01-02 21:05, R 2000 mm, f/5.00, 10 zones" +
+                             std::string(c.mark));
+    const nlohmann::json json = comparisonJson(both, kJournalTests, c.options);
+    EXPECT_EQ(json["tests"][0]["outliers"], 0);
+    EXPECT_EQ(json["tests"][0]["outliersDropped"], 0);
+    EXPECT_EQ(json["tests"][1]["outliers"], 1);
+    EXPECT_EQ(json["tests"][1]["outliersDropped"], c.dropped);
+  }
 }
 
 // The intervals of the changes are the bootstrap's: told where they are given, null where not.

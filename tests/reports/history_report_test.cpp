@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis_report.h"
 #include "cp437.h"
 #include "history_plot.h"
 #include "history_report.h"
 #include "journal_entry.h"
+#include "one_slip.h"
 #include "pins_in_inches.h"
 #include "worked_example_entry.h"
 #include "worked_example_record.h"
@@ -66,14 +68,15 @@ TEST(History, TheSameFiguresAsCsv) {
   quoted.number = 3;
   quoted.measured->reference = "a, \"b\"";
   const std::vector<JournalTest> tests{testing::workedExampleEntry(), fileTest(), quoted};
-  EXPECT_EQ(linesOf(historyText(tests, HistoryFormat::Csv)),
-            (std::vector<std::string>{
-                "test,kind,date,diameter_mm,radius_mm,zones,series,source,target,best_parabola,"
-                "precision_lambda_ratio,reference",
-                "1,screens,2026-12-31T10:15:42+01:00,200,2000,4,2,fixed,-1,4,110.645744,Ref. 12",
-                "2,file,2026-12-01,203.2,1625.6,3,3,moving,-1.1,,,séance 2\\u001b[2J",
-                "3,file,2026-12-01,203.2,1625.6,3,3,moving,-1.1,,,\"a, \"\"b\"\"\"",
-            }));
+  EXPECT_EQ(
+      linesOf(historyText(tests, HistoryFormat::Csv)),
+      (std::vector<std::string>{
+          "test,kind,date,diameter_mm,radius_mm,zones,series,source,target,best_parabola,"
+          "precision_lambda_ratio,reference,outliers,outliers_dropped",
+          "1,screens,2026-12-31T10:15:42+01:00,200,2000,4,2,fixed,-1,4,110.645744,Ref. 12,0,0",
+          "2,file,2026-12-01,203.2,1625.6,3,3,moving,-1.1,,,séance 2\\u001b[2J,0,0",
+          "3,file,2026-12-01,203.2,1625.6,3,3,moving,-1.1,,,\"a, \"\"b\"\"\",0,0",
+      }));
 }
 
 // A journal edited by hand may hold anything in its dates, a test file in its reference: the
@@ -86,7 +89,7 @@ TEST(History, DatesAndReferencesPrintable) {
       {HistoryFormat::Table, "   2  2026-12\\u001b[2J  "},
       {HistoryFormat::Table, "  lmth\\u202e.exe  "},
       {HistoryFormat::Csv, "2,file,2026-12\\u001b[2J,"},
-      {HistoryFormat::Csv, ",lmth\\u202e.exe\n"},
+      {HistoryFormat::Csv, ",lmth\\u202e.exe,"},
   };
   for (const auto& [format, shown] : cases) {
     SCOPED_TRACE(shown);
@@ -114,6 +117,102 @@ TEST(History, TheJsonHoldsTheTestAsMeasured) {
   EXPECT_EQ(json[1]["measurement"]["units"], "in");
   EXPECT_EQ(json[1]["measurement"]["note"], "poix à 24 °C\n\x1b[2J\xc2\x9b");
   EXPECT_EQ(json[1]["measurement"]["readingsMm"][2][1], -0.2);
+}
+
+// A test of ten zones of four series, one reading 0.3 mm too far: its line alone is marked, its
+// CSV row and JSON entry count it, as its figures take its readings. Those amend left out are not
+// read, and so never flagged.
+TEST(History, ReadingsFlaggedAsOutliers) {
+  JournalTest slip;
+  slip.number = 3;
+  slip.measured = testing::oneSlip();
+  slip.date = slip.measured->date;
+  JournalTest slipLeftOut = slip;
+  slipLeftOut.leftOut = {{testing::kSlipZone + 1, testing::kSlipSeries + 1}};
+  JournalTest otherLeftOut = slip;
+  otherLeftOut.leftOut = {{1, 1}};
+  AnalysisOptions median;
+  median.median = true;
+  AnalysisOptions drop;
+  drop.dropOutliers = true;
+  const struct {
+    const char* name;
+    const JournalTest& test;
+    AnalysisOptions options;
+    std::string lineEnd;  // of the table's line; empty: no mark
+    std::string csvEnd;
+    int outliers;
+    int dropped;
+  } cases[] = {
+      {"as read", slip, {}, "  -1  [1 lecture suspecte]", ",1,0", 1, 0},
+      {"--median", slip, median, "  -1  [1 lecture suspecte]", ",1,0", 1, 0},
+      {"--drop-outliers", slip, drop, "  -1  [1 lecture suspecte écartée]", ",1,1", 1, 1},
+      {"the slip left out", slipLeftOut, drop, "  -1  [lectures écartées]", ",0,0", 0, 0},
+      {"another left out",
+       otherLeftOut,
+       {},
+       "  [lectures écartées]  [1 lecture suspecte]",
+       ",1,0",
+       1,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<JournalTest> tests{testing::workedExampleEntry(), fileTest(), c.test};
+    const std::vector<std::string> table =
+        linesOf(historyText(tests, HistoryFormat::Table, c.options));
+    ASSERT_EQ(table.size(), 4u);
+    EXPECT_EQ(table[1].find("  ["), std::string::npos) << table[1];
+    EXPECT_EQ(table[2].find("  ["), std::string::npos) << table[2];
+    EXPECT_TRUE(table[3].ends_with(c.lineEnd)) << table[3];
+    const std::vector<std::string> csv = linesOf(historyText(tests, HistoryFormat::Csv, c.options));
+    EXPECT_TRUE(csv[0].ends_with(",reference,outliers,outliers_dropped")) << csv[0];
+    EXPECT_TRUE(csv[1].ends_with(",Ref. 12,0,0")) << csv[1];
+    EXPECT_TRUE(csv[3].ends_with(",dix zones" + c.csvEnd)) << csv[3];
+    const nlohmann::json json =
+        nlohmann::json::parse(historyText(tests, HistoryFormat::Json, c.options));
+    EXPECT_EQ(json[0]["outliers"], 0);
+    EXPECT_EQ(json[2]["outliers"], c.outliers);
+    EXPECT_EQ(json[2]["outliersDropped"], c.dropped);
+  }
+}
+
+// The mark counts the outliers, and with --drop-outliers those left out of the figures: all of
+// them, or those of zones that have other readings.
+TEST(History, TheOutliersMarkCounts) {
+  const auto outlier = [](bool dropped) {
+    return Outlier{3, 1, 12.5, 0.3, 0.02, OutlierRule::Spread, dropped};
+  };
+  const struct {
+    std::vector<Outlier> outliers;
+    const char* mark;
+  } cases[] = {
+      {{}, ""},
+      {{outlier(false)}, "[1 lecture suspecte]"},
+      {{outlier(false), outlier(false), outlier(false)}, "[3 lectures suspectes]"},
+      {{outlier(true)}, "[1 lecture suspecte écartée]"},
+      {{outlier(true), outlier(true)}, "[2 lectures suspectes écartées]"},
+      {{outlier(true), outlier(false), outlier(false)}, "[1 lecture suspecte écartée sur 3]"},
+      {{outlier(true), outlier(true), outlier(false)}, "[2 lectures suspectes écartées sur 3]"},
+  };
+  for (const auto& c : cases) {
+    Analysis analysis;
+    analysis.outliers = c.outliers;
+    EXPECT_EQ(outliersMark(analysis), c.mark);
+  }
+}
+
+// A test the analysis refuses, of one zone, has its line without a mark, and no count.
+TEST(History, NoCountWhereTheAnalysisIsRefused) {
+  JournalTest alone = fileTest();
+  alone.measured->zonesMm = {1.2 * kMmPerInch};
+  alone.measured->readingsMm = {{-0.3}, {-0.31}, {-0.9}};
+  const std::span<const JournalTest> tests(&alone, 1);
+  EXPECT_EQ(linesOf(historyText(tests, HistoryFormat::Table))[1].find("  ["), std::string::npos);
+  EXPECT_TRUE(linesOf(historyText(tests, HistoryFormat::Csv))[1].ends_with("[2J,,"));
+  const nlohmann::json json = nlohmann::json::parse(historyText(tests, HistoryFormat::Json));
+  EXPECT_TRUE(json[0]["outliers"].is_null());
+  EXPECT_TRUE(json[0]["outliersDropped"].is_null());
 }
 
 // On the plot, a test file is drawn at its date, a day alone at its start; the bulletin's
