@@ -647,6 +647,74 @@ def readings(program):
             check(status == 0 and plot.stat().st_size > 0, f"history --plot {options}: {err}")
 
 
+def slip_file(path, date, slip=0.3):
+    """A 200 mm f/5 paraboloid read in ten zones, four series, each reading a few µm off its
+    zone's; but zone 7 of series 3, read `slip` mm too far."""
+    rows = []
+    for s in range(4):
+        row = []
+        for z in range(10):
+            h = 10 * z + 5
+            offset = ((z * 7 + s * 5 + z * s * 3) % 13 - 6) / 1000
+            row.append(round(10 + h * h / 2000 + offset, 3) + (slip if (z, s) == (6, 2) else 0))
+        rows.append(", ".join(f"{reading:.3f}" for reading in row))
+    path.write_text(f"diameter = 200.0\nradius = 2000.0\ndate = {date}\n"
+                    f"edges = [{', '.join(str(10 * i) for i in range(11))}]\n"
+                    "readings = [\n" + "".join(f"  [{row}],\n" for row in rows) + "]\n",
+                    encoding="utf-8")
+    return str(path)
+
+
+# A test whose reading was read 0.3 mm too far, marked on its line in the history and in the
+# comparison and counted in their CSV and JSON, as its figures take its readings: the same
+# test read right, or amended to leave that reading out, unmarked.
+def flagged(program):
+    with tempfile.TemporaryDirectory() as name:
+        folder = pathlib.Path(name)
+        journal = str(folder / "journal.jsonl")
+        base = ["--journal", journal]
+
+        def ran(args, env=None):
+            status, out, err = run(program, args + base, env)
+            check(status == 0, f"{args}: status {status}: {err}")
+            return out
+        slip = slip_file(folder / "slip.toml", "2026-12-05T21:00:00")
+        right = slip_file(folder / "right.toml", "2026-12-06T21:00:00", slip=0)
+        check(ran(["add", slip, right, slip]) == "1\n2\n3\n", "the tests were not added")
+        ran(["amend", "3", "--drop", "7:3"])
+
+        for options, mark, dropped in [([], "[1 lecture suspecte]", 0),
+                                       (["--median"], "[1 lecture suspecte]", 0),
+                                       (["--drop-outliers"], "[1 lecture suspecte écartée]", 1)]:
+            table = ran(["history"] + options).splitlines()
+            check(len(table) == 4 and table[1].endswith("  -1  " + mark) and
+                  "  [" not in table[2] and table[3].endswith("  -1  [lectures écartées]"),
+                  f"history {options}:\n" + "\n".join(table))
+            rows = ran(["history", "--csv"] + options).splitlines()
+            check(rows[0].endswith(",reference,outliers,outliers_dropped") and
+                  [row.split(",")[-2:] for row in rows[1:]] ==
+                  [["1", str(dropped)], ["0", "0"], ["0", "0"]], f"history --csv {options}: {rows}")
+            entries = json.loads(ran(["history", "--json"] + options))
+            check([(entry["outliers"], entry["outliersDropped"]) for entry in entries] ==
+                  [(1, dropped), (0, 0), (0, 0)], f"history --json {options}")
+
+            report = ran(["compare", "2", "1"] + options).splitlines()
+            check(report[1].endswith(", 10 zones") and report[2].endswith(", 10 zones  " + mark),
+                  f"compare {options}:\n" + "\n".join(report[:3]))
+            check("  [" not in ran(["compare", "2", "3"] + options).splitlines()[2],
+                  f"compare {options}: the reading amend left out is flagged")
+            tests = json.loads(ran(["compare", "2", "1", "--json"] + options))["tests"]
+            check([(test["outliers"], test["outliersDropped"]) for test in tests] ==
+                  [(0, 0), (1, dropped)], f"compare --json {options}: {tests}")
+
+        english = {name: value for name, value in os.environ.items()
+                   if name not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")}
+        english["LANGUAGE"] = "en"
+        check(ran(["history"], english).splitlines()[1].endswith("  [1 suspect reading]") and
+              ran(["compare", "2", "1", "--drop-outliers"], english).splitlines()[2].endswith(
+                  "  [1 suspect reading left out]"), "the marks in English")
+
+
 def pin_file(path, surface_conic, date, offset=0.0, pins=40):
     """A 200 mm f/5 mirror of the conic given, read by a fixed source at pins, traced here."""
     radii = [99 * (i + 0.5) / pins for i in range(pins)]
@@ -1079,5 +1147,5 @@ def names(program):
 if __name__ == "__main__":
     {"mask": mask, "analyse": analyse, "history": history, "examples": examples,
      "compare": compare, "readings": readings, "sheet": sheet, "add-export": add_export,
-     "names": names, "amend": amend}[sys.argv[1]](sys.argv[2])
+     "names": names, "amend": amend, "flagged": flagged}[sys.argv[1]](sys.argv[2])
     print("PASS")
