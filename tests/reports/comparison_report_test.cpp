@@ -133,28 +133,28 @@ TEST(CompareReport, ReadingsFlaggedAsOutliers) {
   const Measurement slip = testing::oneSlip();
   Measurement right = slip;
   right.readingsMm[testing::kSlipSeries][testing::kSlipZone] -= 0.3;
-  AnalysisOptions median;
-  median.median = true;
-  AnalysisOptions drop;
-  drop.dropOutliers = true;
   const struct {
     const char* name;
-    AnalysisOptions options;
+    bool median;
+    bool dropOutliers;
     const char* mark;
     int dropped;
   } cases[] = {
-      {"as read", {}, "  [1 lecture suspecte]", 0},
-      {"--median", median, "  [1 lecture suspecte]", 0},
-      {"--drop-outliers", drop, "  [1 lecture suspecte écartée]", 1},
+      {"as read", false, false, "  [1 lecture suspecte]", 0},
+      {"--median", true, false, "  [1 lecture suspecte]", 0},
+      {"--drop-outliers", false, true, "  [1 lecture suspecte écartée]", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ComparedTests both = compared(right, slip, c.options);
-    const std::vector<std::string> report = comparisonReport(both, kJournalTests, c.options);
+    AnalysisOptions options;
+    options.median = c.median;
+    options.dropOutliers = c.dropOutliers;
+    const ComparedTests both = compared(right, slip, options);
+    const std::vector<std::string> report = comparisonReport(both, kJournalTests, options);
     EXPECT_EQ(report[1], "  premier : test 12 du 2026-12-31 08:14, R 2000 mm, f/5.00, 10 zones");
     EXPECT_EQ(report[2], "  second  : test 13 du 2027-01-02 21:05, R 2000 mm, f/5.00, 10 zones" +
                              std::string(c.mark));
-    const nlohmann::json json = comparisonJson(both, kJournalTests, c.options);
+    const nlohmann::json json = comparisonJson(both, kJournalTests, options);
     EXPECT_EQ(json["tests"][0]["outliers"], 0);
     EXPECT_EQ(json["tests"][0]["outliersDropped"], 0);
     EXPECT_EQ(json["tests"][1]["outliers"], 1);

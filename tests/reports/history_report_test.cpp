@@ -131,46 +131,41 @@ TEST(History, ReadingsFlaggedAsOutliers) {
   slipLeftOut.leftOut = {{testing::kSlipZone + 1, testing::kSlipSeries + 1}};
   JournalTest otherLeftOut = slip;
   otherLeftOut.leftOut = {{1, 1}};
-  AnalysisOptions median;
-  median.median = true;
-  AnalysisOptions drop;
-  drop.dropOutliers = true;
   const struct {
     const char* name;
     const JournalTest& test;
-    AnalysisOptions options;
-    std::string lineEnd;  // of the table's line; empty: no mark
+    bool median;
+    bool dropOutliers;
+    std::string lineEnd;  // of the table's line
     std::string csvEnd;
     int outliers;
     int dropped;
   } cases[] = {
-      {"as read", slip, {}, "  -1  [1 lecture suspecte]", ",1,0", 1, 0},
-      {"--median", slip, median, "  -1  [1 lecture suspecte]", ",1,0", 1, 0},
-      {"--drop-outliers", slip, drop, "  -1  [1 lecture suspecte écartée]", ",1,1", 1, 1},
-      {"the slip left out", slipLeftOut, drop, "  -1  [lectures écartées]", ",0,0", 0, 0},
-      {"another left out",
-       otherLeftOut,
-       {},
-       "  [lectures écartées]  [1 lecture suspecte]",
-       ",1,0",
-       1,
-       0},
+      {"as read", slip, false, false, "  -1  [1 lecture suspecte]", ",1,0", 1, 0},
+      {"--median", slip, true, false, "  -1  [1 lecture suspecte]", ",1,0", 1, 0},
+      {"--drop-outliers", slip, false, true, "  -1  [1 lecture suspecte écartée]", ",1,1", 1, 1},
+      {"the slip left out", slipLeftOut, false, true, "  -1  [lectures écartées]", ",0,0", 0, 0},
+      {"another left out", otherLeftOut, false, false,
+       "  [lectures écartées]  [1 lecture suspecte]", ",1,0", 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    AnalysisOptions options;
+    options.median = c.median;
+    options.dropOutliers = c.dropOutliers;
     const std::vector<JournalTest> tests{testing::workedExampleEntry(), fileTest(), c.test};
     const std::vector<std::string> table =
-        linesOf(historyText(tests, HistoryFormat::Table, c.options));
+        linesOf(historyText(tests, HistoryFormat::Table, options));
     ASSERT_EQ(table.size(), 4u);
     EXPECT_EQ(table[1].find("  ["), std::string::npos) << table[1];
     EXPECT_EQ(table[2].find("  ["), std::string::npos) << table[2];
     EXPECT_TRUE(table[3].ends_with(c.lineEnd)) << table[3];
-    const std::vector<std::string> csv = linesOf(historyText(tests, HistoryFormat::Csv, c.options));
+    const std::vector<std::string> csv = linesOf(historyText(tests, HistoryFormat::Csv, options));
     EXPECT_TRUE(csv[0].ends_with(",reference,outliers,outliers_dropped")) << csv[0];
     EXPECT_TRUE(csv[1].ends_with(",Ref. 12,0,0")) << csv[1];
     EXPECT_TRUE(csv[3].ends_with(",dix zones" + c.csvEnd)) << csv[3];
     const nlohmann::json json =
-        nlohmann::json::parse(historyText(tests, HistoryFormat::Json, c.options));
+        nlohmann::json::parse(historyText(tests, HistoryFormat::Json, options));
     EXPECT_EQ(json[0]["outliers"], 0);
     EXPECT_EQ(json[2]["outliers"], c.outliers);
     EXPECT_EQ(json[2]["outliersDropped"], c.dropped);
