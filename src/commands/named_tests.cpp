@@ -110,11 +110,14 @@ void readNamedTests(const std::string& command,
   // A test file says its own source; a --source that contradicts it is refused.
   const auto checkSource = [&](const Measurement& measured, const std::string& name) {
     if (source && *source != measured.source) {
-      // TRANSLATORS: {source} is fixed or moving, as --source takes them.
       throw std::invalid_argument(
-          translated("{test}: the test file's source is {source}; --source is for the tests "
-                     "typed at the screens",
-                     {{"test", name}, {"source", sourceName(measured.source)}}));
+          measured.source == Source::Moving
+              ? translated("{test}: the test file's source is moving; --source is for the tests "
+                           "typed at the screens",
+                           {{"test", name}})
+              : translated("{test}: the test file's source is fixed; --source is for the tests "
+                           "typed at the screens",
+                           {{"test", name}}));
     }
   };
   const auto addJournalTest = [&](JournalTest test) {

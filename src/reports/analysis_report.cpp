@@ -107,7 +107,7 @@ std::string shapeLine(const Analysis& analysis, const AnalysisOptions& options) 
     parts.push_back(translated("jauge inversée (décroît en s'éloignant du miroir)"));
   }
   if (test.unit == LengthUnit::Inch) {
-    parts.push_back(translated("en pouces, comptés ici en mm"));
+    parts.push_back(translated("en pouces, comptées ici en mm"));
   }
   if (test.targetConic == 0) {
     parts.push_back(translated("sphère visée"));

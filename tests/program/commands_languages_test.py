@@ -343,7 +343,7 @@ MESSAGES = [
     (["simulate", "spot", "{folder}/worked.toml", "--source", "moving"],
      "couteau simulate: {folder}/worked.toml: the test file's source is fixed; --source is for "
      "the tests typed at the screens", "couteau simulate: {folder}/worked.toml : la source du "
-     "fichier de test est fixed ; --source est pour les tests tapés aux écrans"),
+     "fichier de test est fixe ; --source est pour les tests tapés aux écrans"),
     (["export", "--toml", "--csv"], "couteau export: --toml and --csv: give one of them",
      "couteau export: --toml et --csv : donnez l'un des deux"),
     (["export", "x1"], "couteau export: 'x1' is not a test number",

@@ -189,7 +189,7 @@ TEST(AnalyseReport, TestFilesOfOtherShapes) {
             "f/5.00, 4 zones");
   EXPECT_EQ(report[1],
             "Lectures : zones par leurs rayons, 3 séries, jauge inversée (décroît en s'éloignant "
-            "du miroir), en pouces, comptés ici en mm, conique visée -1.1, médiane des séries");
+            "du miroir), en pouces, comptées ici en mm, conique visée -1.1, médiane des séries");
   EXPECT_EQ(report[2], "Front d'onde à la meilleure mise au point :");
   EXPECT_EQ(report[6].substr(0, 12), "Correction 9");
   EXPECT_TRUE(has(report, "Lectures, 2 à 3 par zone :"));
