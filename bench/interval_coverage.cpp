@@ -35,12 +35,14 @@ constexpr const char* kUsage =
     "probability that the Strehl is at least 0.8 is right, in bins of what it states. A cell\n"
     "outside 63-73 % or 92-97 % is marked with *, and makes the exit status 1.\n"
     "\n"
-    "  --tests N      tests of each bench (300)\n"
+    "  --tests N      tests of each bench (1200)\n"
     "  --resamples N  resamples of each test's bootstrap (2000, the bootstrap's own)\n"
     "  --threads N    tests run at once (6)\n";
 
 struct Options {
-  int tests = 300;
+  // A share of 300 tests spreads by 1.3 points about 95 %: of the grid's hundred 95 % cells some
+  // five would fall outside 92-97 % by chance alone. Of 1,200, by 0.6 points.
+  int tests = 1200;
   std::size_t resamples = BootstrapOptions{}.resamples;
   unsigned threads = 6;
 };

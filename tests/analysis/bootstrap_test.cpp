@@ -132,7 +132,8 @@ TEST(Bootstrap, IntervalsHoldTheTruthAsOftenAsTheySay) {
   bootstrap.resamples = 500;
   for (const Bench& bench :
        {Bench{2, ZoneForm::Edges, Source::Fixed}, Bench{2, ZoneForm::Radii, Source::Moving},
-        Bench{5, ZoneForm::Radii, Source::Fixed}}) {
+        Bench{3, ZoneForm::Edges, Source::Moving}, Bench{5, ZoneForm::Radii, Source::Fixed},
+        Bench{10, ZoneForm::Radii, Source::Fixed}}) {
     const Truth truth = truthOf(testing::coverageMirror(), bench);
     Coverage coverage;
     for (int t = 0; t < 300; ++t) {
