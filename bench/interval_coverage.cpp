@@ -103,6 +103,7 @@ std::vector<Surface> probabilityMirrors(const Bench& bench, int tests) {
   const Surface middle{couteau::testing::kBenchRadius, conic};
   const double spread = 3 * couteau::testing::syntheticTest(middle, bench, 0).conic.standardError;
   std::vector<Surface> mirrors;
+  mirrors.reserve(static_cast<std::size_t>(tests));
   for (int t = 0; t < tests; ++t) {
     mirrors.push_back({middle.radiusMm, conic + spread * (2 * (t + 0.5) / tests - 1)});
   }
@@ -143,23 +144,25 @@ void printCalibration(const char* name, const StrehlCalibration<kBins>& calibrat
 
 int main(int argc, char** argv) {
   Options options;
-  for (int a = 1; a < argc; ++a) {
+  for (int a = 1; a < argc; a += 2) {
     const std::string option = argv[a];
     const char* value = a + 1 < argc ? argv[a + 1] : "";
     if (option == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    const bool good = option == "--tests"       ? parsed(value, options.tests)
-                      : option == "--resamples" ? parsed(value, options.resamples)
-                      : option == "--threads"   ? parsed(value, options.threads)
-                                                : false;
-    if (!good) {
-      std::fprintf(stderr, "interval_coverage: %s %s: not an option and a count above 0\n%s",
-                   option.c_str(), value, kUsage);
+    if (option != "--tests" && option != "--resamples" && option != "--threads") {
+      std::fprintf(stderr, "interval_coverage: %s: no such option (see --help)\n", option.c_str());
       return 2;
     }
-    ++a;
+    const bool good = option == "--tests"       ? parsed(value, options.tests)
+                      : option == "--resamples" ? parsed(value, options.resamples)
+                                                : parsed(value, options.threads);
+    if (!good) {
+      std::fprintf(stderr, "interval_coverage: %s \"%s\": not a count above 0\n", option.c_str(),
+                   value);
+      return 2;
+    }
   }
 
   const std::vector<Bench> benches = everyBench();

@@ -1,15 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <numbers>
-#include <random>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "analysis.h"
