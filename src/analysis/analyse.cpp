@@ -259,10 +259,15 @@ Analysis analyse(std::span<const Measurement> tests, const AnalysisOptions& opti
   std::vector<double> readings;
   std::vector<ZoneSample> samples;
   for (const ZoneFigures& zone : analysis.zones) {
-    readings.push_back(options.median ? zone.medianMm : zone.meanMm);
+    // The conic is fitted to the zones' readings as the wavefront takes them: under --median
+    // each zone's median, about which its squares are then counted.
+    const double reading = options.median ? zone.medianMm : zone.meanMm;
+    readings.push_back(reading);
     const double deviation = zone.readings > 1 ? zone.standardDeviationMm : 0;
-    samples.push_back({zone.radiusMm, zone.readings, model.sense() * zone.meanMm,
-                       deviation * deviation * static_cast<double>(zone.readings - 1)});
+    const double offset = reading - zone.meanMm;
+    const auto count = static_cast<double>(zone.readings);
+    samples.push_back({zone.radiusMm, zone.readings, model.sense() * reading,
+                       deviation * deviation * (count - 1) + count * offset * offset});
   }
   ReadingsModel::Figures figures;
   model.figures(readings, figures);

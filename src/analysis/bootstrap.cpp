@@ -180,7 +180,7 @@ class Resampler {
         const double mean = zone.meanMm + sum / static_cast<double>(errors.size());
         readings[z] = median_ ? zone.medianMm + medianOf(errors) : mean;
         // The conic's standard error, which alone the squares serve, is not resampled.
-        samples[z] = {zone.radiusMm, zone.readings, model_.sense() * mean, 0};
+        samples[z] = {zone.radiusMm, zone.readings, model_.sense() * readings[z], 0};
       }
       model_.figures(readings, figures);
       record(r, figures.disc, figures.annulus, refit_.fit(samples), figures.transverseUm,

@@ -433,7 +433,17 @@ TEST(Analysis, MedianOfTheSeries) {
   AnalysisOptions median;
   median.median = true;
   EXPECT_NEAR(analysed(wild, median).disc.rmsNm, analysed(test, median).disc.rmsNm, 1e-9);
+  EXPECT_NEAR(analysed(wild, median).conic.conic, analysed(test, median).conic.conic, 1e-9);
   EXPECT_GT(analysed(wild).disc.rmsNm, 3 * analysed(test).disc.rmsNm);
+  EXPECT_GT(std::fabs(analysed(wild).conic.conic - analysed(test).conic.conic), 0.005);
+  // The resamples' conics are fitted as the analysis's: about it, not about the means'.
+  BootstrapOptions few;
+  few.resamples = 200;
+  const Analysis wildMedian = analysed(wild, median);
+  const FigureIntervals conic = *bootstrapIntervals(wildMedian, median, few).conic;
+  EXPECT_TRUE(conic.within95.low < wildMedian.conic.conic &&
+              wildMedian.conic.conic < conic.within95.high)
+      << conic.within95.low << " " << wildMedian.conic.conic << " " << conic.within95.high;
   EXPECT_EQ(analysed(wild, median).zones[2].medianMm, 12.75);
   EXPECT_NEAR(analysed(wild).zones[2].meanMm, (3 * 12.75 + 12.77 + 13.27) / 5, 1e-12);
 }
