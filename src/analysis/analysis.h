@@ -341,7 +341,8 @@ struct WavefrontIntervals {
   double debiasedPeakToValleyNm = 0;
   FigureIntervals strehl;
   double strehlAtLeast08Probability =
-      0;  // the share of the resamples, bias taken back, of 0.8 or more
+      0;                        // the share of the resamples, bias taken back, of 0.8 or more
+  std::vector<double> strehls;  // each resample's, bias taken back, in the order of their draws
 };
 
 struct BootstrapOptions {
