@@ -179,6 +179,7 @@ struct AnalysisOptions {
   std::optional<double> obstructionMm;  // diameter; the first test's own when not given
   bool median = false;                  // each zone's reading the median of its series
   bool dropOutliers = false;            // the readings flagged as outliers left out
+  double strehlTarget = 0.8;            // the Strehl of a finished mirror, as the verdict says
 };
 
 // A reading far from the others of its zone, against the scale of the readings pooled over the

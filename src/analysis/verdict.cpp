@@ -118,14 +118,13 @@ double strehlProbability(const WavefrontIntervals& intervals, double target) {
 
 Verdict verdictOf(const Analysis& analysis,
                   const AnalysisOptions& options,
-                  const BootstrapIntervals& intervals,
-                  double strehlTarget) {
+                  const BootstrapIntervals& intervals) {
   const bool annulus = analysis.annulus && intervals.annulus;
   const WavefrontFigures& figures = annulus ? *analysis.annulus : analysis.disc;
   const WavefrontIntervals& region = annulus ? *intervals.annulus : intervals.disc;
   Verdict verdict;
-  verdict.strehlTarget = strehlTarget;
-  verdict.probability = strehlProbability(region, strehlTarget);
+  verdict.strehlTarget = options.strehlTarget;
+  verdict.probability = strehlProbability(region, options.strehlTarget);
   verdict.strehl = figures.strehl;
   const std::vector<double> readings = readingsOf(analysis, options);
   const std::vector<std::size_t> zones = clearZones(analysis, figures.innerRadiusMm);

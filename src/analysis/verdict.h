@@ -54,10 +54,10 @@ struct Verdict {
 // The share of `intervals`' resampled Strehls, bias taken back, that reach `target`.
 double strehlProbability(const WavefrontIntervals& intervals, double target);
 
-// The analysis must be of `options`, the intervals of the analysis.
+// Against the options' Strehl target. The analysis must be of `options`, the intervals of the
+// analysis.
 Verdict verdictOf(const Analysis& analysis,
                   const AnalysisOptions& options,
-                  const BootstrapIntervals& intervals,
-                  double strehlTarget = 0.8);
+                  const BootstrapIntervals& intervals);
 
 }  // namespace couteau

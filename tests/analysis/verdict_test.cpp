@@ -175,7 +175,9 @@ TEST(Verdict, TargetOfTheStrehl) {
   ASSERT_FALSE(intervals.scatter);
   const double strehl = analysis.disc.strehl;
   for (const double target : {0.5, strehl - 1e-6, strehl, strehl + 1e-6, 0.999}) {
-    const Verdict v = verdictOf(analysis, {}, intervals, target);
+    AnalysisOptions options;
+    options.strehlTarget = target;
+    const Verdict v = verdictOf(analysis, options, intervals);
     const bool reached = strehl >= target;
     EXPECT_EQ(v.probability, reached ? 1 : 0) << target;
     EXPECT_EQ(v.state, reached ? VerdictState::Finished : VerdictState::Work) << target;
