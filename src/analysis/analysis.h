@@ -342,8 +342,9 @@ struct WavefrontIntervals {
   double debiasedPeakToValleyNm = 0;
   FigureIntervals strehl;
   double strehlAtLeast08Probability =
-      0;                        // the share of the resamples, bias taken back, of 0.8 or more
-  std::vector<double> strehls;  // each resample's, bias taken back, in the order of their draws
+      0;  // the share of the resamples, bias taken back, of 0.8 or more
+  // Each resample's Strehl, bias taken back, in the order of their draws.
+  std::vector<double> strehls;
 };
 
 struct BootstrapOptions {
