@@ -179,6 +179,7 @@ struct AnalysisOptions {
   std::optional<double> obstructionMm;  // diameter; the first test's own when not given
   bool median = false;                  // each zone's reading the median of its series
   bool dropOutliers = false;            // the readings flagged as outliers left out
+  double strehlTarget = 0.8;            // the Strehl of a finished mirror, as the verdict says
 };
 
 // A reading far from the others of its zone, against the scale of the readings pooled over the
@@ -342,6 +343,8 @@ struct WavefrontIntervals {
   FigureIntervals strehl;
   double strehlAtLeast08Probability =
       0;  // the share of the resamples, bias taken back, of 0.8 or more
+  // Each resample's Strehl, bias taken back, in the order of their draws.
+  std::vector<double> strehls;
 };
 
 struct BootstrapOptions {

@@ -318,8 +318,8 @@ WavefrontIntervals wavefrontIntervals(const std::vector<ResampledFigures>& figur
       debiased(figures, scaleWeight, peakToValley, measured.peakToValleyNm, kNorm);
   intervals.peakToValleyNm = intervalsOf(peakToValleyNm.values);
   intervals.debiasedPeakToValleyNm = peakToValleyNm.measured;
-  const std::vector<double> strehls =
-      debiased(figures, scaleWeight, strehl, measured.strehl, kStrehl).values;
+  intervals.strehls = debiased(figures, scaleWeight, strehl, measured.strehl, kStrehl).values;
+  const std::vector<double>& strehls = intervals.strehls;
   intervals.strehl = intervalsOf(strehls);
   const auto good =
       std::count_if(strehls.begin(), strehls.end(), [](double s) { return s >= 0.8; });

@@ -28,6 +28,7 @@ struct AnalyseValues {
   bool asRead = false;
   std::optional<std::string> wavelength;
   std::optional<std::string> obstruction;
+  std::optional<std::string> strehl;
   std::optional<std::string> source;
   PageFiles pages;
 };
@@ -39,6 +40,9 @@ AnalysisOptions optionsOf(const AnalyseValues& values) {
   }
   if (values.obstruction) {
     options.obstructionMm = decimalOption("--obstruction", *values.obstruction);
+  }
+  if (values.strehl) {
+    options.strehlTarget = strehlOption(*values.strehl);
   }
   if (values.json && values.csv) {
     throw std::invalid_argument(translated("--json and --csv: give one of them"));
@@ -118,6 +122,7 @@ std::function<int()> defineAnalyse(CLI::App& command) {
           "--obstruction", values->obstruction,
           translated("the central obstruction's diameter: the figures over the annulus too"))
       ->type_name("MM");
+  addStrehlOption(command, values->strehl);
   addSourceOption(command, values->source);
   addPageOptions(command, values->pages, translated("the report and its graphs on an A4 page"));
   return [values] { return runAnalyse(*values); };

@@ -54,6 +54,13 @@ void addReadingsOptions(CLI::App& command, AnalysisOptions& options) {
                    translated("the readings flagged as outliers left out of the figures"));
 }
 
+void addStrehlOption(CLI::App& command, std::optional<std::string>& strehl) {
+  command
+      .add_option("--strehl", strehl,
+                  translated("the Strehl ratio of a finished mirror, for the verdict (0.8)"))
+      ->type_name("S");
+}
+
 void addZonesOption(CLI::App& command, std::optional<std::string>& zones) {
   command
       .add_option("--zones", zones, translated("N zones of equal area (default: the program's)"))
@@ -138,6 +145,16 @@ double wavelengthOption(const std::string& text) {
         translated("--wavelength {value}: from 200 to 2000 nm", {{"value", text}}));
   }
   return wavelengthNm;
+}
+
+double strehlOption(const std::string& text) {
+  const double strehl = decimalOption("--strehl", text);
+  // A mirror always reaches 0 and never passes 1: neither asks anything.
+  if (!(strehl > 0 && strehl < 1)) {
+    throw std::invalid_argument(
+        translated("--strehl {value}: between 0 and 1, neither included", {{"value", text}}));
+  }
+  return strehl;
 }
 
 Source sourceOption(const std::string& text) {

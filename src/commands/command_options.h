@@ -36,6 +36,8 @@ void addPageOptions(CLI::App& command, PageFiles& files, const std::string& pdfW
 // The commands that analyse a test's readings take `--median` and `--drop-outliers` alike, set
 // in the options the analysis is given.
 void addReadingsOptions(CLI::App& command, AnalysisOptions& options);
+// The commands that give a verdict take `--strehl S` alike: the Strehl of a finished mirror.
+void addStrehlOption(CLI::App& command, std::optional<std::string>& strehl);
 // The commands that lay out zones of equal area take `--zones N` alike.
 void addZonesOption(CLI::App& command, std::optional<std::string>& zones);
 // The journal named, or the user's; none without a home to find it in.
@@ -58,6 +60,10 @@ int zonesOption(const std::string& text);
 // `--wavelength NM`, of the light a mirror is tested in: 200 to 2000 nm; throws
 // std::invalid_argument for another.
 double wavelengthOption(const std::string& text);
+
+// `--strehl S`, a Strehl ratio strictly between 0 and 1; throws std::invalid_argument for
+// another.
+double strehlOption(const std::string& text);
 
 // `--source fixed|moving`; throws std::invalid_argument for another.
 Source sourceOption(const std::string& text);

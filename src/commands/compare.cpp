@@ -27,6 +27,7 @@ struct CompareValues {
   std::optional<std::string> journal;
   std::optional<std::string> source;
   std::optional<std::string> wavelength;
+  std::optional<std::string> strehl;
   AnalysisOptions readings;  // --median and --drop-outliers
   bool json = false;
   PageFiles pages;
@@ -55,6 +56,9 @@ int runCompare(const CompareValues& values) {
     if (values.wavelength) {
       options.wavelengthNm = wavelengthOption(*values.wavelength);
     }
+    if (values.strehl) {
+      options.strehlTarget = strehlOption(*values.strehl);
+    }
     std::vector<Measurement> tests;
     std::vector<TestHeading> headings;
     try {
@@ -63,6 +67,7 @@ int runCompare(const CompareValues& values) {
       throw std::invalid_argument(comparedTwiceText(twice));
     }
     const auto named = [&](std::size_t index) { return testNamed(headings[index]); };
+    const std::span<const TestHeading, 2> both(headings.data(), 2);
     std::array<Analysis, 2> analyses;
     for (std::size_t i = 0; i < 2; ++i) {
       try {
@@ -71,18 +76,22 @@ int runCompare(const CompareValues& values) {
         throw std::invalid_argument(ofTest(named(i), error.what()));
       }
     }
-    ComparedTests compared{analyses[0], analyses[1], {}};
+    ComparedTests compared{analyses[0], analyses[1], {}, 1, {}};
     try {
       compared.comparison = compareAnalyses(compared.first, compared.second);
-      addChangeIntervals(compared.comparison, bootstrapIntervals(compared.first, options),
-                         bootstrapIntervals(compared.second, options));
+      const std::array<BootstrapIntervals, 2> intervals{
+          bootstrapIntervals(compared.first, options),
+          bootstrapIntervals(compared.second, options)};
+      addChangeIntervals(compared.comparison, intervals[0], intervals[1]);
+      compared.laterTest = laterOf(both);
+      compared.verdict =
+          verdictOf(analyses[compared.laterTest], options, intervals[compared.laterTest]);
     } catch (const AnalysisError& error) {
       throw std::invalid_argument(
           // TRANSLATORS: {first} and {second} are tests ("test 12" or a file).
           translated("{first} and {second} cannot be compared: {reason}",
                      {{"first", named(0)}, {"second", named(1)}, {"reason", error.what()}}));
     }
-    const std::span<const TestHeading, 2> both(headings.data(), 2);
     const ComparisonFigure figure =
         comparisonFigure(compared, comparisonReport(compared, both, options, false));
     writePages(values.pages, [&](DocumentKind kind) { return drawComparisonFigure(figure, kind); });
@@ -116,6 +125,7 @@ std::function<int()> defineCompare(CLI::App& command) {
                   translated("lambda for RMS, P-V and Strehl, 200 to 2000 (560)"))
       ->type_name("NM");
   addReadingsOptions(command, values->readings);
+  addStrehlOption(command, values->strehl);
   addSourceOption(command, values->source);
   addPageOptions(command, values->pages,
                  translated("the report, both wavefronts and their difference on an A4 page"));

@@ -58,6 +58,121 @@ std::string testTitle(const TestHeading& test) {
 
 }  // namespace
 
+std::string verdictLine(const Verdict& verdict) {
+  const std::string zone = verdict.zone ? std::to_string(*verdict.zone + 1) : std::string();
+  switch (verdict.reason) {
+    case VerdictReason::OnTarget:
+    case VerdictReason::ZoneOutsideBand: {
+      const std::string line =
+          // xgettext:no-c-format
+          translated("Verdict : terminé, Strehl d'au moins {target} à {percent} % de probabilité",
+                     {{"target", shortest(verdict.strehlTarget)},
+                      {"percent", fixed(100 * verdict.probability, 0)}});
+      return verdict.reason == VerdictReason::OnTarget
+                 ? line
+                 // TRANSLATORS: {verdict} is the line above; the zone's transverse aberration
+                 // passes the diffraction radius, which the Strehl allows.
+                 : translated("{verdict} ; zone {zone} hors de sa bande (travail facultatif)",
+                              {{"verdict", line}, {"zone", zone}});
+    }
+    case VerdictReason::Undercorrected:
+    case VerdictReason::Overcorrected: {
+      const std::initializer_list<MessageValue> values{
+          {"percent", fixed(verdict.correctionPercent, 1)},
+          {"low", fixed(verdict.correction95.low, 1)},
+          {"high", fixed(verdict.correction95.high, 1)}};
+      return verdict.reason == VerdictReason::Undercorrected
+                 ? translated(
+                       // xgettext:no-c-format
+                       "Verdict : à retoucher, sous-corrigé (correction {percent} %, à 95 % "
+                       "entre {low} et {high} %)",
+                       values)
+                 : translated(
+                       // xgettext:no-c-format
+                       "Verdict : à retoucher, surcorrigé (correction {percent} %, à 95 % "
+                       "entre {low} et {high} %)",
+                       values);
+    }
+    case VerdictReason::HighZone:
+    case VerdictReason::LowZone: {
+      const std::initializer_list<MessageValue> values{
+          {"zone", zone},
+          {"height", fixed(std::fabs(verdict.heightNm), 0)},
+          {"radius", millimetres(verdict.radiusMm)}};
+      // TRANSLATORS: the zone's wavefront above or below the best focus's, at its radius.
+      return verdict.reason == VerdictReason::HighZone
+                 ? translated(
+                       "Verdict : à retoucher, zone {zone} haute de {height} nm à "
+                       "{radius} mm",
+                       values)
+                 : translated(
+                       "Verdict : à retoucher, zone {zone} basse de {height} nm à "
+                       "{radius} mm",
+                       values);
+    }
+    case VerdictReason::Scatter:
+      break;
+  }
+  return verdict.readingsMore > 0
+             ? translatedCount(
+                   // TRANSLATORS: {count} more readings of the zone would tell whether the
+                   // mirror is finished.
+                   "Verdict : à relire, zone {zone} (environ {count} lecture de plus)",
+                   "Verdict : à relire, zone {zone} (environ {count} lectures de plus)",
+                   verdict.readingsMore, {{"zone", zone}})
+             : translatedCount(
+                   // TRANSLATORS: the zone alone cannot decide: every zone read {count} more
+                   // times.
+                   "Verdict : à relire, zone {zone} et toutes les autres (environ {count} "
+                   "série de plus)",
+                   "Verdict : à relire, zone {zone} et toutes les autres (environ {count} "
+                   "séries de plus)",
+                   verdict.seriesMore, {{"zone", zone}});
+}
+
+nlohmann::json verdictJson(const Verdict& verdict) {
+  constexpr std::array<const char*, 3> kStates{"finished", "work", "read again"};
+  constexpr std::array<const char*, 7> kReasons{"on target",      "zone outside its band",
+                                                "undercorrected", "overcorrected",
+                                                "high zone",      "low zone",
+                                                "scatter"};
+  nlohmann::json json{
+      {"state", kStates[static_cast<std::size_t>(verdict.state)]},
+      {"zone", verdict.zone ? nlohmann::json(*verdict.zone + 1) : nlohmann::json(nullptr)},
+      {"reason", kReasons[static_cast<std::size_t>(verdict.reason)]},
+      {"strehlTarget", verdict.strehlTarget},
+      {"probability", verdict.probability},
+      {"strehl", verdict.strehl}};
+  switch (verdict.reason) {
+    case VerdictReason::OnTarget:
+      break;
+    case VerdictReason::Undercorrected:
+    case VerdictReason::Overcorrected:
+      json["correctionPercent"] = verdict.correctionPercent;
+      json["correctionPercentInterval95"] = {verdict.correction95.low, verdict.correction95.high};
+      json["rmsNmAsRead"] = verdict.rmsNm;
+      json["fittedConicRmsNmAsRead"] = verdict.rmsAgainstFittedConicNm;
+      break;
+    case VerdictReason::ZoneOutsideBand:
+    case VerdictReason::HighZone:
+    case VerdictReason::LowZone:
+      json["radiusMm"] = verdict.radiusMm;
+      json["heightNm"] = verdict.heightNm;
+      json["transverseOverDiffractionRadius"] = verdict.transverseRatio;
+      if (verdict.reason != VerdictReason::ZoneOutsideBand) {
+        json["rmsNmAsRead"] = verdict.rmsNm;
+      }
+      break;
+    case VerdictReason::Scatter:
+      json["radiusMm"] = verdict.radiusMm;
+      json["readingsMore"] =
+          verdict.readingsMore > 0 ? nlohmann::json(verdict.readingsMore) : nullptr;
+      json["seriesMore"] = verdict.seriesMore > 0 ? nlohmann::json(verdict.seriesMore) : nullptr;
+      break;
+  }
+  return json;
+}
+
 std::string analysisHeading(const Analysis& analysis, std::span<const TestHeading> tests) {
   std::string text;
   if (tests.size() == 1) {
@@ -546,7 +661,8 @@ std::vector<std::string> analysisSummary(const Analysis& analysis,
                                          const BootstrapIntervals& intervals,
                                          std::span<const TestHeading> tests,
                                          const AnalysisOptions& options) {
-  std::vector<std::string> lines{analysisHeading(analysis, tests)};
+  std::vector<std::string> lines{verdictLine(verdictOf(analysis, options, intervals)),
+                                 analysisHeading(analysis, tests)};
   if (const std::string shape = shapeLine(analysis, options); !shape.empty()) {
     lines.push_back(shape);
   }
@@ -666,6 +782,7 @@ nlohmann::json analysisJson(const Analysis& analysis,
                 static_cast<unsigned long long>(intervals.seed));
   json["bootstrap"] = {
       {"resamples", intervals.resamples}, {"seed", seed.data()}, {"scatter", intervals.scatter}};
+  json["verdict"] = verdictJson(verdictOf(analysis, options, intervals));
   json["bulletin"] =
       analysis.bulletin ? precisionJson(analysis.bulletin->precision) : nlohmann::json(nullptr);
   json["wavefront"] = wavefrontJson(analysis.disc, intervals.disc, options.wavelengthNm);
@@ -899,8 +1016,9 @@ AnalysisFigure analysisFigure(const Analysis& analysis,
                               std::vector<std::string> summary) {
   const Measurement& test = analysis.test;
   AnalysisFigure figure;
-  figure.title = summary.front();
-  figure.report.assign(summary.begin() + 1, summary.end());
+  figure.title = summary[1];
+  figure.report = {summary.front()};
+  figure.report.insert(figure.report.end(), summary.begin() + 2, summary.end());
   figure.texts = analysisFigureTexts();
   figure.profile = profilePoints(analysis.residual);
   if (intervals.scatter) {

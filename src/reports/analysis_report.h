@@ -10,6 +10,7 @@
 #include "analysis.h"
 #include "analysis_figure.h"
 #include "report_text.h"
+#include "verdict.h"
 
 namespace couteau {
 
@@ -17,14 +18,21 @@ namespace couteau {
 // …").
 std::string analysisHeading(const Analysis& analysis, std::span<const TestHeading> tests);
 
-// The report in the texts' language, one line per item, as printed: the summary, then the
-// zones' tables.
+// What the maker should do next, in one line: "Verdict : à retoucher, sous-corrigé (…)".
+std::string verdictLine(const Verdict& verdict);
+
+// The verdict under stable English keys, with the figures it rests on.
+nlohmann::json verdictJson(const Verdict& verdict);
+
+// The report in the texts' language, one line per item, as printed: the verdict, the summary,
+// then the zones' tables.
 std::vector<std::string> analysisReport(const Analysis& analysis,
                                         const BootstrapIntervals& intervals,
                                         std::span<const TestHeading> tests,
                                         const AnalysisOptions& options);
 
-// The report without the zones' tables, whose figures the page draws, as laid on the page.
+// The report without the zones' tables, whose figures the page draws: the verdict, then the
+// heading and the rest.
 std::vector<std::string> analysisSummary(const Analysis& analysis,
                                          const BootstrapIntervals& intervals,
                                          std::span<const TestHeading> tests,
@@ -53,7 +61,7 @@ std::string outliersMark(const Analysis& analysis);
 // The profile as points to draw, from the centre outwards.
 std::vector<FigurePoint> profilePoints(const Profile& profile);
 
-// What the page draws, its text the summary.
+// What the page draws: the summary's heading its title, the verdict and the rest its text.
 AnalysisFigure analysisFigure(const Analysis& analysis,
                               const BootstrapIntervals& intervals,
                               std::vector<std::string> summary);

@@ -114,6 +114,11 @@ nlohmann::json changeJson(const FigureChange& change) {
 
 }  // namespace
 
+std::size_t laterOf(std::span<const TestHeading, 2> tests) {
+  const std::optional<double> days = daysBetween(tests[0].dateTime, tests[1].dateTime);
+  return days && *days < 0 ? 0 : 1;
+}
+
 std::vector<std::string> comparisonReport(const ComparedTests& compared,
                                           std::span<const TestHeading, 2> tests,
                                           const AnalysisOptions& options,
@@ -126,6 +131,7 @@ std::vector<std::string> comparisonReport(const ComparedTests& compared,
   const std::string second = translated("second  :");
   const std::size_t labels = std::max(displayWidth(first), displayWidth(second));
   std::vector<std::string> lines{
+      verdictLine(compared.verdict),
       translated("Comparaison de deux tests -- miroir D {diameter} mm",
                  {{"diameter", millimetres(compared.first.test.diameterMm)}}),
       "  " + padded(first, labels) + " " + testLine(tests[0], compared.first, targets),
@@ -217,6 +223,8 @@ nlohmann::json comparisonJson(const ComparedTests& compared,
          {"outliersDropped", droppedOutliers(analysis)}});
   }
   const std::optional<double> days = daysBetween(tests[0].dateTime, tests[1].dateTime);
+  json["verdict"] = verdictJson(compared.verdict);
+  json["verdict"]["test"] = compared.laterTest + 1;
   json["daysBetween"] = days ? nlohmann::json(*days) : nlohmann::json(nullptr);
   json["options"] = {{"wavelengthNm", options.wavelengthNm}};
   nlohmann::json zones = nlohmann::json::array();
@@ -240,8 +248,9 @@ nlohmann::json comparisonJson(const ComparedTests& compared,
 
 ComparisonFigure comparisonFigure(const ComparedTests& compared, std::vector<std::string> report) {
   ComparisonFigure figure;
-  figure.title = report.front();
-  figure.report.assign(report.begin() + 1, report.end());
+  figure.title = report[1];
+  figure.report = {report.front()};
+  figure.report.insert(figure.report.end(), report.begin() + 2, report.end());
   // TRANSLATORS: the texts of the comparison's page, beside its graphs, in a small type.
   figure.texts = {translated("rayon (mm)"),
                   translated("Fronts d'onde, chacun à sa meilleure mise au point"),

@@ -10,6 +10,7 @@
 #include "comparison.h"
 #include "comparison_figure.h"
 #include "report_text.h"
+#include "verdict.h"
 
 namespace couteau {
 
@@ -18,9 +19,15 @@ struct ComparedTests {
   Analysis first;
   Analysis second;
   Comparison comparison;
+  std::size_t laterTest = 1;  // 0 or 1: the one whose verdict the report opens with
+  Verdict verdict;            // of the later test
 };
 
-// The report in the texts' language, one line per item; the zones' table last, left out where
+// Which of the two tests is the later: the second, unless its date is the older.
+std::size_t laterOf(std::span<const TestHeading, 2> tests);
+
+// The report in the texts' language, one line per item: the later test's verdict first, the
+// zones' table last, left out where
 // the page draws them.
 std::vector<std::string> comparisonReport(const ComparedTests& compared,
                                           std::span<const TestHeading, 2> tests,
@@ -32,7 +39,8 @@ nlohmann::json comparisonJson(const ComparedTests& compared,
                               std::span<const TestHeading, 2> tests,
                               const AnalysisOptions& options);
 
-// What the page draws, its text the report without the zones' table.
+// What the page draws: the report's heading its title, its text the report without the zones'
+// table, the verdict first.
 ComparisonFigure comparisonFigure(const ComparedTests& compared, std::vector<std::string> report);
 
 }  // namespace couteau

@@ -211,18 +211,20 @@ def analyse(program):
         status, out, err = run(program, base + ["1"])
         check(status == 0, f"analyse 1: {status} {err}")
         lines = out.splitlines(keepends=True)
-        check(lines[0].startswith("Test 1 du ") and
-              lines[0].endswith(" -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones\n"),
-              f"heading: {lines[0]!r}")
+        check(lines[0] == "Verdict : terminé, Strehl d'au moins 0.8 à 100 % de probabilité\n",
+              f"verdict: {lines[0]!r}")
+        check(lines[1].startswith("Test 1 du ") and
+              lines[1].endswith(" -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones\n"),
+              f"heading: {lines[1]!r}")
         _, figures_out, _ = run(program, base + ["1", "--json"])
         intervals = interval_lines(json.loads(figures_out))
-        check("".join(lines[1:]) == WORKED_EXAMPLE_REPORT.format(intervals=intervals),
+        check("".join(lines[2:]) == WORKED_EXAMPLE_REPORT.format(intervals=intervals),
               f"report:\n{out}")
         _, again, _ = run(program, base + ["1"])
         check(again == out, "the same test gives other intervals")
 
         status, out, _ = run(program, base)
-        check(status == 0 and out.startswith("Test 4 du ") and "D 250 mm" in out,
+        check(status == 0 and out.splitlines()[1].startswith("Test 4 du ") and "D 250 mm" in out,
               f"no number: not the last test:\n{out}")
 
         status, out, _ = run(program, base + ["1", "--json", "--obstruction", "50",
@@ -241,7 +243,7 @@ def analyse(program):
               f"options: {figures['options']}")
 
         status, out, _ = run(program, base + ["1", "2", "3", "--source", "moving"])
-        check(status == 0 and out.startswith("Moyenne des tests 1, 2 et 3 -- "), out)
+        check(status == 0 and out.splitlines()[1].startswith("Moyenne des tests 1, 2 et 3 -- "), out)
         check("Lectures : source mobile\n" in out, "the moving source is not told")
         check("     1     18.00        10.1600       0.0141                 0.0058" in out,
               f"zone 1 of the average, readings as read:\n{out}")
@@ -279,8 +281,18 @@ def analyse(program):
                      ["1", "--source", "sideways"], ["1", "--obstruction", "200"],
                      ["1", "--obstruction", "-3"], ["1", "--obstruction", "0x10"],
                      ["1", "--wavelength", "5.6e2"], ["1", "--obstruction", "inf"],
-                     ["0x1"], [" 1"], ["+1"], ["1", "2", "1"]]:
+                     ["0x1"], [" 1"], ["+1"], ["1", "2", "1"], ["1", "--strehl", "0"],
+                     ["1", "--strehl", "1"], ["1", "--strehl", "-0.5"], ["1", "--strehl", "1.2"],
+                     ["1", "--strehl", "high"]]:
             check_refused(program, base + args + ["--pdf", str(out_pdf)], folder, out_pdf)
+        _, _, err = run(program, base + ["1", "--strehl", "1"])
+        check(err == "couteau analyse: --strehl 1: between 0 and 1, neither included\n",
+              f"the Strehl's range is not said: {err!r}")
+        # The worked example, of a Strehl of 0.9998, is not finished for 0.99999.
+        status, out, _ = run(program, base + ["1", "--strehl", "0.99999", "--json"])
+        verdict = json.loads(out)["verdict"]
+        check(status == 0 and verdict["strehlTarget"] == 0.99999 and verdict["state"] != "finished",
+              f"the Strehl asked: {verdict}")
         _, _, err = run(program, base + ["1", "--wavelength", "0.00001"])
         check(err == "couteau analyse: --wavelength 0.00001: from 200 to 2000 nm\n",
               f"the wavelength's range is not said: {err!r}")
@@ -509,7 +521,10 @@ def file_and_screens(program, folder, journal):
     _, screens, _ = run(program, base + ["1"])
     status, from_file, err = run(program, ["analyse", worked])
     check(status == 0, f"the worked example's file: {err}")
-    check(screens.split("\n", 1)[1] == from_file.split("\n", 1)[1],
+    # All but the heading, which names the test: the verdict, then the figures.
+    screens_lines = screens.split("\n")
+    file_lines = from_file.split("\n")
+    check(screens_lines[0] == file_lines[0] and screens_lines[2:] == file_lines[2:],
           f"the screens' test:\n{screens}\nits file:\n{from_file}")
     for options in [[], ["--obstruction", "50", "--wavelength", "632.8"]]:
         _, screens, _ = run(program, base + ["1", "--json"] + options)
@@ -519,7 +534,7 @@ def file_and_screens(program, folder, journal):
             check(relative_difference(a[key], b[key]) <= 1e-4, f"{key}: {a[key]} {b[key]}")
 
     status, out, err = run(program, base + ["1", worked])
-    check(status == 0 and out.startswith(f"Moyenne des tests 1 et {worked} -- "), f"{out}{err}")
+    check(status == 0 and out.splitlines()[1].startswith(f"Moyenne des tests 1 et {worked} -- "), f"{out}{err}")
 
     bad = folder / "bad.toml"
     bad.write_text("diameter = 200\nradius = 2000\nedges = [0, 50, 100]\n"
@@ -766,6 +781,12 @@ def compare(program):
             check(low <= 0 <= high and low < high, f"{key}: no change outside [{low}, {high}]")
         check(0 <= figures["daysBetween"] < 0.01, f"typed in one run: {figures['daysBetween']}")
         check([test["number"] for test in figures["tests"]] == [1, 2], "the tests' numbers")
+        # The report opens with the later test's verdict, the JSON holds it.
+        check(figures["verdict"]["test"] == 2 and figures["verdict"]["state"] == "finished",
+              f"the verdict: {figures['verdict']}")
+        status, out, _ = run(program, base + ["1", "2"])
+        check(out.startswith("Verdict : terminé, Strehl d'au moins 0.8 à 100 % de probabilité\n"
+                             "Comparaison de deux tests"), f"the compare's verdict:\n{out}")
 
         # A journal's test against its own test file: the same, and the file has no date.
         worked = str(EXAMPLES / "worked_example.toml")
@@ -814,7 +835,8 @@ def compare(program):
         out_pdf = folder / "d.pdf"
         for args in [["1", "4"], ["1"], ["1", "1"], ["1", "2", "3"], ["1", "9"],
                      ["1", str(folder / "none.toml")], ["1", "2", "--wavelength", "5.6e2"],
-                     ["1", "2", "--wavelength", "3000"], ["1", "2", "--source", "sideways"], ["0x1", "2"], [worked, "--median"]]:
+                     ["1", "2", "--wavelength", "3000"], ["1", "2", "--source", "sideways"], ["0x1", "2"], [worked, "--median"],
+                     ["1", "2", "--strehl", "0"], ["1", "2", "--strehl", "1.5"]]:
             check_refused(program, base + args + ["--pdf", str(out_pdf)], folder, out_pdf)
         missing = folder / "no" / "d.pdf"
         check_refused(program, base + ["1", "2", "--pdf", str(missing)], folder, missing)

@@ -406,7 +406,7 @@ def check_dates(binary, work):
           "history of the tests of --date:\n" + result.stdout)
     result = subprocess.run([binary, "analyse", "1", "--journal", str(journal)],
                             capture_output=True, text=True, timeout=TIMEOUT)
-    check(result.stdout.startswith("Test 1 du 2027-01-03 "), "analyse 1:\n" + result.stdout)
+    check(result.stdout.splitlines()[1].startswith("Test 1 du 2027-01-03 "), "analyse 1:\n" + result.stdout)
 
     # Printed again on another day, the bulletin of a loaded test keeps its date, and the
     # reference typed for it is dated as the test.

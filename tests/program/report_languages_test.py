@@ -141,7 +141,7 @@ def check_layout(command, lines, what):
                       f"{what}: the changes do not line up:\n{lines[index]}\n{row}")
         check_columns(lines, r" +Hm \(mm\)", 4, what)
         # The two tests' names after their labels.
-        named = {re.match(r"  \S+ *: *", line).end() for line in lines[1:3]}
+        named = {re.match(r"  \S+ *: *", line).end() for line in lines[2:4]}
         check(len(named) == 1, f"{what}: the two tests do not line up:\n" + "\n".join(lines))
     else:
         check_columns(lines, r"Zone +(Rayon|Radius)", 4, what)
@@ -198,8 +198,10 @@ def reports(program):
               == output(program, csv, NONE), "the CSV differs")
 
         english = output(program, ["analyse", "1", "--journal", path], ENGLISH[0]).splitlines()
+        check(english[0] == "Verdict: finished, Strehl of at least 0.8 with a probability of 100 %",
+              f"the English verdict {english[0]!r}")
         check(re.fullmatch(r"Test 1 on 2026-12-31 \d\d:\d\d -- mirror D 200 mm, R 2000 mm, "
-                           r"f/5\.00, 4 zones", english[0]), f"the English heading {english[0]!r}")
+                           r"f/5\.00, 4 zones", english[1]), f"the English heading {english[1]!r}")
         for line in ["Four parabolas (bulletin): P4, Lambda/110.6, deviation 5.06 nm",
                      "Wavefront at the best focus:",
                      "  peak to valley  1.08 nm   Lambda/520.3",

@@ -81,6 +81,7 @@ TEST(AnalyseReport, WorkedExample) {
       "Intervalles, de 2000 tests simulés d'après la dispersion commune des zones (4 degrés de "
       "liberté) :";
   const std::vector<std::string> expected{
+      "Verdict : terminé, Strehl d'au moins 0.8 à 100 % de probabilité",
       "Test 12 du 2026-12-31 08:14 -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones",
       "Quatre paraboles (bulletin) : P4, Lambda/110.6, écart 5.06 nm",
       "Front d'onde à la meilleure mise au point :",
@@ -123,7 +124,7 @@ TEST(AnalyseReport, WorkedExample) {
   // The page holds the report but the zones' tables, which it draws.
   const std::vector<std::string> summary =
       analysisSummary(analysis, intervals, std::span(kHeadings.data(), 1), {});
-  EXPECT_EQ(summary, std::vector<std::string>(expected.begin(), expected.begin() + 16));
+  EXPECT_EQ(summary, std::vector<std::string>(expected.begin(), expected.begin() + 17));
 }
 
 // A sphere, every reading 7.5 mm: no correction at all, told as 0, never as -0.
@@ -154,7 +155,11 @@ TEST(AnalyseReport, OptionsAndAverages) {
   options.wavelengthNm = 632.8;
   const Analysis analysis = analyse(tests, options);
   const std::vector<std::string> report = reportOf(analysis, kHeadings, options);
-  EXPECT_EQ(report.front().substr(0, 33), "Moyenne des tests 12, 13 et 14 --");
+  // A moving source's readings are half a fixed one's: the worked example read as moving is
+  // corrected twice over.
+  EXPECT_TRUE(report[0].starts_with("Verdict : à retoucher, surcorrigé (correction 2"))
+      << report[0];
+  EXPECT_EQ(report[1].substr(0, 33), "Moyenne des tests 12, 13 et 14 --");
   EXPECT_TRUE(has(report, "Lectures : source mobile"));
   EXPECT_TRUE(has(report, "Lambda = 632.8 nm (le bulletin compte en 560 nm)"));
   EXPECT_TRUE(has(report, "Sur la couronne de 25 à 100 mm (obstruction de 50 mm) :"));
@@ -184,14 +189,14 @@ TEST(AnalyseReport, TestFilesOfOtherShapes) {
   median.median = true;
   const std::vector<std::string> report =
       reportOf(analysed(pins, median), std::span(&file, 1), median);
-  EXPECT_EQ(report[0],
+  EXPECT_EQ(report[1],
             "Fichier pins.toml du 2026-12-01 20:30 -- miroir D 200 mm, R 2000 mm, "
             "f/5.00, 4 zones");
-  EXPECT_EQ(report[1],
+  EXPECT_EQ(report[2],
             "Lectures : zones par leurs rayons, 3 séries, jauge inversée (décroît en s'éloignant "
             "du miroir), en pouces, comptées ici en mm, conique visée -1.1, médiane des séries");
-  EXPECT_EQ(report[2], "Front d'onde à la meilleure mise au point :");
-  EXPECT_EQ(report[6].substr(0, 12), "Correction 9");
+  EXPECT_EQ(report[3], "Front d'onde à la meilleure mise au point :");
+  EXPECT_EQ(report[7].substr(0, 12), "Correction 9");
   EXPECT_TRUE(has(report, "Lectures, 2 à 3 par zone :"));
   EXPECT_TRUE(has(report, "  Zone   Hm (mm)   médiane (mm)   écart type   erreur de la moyenne"));
   EXPECT_TRUE(has(report, "     2     51.00       -11.3100       0.0141                 0.0100"));
@@ -232,7 +237,7 @@ TEST(AnalyseReport, HeadingsShowFileNamesPrintable) {
   };
   for (const auto& [tests, heading] : cases) {
     SCOPED_TRACE(heading);
-    EXPECT_EQ(reportOf(analysis, tests, {})[0], heading);
+    EXPECT_EQ(reportOf(analysis, tests, {})[1], heading);
   }
   EXPECT_EQ(
       jsonOf(analysis, std::span(files).first(1), std::span(&test, 1), {})["tests"][0]["file"],
@@ -247,28 +252,28 @@ TEST(AnalyseReport, OutliersAndWarnings) {
   test.readingsMm[0][1] = 0;
   const TestHeading file{0, "slips.toml", ""};
   const std::vector<std::string> kept = reportOf(analysed(test), std::span(&file, 1), {});
-  EXPECT_EQ(kept[1],
+  EXPECT_EQ(kept[2],
             "Attention : zone 2, série 1 lue 0, souvent un Entrée tapé après « o » à la "
             "validation");
-  EXPECT_EQ(kept[2],
+  EXPECT_EQ(kept[3],
             "Lectures suspectes, gardées dans les figures (--median ou --drop-outliers les "
             "écartent) :");
   EXPECT_EQ(
-      kept[3],
+      kept[4],
       "  zone 2, série 1 : 0.000 mm, à 11.320 mm de l'autre lecture de la zone (limite 0.100 mm), "
       "la plus loin des deux de la conique des autres zones");
   EXPECT_EQ(
-      kept[4],
+      kept[5],
       "  zone 3, série 2 : 13.770 mm, à 1.020 mm de l'autre lecture de la zone (limite 0.100 mm), "
       "la plus loin des deux de la conique des autres zones");
   AnalysisOptions drop;
   drop.dropOutliers = true;
   const std::vector<std::string> dropped =
       reportOf(analysed(test, drop), std::span(&file, 1), drop);
-  EXPECT_EQ(dropped[2], "Lectures suspectes, écartées des figures (--drop-outliers) :");
+  EXPECT_EQ(dropped[3], "Lectures suspectes, écartées des figures (--drop-outliers) :");
   AnalysisOptions median;
   median.median = true;
-  EXPECT_EQ(reportOf(analysed(test, median), std::span(&file, 1), median)[3],
+  EXPECT_EQ(reportOf(analysed(test, median), std::span(&file, 1), median)[4],
             "Lectures suspectes, les figures prenant la médiane de chaque zone :");
 
   Measurement falling = workedExample();
@@ -470,7 +475,12 @@ TEST(AnalyseJson, StableKeys) {
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"annulus", "bootstrap", "bulletin", "correction",
                                             "mirror", "options", "outliers", "seriesAlone", "tests",
-                                            "warnings", "wavefront", "zones"}));
+                                            "verdict", "warnings", "wavefront", "zones"}));
+  // The worked example is finished: over the annulus, as the annulus's figures say.
+  EXPECT_EQ(json["verdict"].dump(),
+            R"({"probability":1.0,"reason":"on target","state":"finished","strehl":)" +
+                nlohmann::json(analysis.annulus->strehl).dump() +
+                R"(,"strehlTarget":0.8,"zone":null})");
   EXPECT_EQ(json["tests"][1]["number"], 13);
   EXPECT_TRUE(json["tests"][1]["file"].is_null());
   EXPECT_EQ(json["tests"][0]["readings1Mm"][0], 10.15);
@@ -550,6 +560,85 @@ TEST(AnalyseJson, StableKeys) {
   EXPECT_EQ(single["bootstrap"]["scatter"], false);
 }
 
+// Each verdict's line: the state, then what it rests on, numbered and counted as the report does.
+TEST(AnalyseReport, VerdictLines) {
+  const auto verdict = [](VerdictState state, VerdictReason reason) {
+    Verdict v;
+    v.state = state;
+    v.reason = reason;
+    v.strehlTarget = 0.8;
+    v.probability = 0.9712;
+    v.correctionPercent = 85.24;
+    v.correction95 = {83.04, 87.06};
+    v.zone = 5;
+    v.radiusMm = 137.5;
+    v.heightNm = -41.6;
+    return v;
+  };
+  Verdict finished = verdict(VerdictState::Finished, VerdictReason::OnTarget);
+  finished.strehlTarget = 0.85;
+  Verdict outside = verdict(VerdictState::Finished, VerdictReason::ZoneOutsideBand);
+  outside.zone = 1;
+  Verdict high = verdict(VerdictState::Work, VerdictReason::HighZone);
+  high.heightNm = 41.6;
+  Verdict once = verdict(VerdictState::ReadAgain, VerdictReason::Scatter);
+  once.zone = 2;
+  once.readingsMore = 1;
+  Verdict four = once;
+  four.readingsMore = 4;
+  Verdict every = once;
+  every.readingsMore = 0;
+  every.seriesMore = 12;
+  const std::pair<Verdict, std::string> cases[] = {
+      {finished, "Verdict : terminé, Strehl d'au moins 0.85 à 97 % de probabilité"},
+      {outside,
+       "Verdict : terminé, Strehl d'au moins 0.8 à 97 % de probabilité ; zone 2 hors de sa bande "
+       "(travail facultatif)"},
+      {verdict(VerdictState::Work, VerdictReason::Undercorrected),
+       "Verdict : à retoucher, sous-corrigé (correction 85.2 %, à 95 % entre 83.0 et 87.1 %)"},
+      {verdict(VerdictState::Work, VerdictReason::Overcorrected),
+       "Verdict : à retoucher, surcorrigé (correction 85.2 %, à 95 % entre 83.0 et 87.1 %)"},
+      {verdict(VerdictState::Work, VerdictReason::LowZone),
+       "Verdict : à retoucher, zone 6 basse de 42 nm à 137.5 mm"},
+      {high, "Verdict : à retoucher, zone 6 haute de 42 nm à 137.5 mm"},
+      {once, "Verdict : à relire, zone 3 (environ 1 lecture de plus)"},
+      {four, "Verdict : à relire, zone 3 (environ 4 lectures de plus)"},
+      {every, "Verdict : à relire, zone 3 et toutes les autres (environ 12 séries de plus)"},
+  };
+  for (const auto& [v, line] : cases) {
+    EXPECT_EQ(verdictLine(v), line);
+  }
+  const nlohmann::json read = verdictJson(four);
+  EXPECT_EQ(read["state"], "read again");
+  EXPECT_EQ(read["reason"], "scatter");
+  EXPECT_EQ(read["zone"], 3);
+  EXPECT_EQ(read["readingsMore"], 4);
+  EXPECT_TRUE(read["seriesMore"].is_null());
+  const nlohmann::json low = verdictJson(verdict(VerdictState::Work, VerdictReason::LowZone));
+  EXPECT_EQ(low["state"], "work");
+  EXPECT_EQ(low["reason"], "low zone");
+  EXPECT_EQ(low["heightNm"], -41.6);
+  EXPECT_EQ(low["radiusMm"], 137.5);
+  const nlohmann::json under =
+      verdictJson(verdict(VerdictState::Work, VerdictReason::Undercorrected));
+  EXPECT_EQ(under["reason"], "undercorrected");
+  EXPECT_EQ(under["correctionPercentInterval95"], (std::vector<double>{83.04, 87.06}));
+}
+
+// The report opens with the verdict against the target asked: the worked example read once, of
+// a Strehl of 0.9998 without scatter, is finished for 0.8 and to be worked on for 0.99999.
+TEST(AnalyseReport, VerdictAgainstTheTarget) {
+  Measurement once = workedExample();
+  once.readingsMm.resize(1);
+  const Analysis analysis = analysed(once);
+  AnalysisOptions strict;
+  strict.strehlTarget = 0.99999;
+  EXPECT_EQ(reportOf(analysis, std::span(kHeadings.data(), 1), {}).front(),
+            "Verdict : terminé, Strehl d'au moins 0.8 à 100 % de probabilité");
+  const std::string line = reportOf(analysis, std::span(kHeadings.data(), 1), strict).front();
+  EXPECT_TRUE(line.starts_with("Verdict : à retoucher, zone ")) << line;
+}
+
 TEST(AnalyseCsv, OneRowPerZone) {
   Measurement test = workedExample();
   test.readingsMm.push_back({10.2, std::numeric_limits<double>::quiet_NaN(), 12.8, 14.25});
@@ -622,14 +711,15 @@ TEST(AnalyseFigure, WhatThePageDraws) {
   AnalysisOptions drop;
   drop.dropOutliers = true;
   const Analysis without = analysed(slipped, drop);
-  const AnalysisFigure marked = analysisFigure(without, bootstrapIntervals(without, drop), {"t"});
+  const AnalysisFigure marked =
+      analysisFigure(without, bootstrapIntervals(without, drop), {"v", "t"});
   ASSERT_EQ(marked.seriesReadings.size(), 8u);
   EXPECT_EQ(marked.seriesReadings.back().label, "z3 s2");
   // One series: nothing scatters, no band.
   Measurement one = workedExample();
   one.readingsMm.resize(1);
   const Analysis alone = analysed(one);
-  const AnalysisFigure plain = analysisFigure(alone, bootstrapIntervals(alone, {}), {"t"});
+  const AnalysisFigure plain = analysisFigure(alone, bootstrapIntervals(alone, {}), {"v", "t"});
   EXPECT_TRUE(plain.profileBand.empty());
   EXPECT_FALSE(plain.aberrationBands);
 
@@ -644,7 +734,8 @@ TEST(AnalyseFigure, WhatThePageDraws) {
   }
   pins.readingsMm = {readings, readings, readings};
   const Analysis many = analysed(pins);
-  const AnalysisFigure crowded = analysisFigure(many, bootstrapIntervals(many, {}), {"title"});
+  const AnalysisFigure crowded =
+      analysisFigure(many, bootstrapIntervals(many, {}), {"verdict", "title"});
   EXPECT_TRUE(crowded.bulletin.empty());
   EXPECT_EQ(crowded.profile.back().xMm, 200);
   const auto labelled = std::count_if(crowded.zones.begin(), crowded.zones.end(),

@@ -23,8 +23,9 @@ ComparedTests compared(const Measurement& first,
                        const Measurement& second,
                        const AnalysisOptions& options = {}) {
   ComparedTests both{
-      analyse(std::span(&first, 1), options), analyse(std::span(&second, 1), options), {}};
+      analyse(std::span(&first, 1), options), analyse(std::span(&second, 1), options), {}, 1, {}};
   both.comparison = compareAnalyses(both.first, both.second);
+  both.verdict = verdictOf(both.second, options, bootstrapIntervals(both.second, options));
   return both;
 }
 
@@ -37,7 +38,9 @@ bool has(const std::vector<std::string>& lines, const std::string& line) {
 
 // The knife's zero moved by 0.01 mm between two tests of the worked example: nothing changed.
 TEST(CompareReport, AShiftOfTheGaugeChangesNothing) {
+  // The later test, the second, is finished.
   const std::vector<std::string> expected{
+      "Verdict : terminé, Strehl d'au moins 0.8 à 100 % de probabilité",
       "Comparaison de deux tests -- miroir D 200 mm",
       "  premier : test 12 du 2026-12-31 08:14, R 2000 mm, f/5.00, 4 zones",
       "  second  : test 13 du 2027-01-02 21:05, R 2000 mm, f/5.00, 4 zones",
@@ -64,6 +67,26 @@ TEST(CompareReport, AShiftOfTheGaugeChangesNothing) {
   EXPECT_EQ(page, std::vector<std::string>(expected.begin(), expected.end() - 6));
 }
 
+// The verdict is of the later test: the second, unless its date is the older one.
+TEST(CompareReport, VerdictOfTheLaterTest) {
+  const struct {
+    const char* first;
+    const char* second;
+    std::size_t later;
+  } cases[] = {
+      {"2026-12-01", "2026-12-04", 1},
+      {"2026-12-04", "2026-12-01", 0},
+      {"2026-12-01", "2026-12-01", 1},
+      {"2026-12-04", "", 1},
+      {"", "", 1},
+  };
+  for (const auto& c : cases) {
+    const std::array<TestHeading, 2> files{TestHeading{0, "a.toml", c.first},
+                                           TestHeading{0, "b.toml", c.second}};
+    EXPECT_EQ(laterOf(files), c.later) << c.first << " " << c.second;
+  }
+}
+
 TEST(CompareReport, DaysBetweenTheTests) {
   const ComparedTests both = compared(workedExample(), workedExample());
   const struct {
@@ -82,7 +105,7 @@ TEST(CompareReport, DaysBetweenTheTests) {
   for (const auto& c : cases) {
     const std::array<TestHeading, 2> files{TestHeading{0, "a.toml", c.first},
                                            TestHeading{0, "b.toml", c.second}};
-    EXPECT_EQ(comparisonReport(both, files, {})[3], c.line) << c.first << " " << c.second;
+    EXPECT_EQ(comparisonReport(both, files, {})[4], c.line) << c.first << " " << c.second;
   }
 }
 
@@ -100,9 +123,9 @@ TEST(CompareReport, OtherTargetsOtherZones) {
   const std::array<TestHeading, 2> files{TestHeading{0, "pins.toml", ""},
                                          TestHeading{0, "two.toml", "2026-12-01"}};
   const std::vector<std::string> report = comparisonReport(both, files, {});
-  EXPECT_EQ(report[1],
-            "  premier : fichier pins.toml, R 2000 mm, f/5.00, 3 zones, conique visée -1.1");
   EXPECT_EQ(report[2],
+            "  premier : fichier pins.toml, R 2000 mm, f/5.00, 3 zones, conique visée -1.1");
+  EXPECT_EQ(report[3],
             "  second  : fichier two.toml du 2026-12-01, R 2000 mm, f/5.00, 2 zones, conique "
             "visée -1");
   EXPECT_TRUE(has(report, "  chacun contre sa propre cible"));
@@ -110,7 +133,7 @@ TEST(CompareReport, OtherTargetsOtherZones) {
                   "  zones différentes : sur les rayons que couvrent les deux, de 0 à "
                   "100 mm"));
   EXPECT_TRUE(has(report, "  constante de conique   non donnée (moins de trois lectures)"));
-  EXPECT_EQ(report.size(), 21u) << "the five radii of either test";
+  EXPECT_EQ(report.size(), 22u) << "the five radii of either test";
   EXPECT_TRUE(comparisonJson(both, files, {})["changes"]["conicConstant"].is_null());
 }
 
@@ -120,9 +143,9 @@ TEST(CompareReport, FileNamesPrintable) {
                                          TestHeading{0, "b\u202e.toml", ""}};
   const std::vector<std::string> report =
       comparisonReport(compared(workedExample(), workedExample()), files, {});
-  EXPECT_EQ(report[1], "  premier : fichier a\\u001b[2J.toml, R 2000 mm, f/5.00, 4 zones");
-  EXPECT_EQ(report[2], "  second  : fichier b\\u202e.toml, R 2000 mm, f/5.00, 4 zones");
-  EXPECT_EQ(report[3],
+  EXPECT_EQ(report[2], "  premier : fichier a\\u001b[2J.toml, R 2000 mm, f/5.00, 4 zones");
+  EXPECT_EQ(report[3], "  second  : fichier b\\u202e.toml, R 2000 mm, f/5.00, 4 zones");
+  EXPECT_EQ(report[4],
             "Du premier au second : jours non donnés (pas de date pour a\\u001b[2J.toml ni "
             "b\\u202e.toml)");
 }
@@ -185,8 +208,10 @@ TEST(CompareJson, StableKeys) {
   for (const auto& item : json.items()) {
     keys.push_back(item.key());
   }
-  EXPECT_EQ(keys,
-            (std::vector<std::string>{"changes", "daysBetween", "difference", "options", "tests"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"changes", "daysBetween", "difference", "options",
+                                            "tests", "verdict"}));
+  EXPECT_EQ(json["verdict"]["state"], "finished");
+  EXPECT_EQ(json["verdict"]["test"], 2);
   EXPECT_EQ(json["tests"][1]["number"], 13);
   EXPECT_TRUE(json["tests"][1]["file"].is_null());
   EXPECT_EQ(json["tests"][0]["dateTime"], "2026-12-31T08:14:00+01:00");
@@ -212,7 +237,9 @@ TEST(CompareFigure, BothProfilesAndTheirDifference) {
   const ComparisonFigure figure =
       comparisonFigure(both, comparisonReport(both, kJournalTests, {}, false));
   EXPECT_EQ(figure.title, "Comparaison de deux tests -- miroir D 200 mm");
-  EXPECT_EQ(figure.report.size(), 11u);
+  EXPECT_EQ(figure.report.size(), 12u);
+  EXPECT_EQ(figure.report.front(),
+            "Verdict : terminé, Strehl d'au moins 0.8 à 100 % de probabilité");
   for (const std::vector<FigurePoint>* curve :
        {&figure.first, &figure.second, &figure.difference}) {
     EXPECT_EQ(curve->front().xMm, 0);
