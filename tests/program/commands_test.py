@@ -714,9 +714,9 @@ def flagged(program):
                   [(1, dropped), (0, 0), (0, 0)], f"history --json {options}")
 
             report = ran(["compare", "2", "1"] + options).splitlines()
-            check(report[1].endswith(", 10 zones") and report[2].endswith(", 10 zones  " + mark),
-                  f"compare {options}:\n" + "\n".join(report[:3]))
-            check("  [" not in ran(["compare", "2", "3"] + options).splitlines()[2],
+            check(report[2].endswith(", 10 zones") and report[3].endswith(", 10 zones  " + mark),
+                  f"compare {options}:\n" + "\n".join(report[:4]))
+            check("  [" not in ran(["compare", "2", "3"] + options).splitlines()[3],
                   f"compare {options}: the reading amend left out is flagged")
             tests = json.loads(ran(["compare", "2", "1", "--json"] + options))["tests"]
             check([(test["outliers"], test["outliersDropped"]) for test in tests] ==
@@ -726,7 +726,7 @@ def flagged(program):
                    if name not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")}
         english["LANGUAGE"] = "en"
         check(ran(["history"], english).splitlines()[1].endswith("  [1 suspect reading]") and
-              ran(["compare", "2", "1", "--drop-outliers"], english).splitlines()[2].endswith(
+              ran(["compare", "2", "1", "--drop-outliers"], english).splitlines()[3].endswith(
                   "  [1 suspect reading left out]"), "the marks in English")
 
 

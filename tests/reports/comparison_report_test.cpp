@@ -174,8 +174,8 @@ TEST(CompareReport, ReadingsFlaggedAsOutliers) {
     options.dropOutliers = c.dropOutliers;
     const ComparedTests both = compared(right, slip, options);
     const std::vector<std::string> report = comparisonReport(both, kJournalTests, options);
-    EXPECT_EQ(report[1], "  premier : test 12 du 2026-12-31 08:14, R 2000 mm, f/5.00, 10 zones");
-    EXPECT_EQ(report[2], "  second  : test 13 du 2027-01-02 21:05, R 2000 mm, f/5.00, 10 zones" +
+    EXPECT_EQ(report[2], "  premier : test 12 du 2026-12-31 08:14, R 2000 mm, f/5.00, 10 zones");
+    EXPECT_EQ(report[3], "  second  : test 13 du 2027-01-02 21:05, R 2000 mm, f/5.00, 10 zones" +
                              std::string(c.mark));
     const nlohmann::json json = comparisonJson(both, kJournalTests, options);
     EXPECT_EQ(json["tests"][0]["outliers"], 0);
