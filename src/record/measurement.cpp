@@ -246,6 +246,19 @@ std::string problemText(const MeasurementProblem& problem) {
                      {"index", std::to_string(problem.index + 1)}});
 }
 
+bool sameTest(const Measurement& a, const Measurement& b) {
+  const auto sameNumbers = [](const std::vector<double>& x, const std::vector<double>& y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](double p, double q) {
+      return p == q || (std::isnan(p) && std::isnan(q));
+    });
+  };
+  return a.diameterMm == b.diameterMm && a.radiusMm == b.radiusMm && a.source == b.source &&
+         a.gauge == b.gauge && a.zoneForm == b.zoneForm && sameNumbers(a.zonesMm, b.zonesMm) &&
+         std::equal(a.readingsMm.begin(), a.readingsMm.end(), b.readingsMm.begin(),
+                    b.readingsMm.end(), sameNumbers) &&
+         (a.date.empty() || b.date.empty() || a.date == b.date);
+}
+
 bool isIsoDate(const std::string& text) {
   if (!(digitsAt(text, 0, 4, 0, 9999) && text.size() >= 10 && text[4] == '-' &&
         digitsAt(text, 5, 2, 1, 12) && text[7] == '-')) {

@@ -102,6 +102,12 @@ std::optional<MeasurementProblem> measurementProblem(const Measurement& test);
 // outwards (value 3)".
 std::string problemText(const MeasurementProblem& problem);
 
+// Whether the two are the same test, however their files were written: the same diameter,
+// radius of curvature, source, gauge, zones in the same form and readings, each number as read
+// (a zone not read in the same places), and the same date, a test of no date told being of any.
+// What is aimed at or noted of a test (its target, obstruction, texts) is not of the test.
+bool sameTest(const Measurement& a, const Measurement& b);
+
 // "2026-12-01", "2026-12-01T20:30:00", "2026-12-01T20:30:00.5", "2026-12-01T20:30:00Z",
 // "2026-12-01T20:30:00-05:00": a date, a date-time, optionally with a fraction of a second and
 // an offset, each field in its range.

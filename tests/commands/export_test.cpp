@@ -108,13 +108,20 @@ TEST(Export, ATestThatMakesNoFileIsRefused) {
   EXPECT_EQ(refusal([&] { return exportedCsv(oneZone); }).substr(0, 8), "test 4: ");
 }
 
+// The path of a file of the folder, written with the text.
+std::string writtenFile(const testing::TempFolder& folder,
+                        const std::string& name,
+                        const std::string& text) {
+  const std::string path = (folder.path() / name).string();
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
 // Every file is read and checked before any is added: a bad one is told alone.
 TEST(Add, EveryFileReadBeforeAny) {
   const testing::TempFolder folder;
   const auto file = [&](const std::string& name, const std::string& text) {
-    const std::string path = (folder.path() / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+    return writtenFile(folder, name, text);
   };
   const std::string test = "diameter = 200\nradius = 2000\nedges = [0, 50, 100]\n";
   const std::string undated = file("undated.toml", test + "readings = [[1, 2]]\n");
@@ -153,6 +160,85 @@ TEST(Add, EveryFileReadBeforeAny) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
   }
+}
+
+// A test the journal holds already, or a file before it, is refused, however its file is written;
+// one that differs by a number read, its date or what its readings mean is another test.
+TEST(Add, ATestTheJournalHoldsIsRefused) {
+  const testing::TempFolder folder;
+  const auto file = [&](const std::string& name, const std::string& text) {
+    return writtenFile(folder, name, text);
+  };
+  const std::string mirror = "diameter = 200\nradius = 2000\nedges = [0, 50, 100]\n";
+  const std::string kept = "date = 2026-11-02\n" + mirror + "readings = [[1.5, 2], [1.6, nan]]\n";
+  const std::string reformatted =
+      file("reformatted.toml",
+           "# again\nnote = \"W strokes\"\nobstruction = 40\ntarget = -1.1\n"
+           "date = 2026-11-02\nradius = 2000.0\ndiameter = 2.0e2\n"
+           "edges = [0.0, 50.0,\n  100.0]\nreadings = [\n  [1.50, 2.0],\n"
+           "  [1.6, nan],\n]\n");
+  const std::string undated = file("undated.toml", mirror + "readings = [[1.5, 2], [1.6, nan]]\n");
+  const std::string otherReading =
+      file("reading.toml", "date = 2026-11-02\n" + mirror + "readings = [[1.5, 2], [1.6, 2.1]]\n");
+  const std::string otherDate =
+      file("date.toml", "date = 2026-11-03\n" + mirror + "readings = [[1.5, 2], [1.6, nan]]\n");
+  const std::string otherGauge = file("gauge.toml", "gauge = \"inward\"\n" + kept);
+  const std::string otherZones =
+      file("radii.toml",
+           "date = 2026-11-02\ndiameter = 200\nradius = 2000\nradii = [0.1, 100]\n"
+           "readings = [[1.5, 2], [1.6, nan]]\n");
+  const std::string amendedFile =
+      file("amended.toml", "date = 2026-11-05\n" + mirror + "readings = [[3, 4]]\n");
+  const std::string screens = file("screens.toml", exportedToml(screensTest()));
+
+  // Tests 3 (of the screens), 4 and 6, the last amended.
+  std::vector<JournalTest> journal(3);
+  journal[0] = screensTest();
+  journal[0].number = 3;
+  journal[1].number = 4;
+  journal[1].date = "2026-11-02";
+  journal[1].measured = measurementFromToml(kept, "kept.toml");
+  journal[2].number = 6;
+  journal[2].date = "2026-11-05";
+  journal[2].measured = readMeasurementFile(amendedFile);
+  journal[2].leftOut = {{1, 1}};
+  const JournalTests inJournal = [&](const std::function<void(const JournalTest&)>& visit) {
+    for (const JournalTest& test : journal) {
+      visit(test);
+    }
+  };
+  const std::string now = "2027-01-02T03:04:05+01:00";
+  const std::string again = " (--again to add it anyway)";
+
+  struct Case {
+    std::vector<std::string> files;
+    std::string message;  // empty when every file is added
+  };
+  const Case cases[] = {
+      {{reformatted}, reformatted + ": already in the journal as test 4" + again},
+      // A file of no date is of any.
+      {{undated}, undated + ": already in the journal as test 4" + again},
+      {{otherReading, amendedFile}, amendedFile + ": already in the journal as test 6" + again},
+      {{screens}, screens + ": already in the journal as test 3" + again},
+      {{otherReading, otherDate, otherGauge, otherZones}, ""},
+      {{otherReading, otherDate, otherReading},
+       otherReading + ": the same test as " + otherReading + " (--again to add both)"},
+      {{otherDate, undated}, undated + ": already in the journal as test 4" + again},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.front());
+    std::string told;
+    try {
+      EXPECT_EQ(testsToAdd(c.files, now, inJournal).size(), c.files.size());
+    } catch (const MeasurementFileError& error) {
+      told = error.what();
+    }
+    EXPECT_EQ(told, c.message);
+    // --again adds each of them, dated as ever.
+    const std::vector<Measurement> added = testsToAdd(c.files, now);
+    EXPECT_EQ(added.size(), c.files.size());
+  }
+  EXPECT_EQ(testsToAdd(std::vector{undated}, now).at(0).date, now);
 }
 
 }  // namespace

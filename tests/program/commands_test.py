@@ -953,8 +953,14 @@ def add_export(program):
             check(status == 0 and out == "" and exported_file.read_text(encoding="utf-8") ==
                   exported, f"export --output: {status} {err}")
 
-            # Added back, it is the same test: the same figures, the same file once exported.
+            # Added back, it is the test the journal holds, and refused as one, the journal as it
+            # was; --again adds it all the same, the same figures, the same file once exported.
             status, out, err = run(program, ["add", str(exported_file)] + base, env)
+            check(status == 2 and out == "" and err == f"couteau add: {exported_file}: already in "
+                  "the journal as test 1 (--again to add it anyway)\n",
+                  f"add of a test the journal holds: {status} {out!r} {err!r}")
+            check(journal.read_bytes() == written, "a test refused changed the journal")
+            status, out, err = run(program, ["add", str(exported_file), "--again"] + base, env)
             check(status == 0 and out == "5\n" and err == "", f"add: {status} {out!r} {err}")
             for options in [[], ["--obstruction", "50", "--median"]]:
                 _, first, _ = run(program, ["analyse", "1", "--json"] + options + base, env)
@@ -967,12 +973,23 @@ def add_export(program):
             _, analysed, _ = run(program, ["analyse", "1", "--csv"] + base, env)
             check(csv == analysed and csv.startswith("radius_mm,reading_1_mm,reading_2_mm,"),
                   f"export --csv:\n{csv}")
+            # A reading or the date otherwise makes another test.
+            for number, (was, now) in enumerate([("10.15", "10.16"), ("date = 20", "date = 19")],
+                                                 6):
+                other = folder / "other.toml"
+                other.write_text(exported.replace(was, now, 1), encoding="utf-8")
+                status, out, err = run(program, ["add", str(other)] + base, env)
+                check(status == 0 and out == f"{number}\n", f"add of {now}: {status} {err!r}")
             journal.unlink()
 
         # Test files of every shape, added together after typed ones, exported and added back.
+        # The worked example, which gives no date, is the one typed first.
         journal = journal_of_tests(program, folder)
         files = [str(EXAMPLES / name) for name in EXAMPLE_CONICS]
         status, out, err = run(program, ["add"] + files + base)
+        check(status == 2 and out == "" and err == f"couteau add: {files[0]}: already in the "
+              "journal as test 1 (--again to add it anyway)\n", f"add of the examples: {err!r}")
+        status, out, err = run(program, ["add", "--again"] + files + base)
         check(status == 0 and out == "5\n6\n7\n8\n", f"add of the examples: {status} {out!r} {err}")
         for number, path in zip(range(5, 9), files):
             _, from_file, _ = run(program, ["analyse", path, "--json"])
@@ -982,7 +999,12 @@ def add_export(program):
                 check(a[key] == b[key], f"{path} added: {key}: {a[key]} {b[key]}")
             copy = folder / f"copy{number}.toml"
             run(program, ["export", str(number), "--output", str(copy)] + base)
-            status, out, _ = run(program, ["add", str(copy)] + base)
+            # In the journal's JSON and back, in inches too, each number is the one read.
+            status, _, err = run(program, ["add", str(copy)] + base)
+            check(status == 2 and err.endswith(f": already in the journal as test "
+                                               f"{1 if number == 5 else number} (--again to add "
+                                               "it anyway)\n"), f"{copy} added back: {err!r}")
+            status, out, _ = run(program, ["add", str(copy), "--again"] + base)
             _, again, _ = run(program, ["analyse", out.strip(), "--json"] + base)
             check(without_numbers(json.loads(again)) == without_numbers(b),
                   f"{path} exported and added back")

@@ -284,7 +284,8 @@ def check_file_tests(binary, work):
     journal = pathlib.Path(work) / "files.jsonl"
     status, errors = run(binary, ["--journal", str(journal)], WORKED, work)
     examples = pathlib.Path(__file__).resolve().parents[2] / "examples"
-    result = subprocess.run([binary, "add", "--journal", str(journal),
+    # The worked example's file, of no date, is the test typed: added all the same.
+    result = subprocess.run([binary, "add", "--again", "--journal", str(journal),
                              str(examples / "worked_example.toml"), str(examples / "pin_test.toml")],
                             capture_output=True, text=True, timeout=TIMEOUT)
     check(result.returncode == 0 and result.stdout == "2\n3\n", f"add: {result.stdout!r} "
@@ -697,7 +698,7 @@ def check_outputs_off_the_journal(binary, work):
     folder.mkdir()
     journal = folder / "journal.jsonl"
     worked = str(EXAMPLES / "worked_example.toml")
-    status, errors = run(binary, ["add", worked, worked, "--journal", str(journal)])
+    status, errors = run(binary, ["add", worked, worked, "--again", "--journal", str(journal)])
     check(status == 0, f"the journal of two tests: {status} {errors}")
     written = journal.read_bytes()
     (folder / "link.jsonl").symlink_to(journal.name)

@@ -292,6 +292,76 @@ TEST(MeasurementToml, RefusalsNameTheLineAndTheKey) {
   }
 }
 
+// A number of an array written with a decimal comma, which TOML reads as two integers, is told
+// as a scalar's is, at its own line, wherever the array parts its other numbers with a comma and
+// a blank; integers parted alike, or all with no blank, are integers.
+TEST(MeasurementToml, DecimalCommasInArrays) {
+  const std::string mirror = "diameter = 200\nradius = 2000\n";
+  const std::string zones = "edges = [0, 50, 100]\n";
+  const std::string readings = "readings = [[1, 2], [3, 4]]\n";
+  struct Refused {
+    std::string text;
+    std::string message;
+  };
+  const Refused refused[] = {
+      {mirror + zones + "readings = [[0,510, 0,531]]\n",
+       "t.toml:4: key readings: 0,510 has a decimal comma; write 0.510"},
+      {mirror + zones + "readings = [\n  [10,15, 11,30],\n  [10,17, 11,32],\n]\n",
+       "t.toml:5: key readings: 10,15 has a decimal comma; write 10.15"},
+      {mirror + zones + "readings = [\n  [10.15, 11.30],\n  [10.17, 11,32],\n]\n",
+       "t.toml:6: key readings: 11,32 has a decimal comma; write 11.32"},
+      // A row over two lines, its line's end the comma and blank that part its numbers.
+      {mirror + zones + "readings = [[10,\n  11,32]]\n",
+       "t.toml:5: key readings: 11,32 has a decimal comma; write 11.32"},
+      {mirror + zones + "readings = [[10.5, 11,2]]\n",
+       "t.toml:4: key readings: 11,2 has a decimal comma; write 11.2"},
+      {mirror + zones + "readings = [[-0,5, +1_000,25]]\n",
+       "t.toml:4: key readings: -0,5 has a decimal comma; write -0.5"},
+      {mirror + zones + "readings = [[1, 2], [3, 4,5]]\n",
+       "t.toml:4: key readings: 4,5 has a decimal comma; write 4.5"},
+      {mirror + "edges = [0, 50,5, 100]\n" + readings,
+       "t.toml:3: key edges: 50,5 has a decimal comma; write 50.5"},
+      {mirror + "radii = [25,5, 75,5]\n" + readings,
+       "t.toml:3: key radii: 25,5 has a decimal comma; write 25.5"},
+      {mirror + "units = \"in\"\nslits = [[1,5, 2,5], [3, 4]]\n" + readings,
+       "t.toml:4: key slits: 1,5 has a decimal comma; write 1.5"},
+      // A fraction that starts with 0 makes the file no TOML, told as a scalar's comma is.
+      {mirror + zones + "readings = [[10,05, 11,2]]\n",
+       "t.toml:4: not TOML: 10,05 has a decimal comma; write 10.05"},
+      {mirror + zones + "readings = [\n  [10,5, 11,2],\n  [12,00, 13,5]]\n",
+       "t.toml:6: not TOML: 12,00 has a decimal comma; write 12.00"},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.text);
+    try {
+      measurementFromToml(c.text, "t.toml");
+      ADD_FAILURE() << "accepted";
+    } catch (const MeasurementFileError& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
+  struct Read {
+    std::string text;
+    std::vector<double> firstSeries;
+  };
+  const std::string three = "edges = [0, 30, 60, 100]\n";
+  const Read read[] = {
+      {mirror + zones + readings, {1, 2}},
+      {mirror + three + "readings = [[10, 11, 12]]\n", {10, 11, 12}},
+      {mirror + three + "readings = [[10,11,12]]\n", {10, 11, 12}},
+      {mirror + "edges = [0,50,100]\n" + readings, {1, 2}},
+      {mirror + three + "readings = [[10, 11, # zone 2\n  12]]\n", {10, 11, 12}},
+      // Floats, or integers of another base, with no blank are no decimal comma.
+      {mirror + three + "readings = [[10.5,11.5, 12]]\n", {10.5, 11.5, 12}},
+      {mirror + three + "readings = [[0x1,2, 3]]\n", {1, 2, 3}},
+      {mirror + three + "readings = [[1e1,2, 3]]\n", {10, 2, 3}},
+  };
+  for (const Read& c : read) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(measurementFromToml(c.text, "t.toml").readingsMm.at(0), c.firstSeries);
+  }
+}
+
 // Dots and brackets in strings and comments are not a key's or an array's: however many, the
 // test is read.
 TEST(MeasurementToml, DotsAndBracketsInStringsAndComments) {

@@ -183,11 +183,51 @@ std::string notANumber(Within within, std::size_t place, const std::string& type
   return translated("value {value} is a number, not {type}", {{"value", index}, {"type", type}});
 }
 
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// TOML's decimal digits, each underscore between two of them.
+bool decimalDigits(std::string_view part) {
+  return !part.empty() && isDigit(part.front()) && isDigit(part.back()) &&
+         part.find_first_not_of("0123456789_") == std::string_view::npos &&
+         part.find("__") == std::string_view::npos;
+}
+
+// Whether the two sides of a comma are those of a number written with a decimal comma, as French
+// habit writes it: a whole part of TOML's digits, signed or not, with no leading zero, and its
+// fraction of digits.
+bool decimalCommaParts(std::string_view whole, std::string_view fraction) {
+  if (!whole.empty() && (whole.front() == '-' || whole.front() == '+')) {
+    whole.remove_prefix(1);
+  }
+  return decimalDigits(whole) && decimalDigits(fraction) &&
+         (whole.size() == 1 || whole.front() != '0');
+}
+
+// The number of a decimal comma written with a point.
+std::string pointed(std::string number) {
+  std::replace(number.begin(), number.end(), ',', '.');
+  return number;
+}
+
+// That the number is written with a decimal comma, and how to write it.
+std::string decimalCommaProblem(const std::string& number) {
+  // TRANSLATORS: {number} as the file writes it ("0,510"), {pointed} the same with a point.
+  return translated("{number} has a decimal comma; write {pointed}",
+                    {{"number", number}, {"pointed", pointed(number)}});
+}
+
 // The parsed file, and the messages that name its lines.
 class FileReader {
  public:
-  FileReader(const toml::table& table, const std::string& fileName)
-      : table_(table), fileName_(fileName) {}
+  FileReader(const toml::table& table, std::string_view text, const std::string& fileName)
+      : table_(table), text_(text), fileName_(fileName) {
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+         end = text.find('\n', end + 1)) {
+      lineStarts_.push_back(end + 1);
+    }
+  }
 
   [[noreturn]] void fail(std::size_t line, std::string_view key, const std::string& what) const {
     throw MeasurementFileError(
@@ -298,11 +338,13 @@ class FileReader {
                     {{"type", typeName(*node)}}));
   }
 
+  // The node's array, refused when it is none or when a number in it has a decimal comma.
   const toml::array& array(const toml::node& node, std::string_view key, Within within = {}) const {
     const toml::array* values = node.as_array();
     if (values == nullptr) {
       fail(node, key, notAnArray(within, typeName(node)));
     }
+    refuseDecimalCommas(*values, key);
     return *values;
   }
 
@@ -341,7 +383,53 @@ class FileReader {
   }
 
  private:
+  // The text of a line of the file, from 1, without its line end.
+  std::string_view sourceLine(std::size_t line) const {
+    if (line == 0 || line > lineStarts_.size()) {
+      return {};
+    }
+    const std::size_t start = lineStarts_[line - 1];
+    const std::size_t end = line < lineStarts_.size() ? lineStarts_[line] - 1 : text_.size();
+    return text_.substr(start, end - start);
+  }
+
+  // Throws at the first two integers of the array that only a comma parts, as the two sides of a
+  // decimal comma do ("0,510", which TOML reads as 0 and 510), when the array parts its other
+  // numbers with a comma and a blank or a line's end: integers written without blanks
+  // ("[10,11,12]") are integers.
+  void refuseDecimalCommas(const toml::array& values, std::string_view key) const {
+    std::optional<std::string> number;
+    const toml::node* at = nullptr;
+    bool spaced = false;
+    for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+      const toml::source_region& left = values[i].source();
+      const toml::source_region& right = values[i + 1].source();
+      const std::string_view line = sourceLine(left.end.line);
+      const std::size_t comma = left.end.column - 1;
+      if (right.begin.line != left.end.line || right.begin.column != left.end.column + 1 ||
+          left.begin.column == 0 || comma >= line.size() || line[comma] != ',') {
+        spaced = true;
+        continue;
+      }
+      const std::string_view whole =
+          line.substr(left.begin.column - 1, comma + 1 - left.begin.column);
+      const std::string_view fraction =
+          line.substr(comma + 1, right.end.column - right.begin.column);
+      if (!number && values[i].is_integer() && values[i + 1].is_integer() &&
+          decimalCommaParts(whole, fraction)) {
+        number =
+            std::string(line.substr(left.begin.column - 1, whole.size() + 1 + fraction.size()));
+        at = &values[i];
+      }
+    }
+    if (number && spaced) {
+      fail(*at, key, decimalCommaProblem(*number));
+    }
+  }
+
   const toml::table& table_;
+  std::string_view text_;
+  std::vector<std::size_t> lineStarts_{0};
   const std::string& fileName_;
 };
 
@@ -432,13 +520,43 @@ std::string listText(const double* values, std::size_t count, double scale) {
   return out + "]";
 }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
+bool isDigitOrSeparator(char c) {
+  return isDigit(c) || c == '_';
 }
 
-// A number written with a decimal comma, as French habit writes it, where the TOML reader
-// stopped at the comma: the number as written ("200,5", "1_000,5"), or none when the text is not
-// one that the comma made no TOML (a point or an exponent already, digits apart, a leading zero).
+// The number written with a decimal comma at `comma` of the line ("200,5", "1_000,5", "-1,05"),
+// or none when the text there is no such number (a point or an exponent already, digits apart, a
+// leading zero).
+std::optional<std::string> numberAtComma(std::string_view line, std::size_t comma) {
+  std::size_t start = comma;
+  while (start > 0 && isDigitOrSeparator(line[start - 1])) {
+    --start;
+  }
+  std::size_t end = comma + 1;
+  while (end < line.size() && isDigitOrSeparator(line[end])) {
+    ++end;
+  }
+  if (!decimalCommaParts(line.substr(start, comma - start),
+                         line.substr(comma + 1, end - comma - 1))) {
+    return std::nullopt;
+  }
+  if (start > 0 && (line[start - 1] == '-' || line[start - 1] == '+')) {
+    --start;
+  }
+  // Where a value starts and ends, and in an array its number.
+  const auto separates = [](char c) { return c == ' ' || c == '\t' || c == '='; };
+  if ((start > 0 && !separates(line[start - 1]) && line[start - 1] != '[') ||
+      (end < line.size() && !separates(line[end]) && line[end] != '#' && line[end] != '\r' &&
+       line[end] != ',' && line[end] != ']')) {
+    return std::nullopt;
+  }
+  return std::string(line.substr(start, end - start));
+}
+
+// A number written with a decimal comma, as French habit writes it, that made the file no TOML
+// where the reader stopped: at its comma, or in an array, where the comma parts numbers, past a
+// fraction that its leading zero makes no TOML integer ("[10,05, 11,2]"). None when the text
+// there is no such number.
 std::optional<std::string> decimalComma(std::string_view text, const toml::source_position& at) {
   for (toml::source_index line = 1; line < at.line; ++line) {
     const std::size_t end = text.find('\n');
@@ -448,38 +566,23 @@ std::optional<std::string> decimalComma(std::string_view text, const toml::sourc
     text.remove_prefix(end + 1);
   }
   text = text.substr(0, text.find('\n'));
-  const std::size_t comma = at.column - 1;
-  if (at.column == 0 || comma >= text.size() || text[comma] != ',') {
+  const std::size_t stop = at.column - 1;
+  if (at.column == 0 || stop > text.size()) {
     return std::nullopt;
   }
-  const auto isDigitOrSeparator = [](char c) { return isDigit(c) || c == '_'; };
-  std::size_t start = comma;
-  while (start > 0 && isDigitOrSeparator(text[start - 1])) {
-    --start;
+  if (stop < text.size() && text[stop] == ',') {
+    if (std::optional<std::string> number = numberAtComma(text, stop)) {
+      return number;
+    }
   }
-  std::size_t end = comma + 1;
-  while (end < text.size() && isDigitOrSeparator(text[end])) {
-    ++end;
+  std::size_t fraction = stop;
+  while (fraction > 0 && isDigitOrSeparator(text[fraction - 1])) {
+    --fraction;
   }
-  // TOML's digits, each underscore between two of them.
-  const auto digits = [](std::string_view part) {
-    return !part.empty() && isDigit(part.front()) && isDigit(part.back()) &&
-           part.find("__") == std::string_view::npos;
-  };
-  const std::string_view whole = text.substr(start, comma - start);
-  const std::string_view fraction = text.substr(comma + 1, end - comma - 1);
-  if (!digits(whole) || !digits(fraction) || (whole.size() > 1 && whole.front() == '0')) {
+  if (fraction == 0 || stop - fraction < 2 || text[fraction - 1] != ',' || text[fraction] != '0') {
     return std::nullopt;
   }
-  if (start > 0 && (text[start - 1] == '-' || text[start - 1] == '+')) {
-    --start;
-  }
-  const auto separates = [](char c) { return c == ' ' || c == '\t' || c == '='; };
-  if ((start > 0 && !separates(text[start - 1])) ||
-      (end < text.size() && !separates(text[end]) && text[end] != '#' && text[end] != '\r')) {
-    return std::nullopt;
-  }
-  return std::string(text.substr(start, end - start));
+  return numberAtComma(text, fraction - 1);
 }
 
 // Deeper than any test file (its readings are arrays in an array): a key of more parts, or
@@ -611,15 +714,13 @@ Measurement measurementFromToml(std::string_view text, const std::string& fileNa
     table = toml::parse(text, std::string_view(fileName));
   } catch (const toml::parse_error& error) {
     if (const std::optional<std::string> number = decimalComma(text, error.source().begin)) {
-      std::string pointed = *number;
-      std::replace(pointed.begin(), pointed.end(), ',', '.');
       // TRANSLATORS: keep "{file}:{line}: " as it is, the place editors read.
       throw MeasurementFileError(
           translated("{file}:{line}: not TOML: {number} has a decimal comma; write {pointed}",
                      {{"file", fileName},
                       {"line", std::to_string(error.source().begin.line)},
                       {"number", *number},
-                      {"pointed", pointed}}));
+                      {"pointed", pointed(*number)}}));
     }
     // TRANSLATORS: keep "{file}:{line}: " as it is, the place editors read; {description}
     // is what the TOML reader found wrong, in English.
@@ -628,7 +729,7 @@ Measurement measurementFromToml(std::string_view text, const std::string& fileNa
                                            {"line", std::to_string(error.source().begin.line)},
                                            {"description", escaped(error.description(), false)}}));
   }
-  const FileReader file(table, fileName);
+  const FileReader file(table, text, fileName);
   file.refuseUnknownKeys();
 
   Measurement test;
