@@ -695,7 +695,7 @@ def flagged(program):
             return out
         slip = slip_file(folder / "slip.toml", "2026-12-05T21:00:00")
         right = slip_file(folder / "right.toml", "2026-12-06T21:00:00", slip=0)
-        check(ran(["add", slip, right, slip]) == "1\n2\n3\n", "the tests were not added")
+        check(ran(["add", slip, right, slip, "--again"]) == "1\n2\n3\n", "the tests were not added")
         ran(["amend", "3", "--drop", "7:3"])
 
         for options, mark, dropped in [([], "[1 lecture suspecte]", 0),
