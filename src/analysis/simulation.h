@@ -145,7 +145,7 @@ struct SpotFigures {
 
 // The geometric spot diagram at the focus of least RMS spot, rays traced from the transverse
 // aberrations of the wavefront against K = -1, as the star; the images count the rays of each
-// pixel.
+// pixel, over the dimmer diffraction disc of a perfect mirror, of radius 1.22 lambda f/D.
 struct SpotDiagram {
   double diffractionRadiusUm = 0;
   double halfWidthUm = 0;

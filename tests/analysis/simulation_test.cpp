@@ -574,6 +574,50 @@ TEST(Spot, ParaboloidAndSphere) {
   EXPECT_GT(sphere.halfWidthUm, big / 3);
 }
 
+// Under the rays, a perfect mirror's diffraction disc of radius 1.22 lambda f/D: its light the
+// amplitude of the annulus' image, (2 J1(v)/v - eps² 2 J1(eps v)/(eps v)) / (1 - eps²) at
+// v = pi rho / (lambda N), 96 grey at the centre, dark past p, so that the perfect mirror's
+// single point of rays is seen within its diffraction disc.
+TEST(Spot, PerfectMirrorWithinItsDiffractionDisc) {
+  for (const double obstructionMm : {0.0, 50.0}) {
+    MeasuredMirror paraboloid = conicMirror(200, 2000, -1);
+    paraboloid.obstructionMm = obstructionMm;
+    const int size = 256;
+    const SpotDiagram spot = spotDiagram(paraboloid, {.sizePx = size});
+    const double pUm = 1.22 * 0.56 * 5;
+    ASSERT_NEAR(spot.diffractionRadiusUm, pUm, 1e-12);
+    const double eps = obstructionMm / 200;
+    const auto amplitude = [&](double v) {
+      const auto disc = [](double x) { return x == 0 ? 1 : 2 * std::cyl_bessel_j(1.0, x) / x; };
+      return (disc(v) - eps * eps * disc(eps * v)) / (1 - eps * eps);
+    };
+    const GreyPicture& picture = spot.pictures.perfect;
+    int lit = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const double rhoUm =
+            std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0) * 2 * spot.halfWidthUm / size;
+        lit += picture.at(x, y) > 0 ? 1 : 0;
+        if (x == size / 2 && y == size / 2) {
+          continue;  // the rays' own pixel
+        }
+        if (rhoUm > pUm) {
+          EXPECT_EQ(picture.at(x, y), 0) << obstructionMm << " " << x << " " << y;
+        } else {
+          EXPECT_NEAR(picture.at(x, y),
+                      96 * std::fabs(amplitude(std::numbers::pi * rhoUm / (0.56 * 5))), 0.51)
+              << obstructionMm << " " << x << " " << y;
+        }
+      }
+    }
+    EXPECT_EQ(picture.at(size / 2, size / 2), 255) << obstructionMm;
+    // The lit pixels fill the disc of radius p on the picture's scale.
+    const double pPx = pUm / (2 * spot.halfWidthUm) * size;
+    EXPECT_NEAR(std::sqrt(lit / std::numbers::pi), pPx, 1) << obstructionMm;
+    EXPECT_EQ(spot.pictures.measured.levels, picture.levels) << obstructionMm;
+  }
+}
+
 // A test as analysed, of the screens' shape or a test file's: its wavefront against the target
 // at the best focus over the disc, its zones, source, target and obstruction.
 TEST(MeasuredMirror, FromAnAnalysedTest) {
