@@ -103,17 +103,26 @@ struct StarFigures {
   std::vector<EncircledEnergy> encircledEnergy;
 };
 
+// The brightest intensity of each mirror's image, against the perfect paraboloid's peak in
+// focus.
+struct PeakPair {
+  double measured = 0;
+  double perfect = 0;
+};
+
 struct StarView {
   double defocusWaves = 0;
   double halfWidthUm = 0;  // from the picture's centre to its side
+  PeakPair peaks;
   PicturePair pictures;
 };
 
 // The star's image by a mirror, at best focus and out of it, from the Hankel transform of the
 // round pupil. A star is imaged by a paraboloid: the wavefront is taken against K = -1
 // whatever the target. The images in focus are the square root of the intensity against the
-// perfect paraboloid's peak, so that the rings show; out of focus the intensity against the
-// brightest of the two.
+// perfect paraboloid's peak, so that the rings show, faded to black in a circle before the
+// picture's side; out of focus each image is the intensity against its own brightest, so that
+// a dim one shows beside a bright one.
 struct StarTest {
   double diffractionRadiusUm = 0;  // 1.22 lambda f/D
   StarFigures measured;
@@ -136,7 +145,7 @@ struct SpotFigures {
 
 // The geometric spot diagram at the focus of least RMS spot, rays traced from the transverse
 // aberrations of the wavefront against K = -1, as the star; the images count the rays of each
-// pixel.
+// pixel, over the dimmer diffraction disc of a perfect mirror, of radius 1.22 lambda f/D.
 struct SpotDiagram {
   double diffractionRadiusUm = 0;
   double halfWidthUm = 0;

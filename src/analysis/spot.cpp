@@ -71,7 +71,26 @@ Landing landingOf(const MeasuredMirror& mirror, const Rays& rays, double diffrac
   return landing;
 }
 
-GreyPicture imageOf(const Landing& landing, const Rays& rays, double halfWidthMm, int sizePx) {
+// The grey of the diffraction disc's centre, below the least of a ray's pixel.
+constexpr double kDiscGrey = 96;
+
+// The amplitude of a perfect annulus' image against its peak, at v = 2 pi a rho / (lambda f),
+// eps the obstruction's share of the diameter:
+// (2 J1(v) / v - eps² 2 J1(eps v) / (eps v)) / (1 - eps²).
+double airyAmplitude(double v, double eps) {
+  const auto disc = [](double x) { return x < 1e-9 ? 1 : 2 * j1(x) / x; };
+  return (disc(v) - eps * eps * disc(eps * v)) / (1 - eps * eps);
+}
+
+// The rays' points over the diffraction disc of a perfect mirror: the disc of radius p lit as
+// the star's picture in focus, the square root of its intensity, so that a spot within it is
+// seen to be diffraction-limited.
+GreyPicture imageOf(const Landing& landing,
+                    const Rays& rays,
+                    const MeasuredMirror& mirror,
+                    double diffractionMm,
+                    double halfWidthMm,
+                    int sizePx) {
   const auto size = static_cast<std::size_t>(sizePx);
   std::vector<int> counts(size * size);
   const double perPixel = sizePx / (2 * halfWidthMm);
@@ -87,9 +106,23 @@ GreyPicture imageOf(const Landing& landing, const Rays& rays, double halfWidthMm
   }
   // A ray lights its pixel; more rays, more light.
   GreyPicture image{sizePx, sizePx, std::vector<std::uint8_t>(counts.size())};
+  const double eps = mirror.obstructionMm / mirror.diameterMm;
+  // The first zero of J1 at the radius 1.22 lambda f/D.
+  const double vPerMm = 1.22 * std::numbers::pi / diffractionMm;
+  const double pixelMm = 2 * halfWidthMm / sizePx;
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    image.levels[i] =
-        counts[i] == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, 128 + 32 * (counts[i] - 1)));
+    if (counts[i] > 0) {
+      image.levels[i] = static_cast<std::uint8_t>(std::min(255, 128 + 32 * (counts[i] - 1)));
+      continue;
+    }
+    const auto row = static_cast<int>(i / size);
+    const auto column = static_cast<int>(i % size);
+    const double rho =
+        std::hypot((column + 0.5 - sizePx / 2.0) * pixelMm, (sizePx / 2.0 - row - 0.5) * pixelMm);
+    if (rho < diffractionMm) {
+      image.levels[i] = static_cast<std::uint8_t>(
+          std::lround(kDiscGrey * std::fabs(airyAmplitude(vPerMm * rho, eps))));
+    }
   }
   return image;
 }
@@ -116,8 +149,8 @@ SpotDiagram spotDiagram(const MeasuredMirror& mirror, const SpotSetting& setting
   diagram.halfWidthUm = halfWidth * kUmPerMm;
   diagram.measured = measured.figures;
   diagram.perfect = perfect.figures;
-  diagram.pictures = {imageOf(measured, rays, halfWidth, setting.sizePx),
-                      imageOf(perfect, rays, halfWidth, setting.sizePx)};
+  diagram.pictures = {imageOf(measured, rays, mirror, diffractionMm, halfWidth, setting.sizePx),
+                      imageOf(perfect, rays, mirror, diffractionMm, halfWidth, setting.sizePx)};
   return diagram;
 }
 

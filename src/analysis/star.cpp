@@ -228,7 +228,14 @@ StarFigures figuresOf(const MeasuredMirror& mirror, const Optics& optics) {
   return figures;
 }
 
-// A square image of the radial intensity, halfWidthMm from its centre to its side.
+// Where the picture in focus fades to black, from its centre to its side: the rings end in
+// a circle, not in the picture's square edge.
+constexpr double kFadeFrom = 0.75;
+
+// A square image of the radial intensity, halfWidthMm from its centre to its side: in focus
+// the square root of the intensity against the perfect peak, faded with a raised cosine from
+// kFadeFrom of the half width to black at it; out of focus the intensity against its own
+// brightest.
 GreyPicture imageOf(std::span<const double> intensity,
                     double outerMm,
                     double halfWidthMm,
@@ -244,11 +251,17 @@ GreyPicture imageOf(std::span<const double> intensity,
     const double y = (sizePx / 2.0 - row - 0.5) * pixelMm;
     for (int column = 0; column < sizePx; ++column, ++level) {
       const double x = (column + 0.5 - sizePx / 2.0) * pixelMm;
-      const double place = std::sqrt(x * x + y * y) * perStep;
+      const double radius = std::sqrt(x * x + y * y);
+      const double place = radius * perStep;
       const auto i = std::min(static_cast<std::size_t>(place), intensity.size() - 2);
       const double value =
           intensity[i] + (intensity[i + 1] - intensity[i]) * (place - static_cast<double>(i));
-      const double shade = focused ? std::sqrt(std::max(0.0, value)) : value / brightest;
+      double shade = value / brightest;
+      if (focused) {
+        const double fade =
+            std::clamp((radius / halfWidthMm - kFadeFrom) / (1 - kFadeFrom), 0.0, 1.0);
+        shade = std::sqrt(std::max(0.0, value)) * (1 + std::cos(std::numbers::pi * fade)) / 2;
+      }
       *level = greyLevel(std::clamp(shade, 0.0, 1.0));
     }
   }
@@ -301,13 +314,15 @@ void addViews(const MeasuredMirror& measured,
   for (std::size_t t = 0; t < taken.size(); ++t) {
     const std::vector<double>& inMeasured = shown[2 * t];
     const std::vector<double>& inPerfect = shown[2 * t + 1];
-    const double brightest = std::max(*std::max_element(inMeasured.begin(), inMeasured.end()),
-                                      *std::max_element(inPerfect.begin(), inPerfect.end()));
     StarView& view = views[taken[t]];
     view.defocusWaves = defocusWaves[taken[t]];
     view.halfWidthUm = halfWidth * kUmPerMm;
-    view.pictures.measured = imageOf(inMeasured, outer, halfWidth, sizePx, size == 0, brightest);
-    view.pictures.perfect = imageOf(inPerfect, outer, halfWidth, sizePx, size == 0, brightest);
+    view.peaks.measured = *std::max_element(inMeasured.begin(), inMeasured.end());
+    view.peaks.perfect = *std::max_element(inPerfect.begin(), inPerfect.end());
+    view.pictures.measured =
+        imageOf(inMeasured, outer, halfWidth, sizePx, size == 0, view.peaks.measured);
+    view.pictures.perfect =
+        imageOf(inPerfect, outer, halfWidth, sizePx, size == 0, view.peaks.perfect);
   }
 }
 

@@ -246,14 +246,20 @@ std::string inDiffractionRadius(const std::vector<EncircledEnergy>& energies) {
                     {{"percent", fixedAsPrintf(100 * energies[3].fraction, 1)}});
 }
 
+std::string starStrehl(double strehl) {
+  // TRANSLATORS: the Strehl ratio of the star's image, against the paraboloid.
+  return translated("Strehl de l'étoile {strehl}", {{"strehl", fixedAsPrintf(strehl, 3)}});
+}
+
 std::string starFiguresText(const StarFigures& figures) {
-  const std::string strehl = fixedAsPrintf(figures.strehl, 3);
+  const std::string strehl = starStrehl(figures.strehl);
   const std::string energy = inDiffractionRadius(figures.encircledEnergy);
+  // TRANSLATORS: {strehl} is "Strehl de l'étoile 0.824".
   if (!figures.firstDarkRingUm) {
-    return translated("Strehl {strehl}, premier anneau sombre introuvable dans 4 p, {energy}",
+    return translated("{strehl}, premier anneau sombre introuvable dans 4 p, {energy}",
                       {{"strehl", strehl}, {"energy", energy}});
   }
-  return translated("Strehl {strehl}, premier anneau sombre à {ring} µm, {energy}",
+  return translated("{strehl}, premier anneau sombre à {ring} µm, {energy}",
                     {{"strehl", strehl},
                      {"ring", fixedAsPrintf(*figures.firstDarkRingUm, 2)},
                      {"energy", energy}});
@@ -277,17 +283,26 @@ nlohmann::json opticsJson(const MeasuredMirror& mirror,
           {"diffractionRadiusUm", pUm}};
 }
 
-std::string defocusCaption(const StarView& view) {
+// How much brighter than the perfect image in focus an image out of focus is drawn, its
+// brightest white: "×1.00", "×12.5", "×158", "×24700".
+std::string gainText(double peak) {
+  const double gain = 1 / peak;
+  return "×" + (gain < 100 ? significant(gain, 3) : fixedAsPrintf(gain, 0));
+}
+
+std::string defocusCaption(const StarView& view, double peak) {
   const std::string width = fixedAsPrintf(view.halfWidthUm, 1);
   // TRANSLATORS: under a picture of the star, in focus or out of it by waves, and the field
-  // the picture spans.
+  // the picture spans; out of focus, {gain} is how much the picture was brightened ("×12.5").
   if (view.defocusWaves == 0) {
     return translated("au foyer, champ ±{width} µm", {{"width", width}});
   }
   const std::initializer_list<MessageValue> values{
-      {"waves", trimmedAsPrintf(std::fabs(view.defocusWaves), 2)}, {"width", width}};
-  return view.defocusWaves < 0 ? translated("{waves} λ en deçà, champ ±{width} µm", values)
-                               : translated("{waves} λ au-delà, champ ±{width} µm", values);
+      {"waves", trimmedAsPrintf(std::fabs(view.defocusWaves), 2)},
+      {"width", width},
+      {"gain", gainText(peak)}};
+  return view.defocusWaves < 0 ? translated("{waves} λ en deçà, champ ±{width} µm, {gain}", values)
+                               : translated("{waves} λ au-delà, champ ±{width} µm, {gain}", values);
 }
 
 void addStar(Simulation& simulation,
@@ -298,24 +313,28 @@ void addStar(Simulation& simulation,
   if (request.alone) {
     figure.rows.push_back({{}, {panelOf(std::move(star.views.front().pictures.measured), "")}});
   } else {
-    SimulationRow measured{
-        named(request.measuredName, "Strehl " + fixedAsPrintf(star.measured.strehl, 3)), {}};
+    SimulationRow measured{named(request.measuredName, starStrehl(star.measured.strehl)), {}};
     // TRANSLATORS: the perfect mirror of the target, named by its conic.
     SimulationRow perfect{
         named(translated("Cible parfaite, {target}", {{"target", targetName(mirror.targetConic)}}),
-              "Strehl " + fixedAsPrintf(star.perfect.strehl, 3)),
+              starStrehl(star.perfect.strehl)),
         {}};
     for (StarView& view : star.views) {
-      measured.panels.push_back(panelOf(std::move(view.pictures.measured), defocusCaption(view)));
-      perfect.panels.push_back(panelOf(std::move(view.pictures.perfect), defocusCaption(view)));
+      measured.panels.push_back(
+          panelOf(std::move(view.pictures.measured), defocusCaption(view, view.peaks.measured)));
+      perfect.panels.push_back(
+          panelOf(std::move(view.pictures.perfect), defocusCaption(view, view.peaks.perfect)));
     }
     figure.rows = {std::move(measured), std::move(perfect)};
   }
   // TRANSLATORS: the star's wavelength, the central obstruction's diameter and the diffraction
-  // radius p; the picture in focus shows the intensity's square root.
+  // radius p; the picture in focus shows the intensity's square root, each out of focus its
+  // intensity brightened as the "×12.5" under it says.
   const std::string optics = translated(
       "λ {wavelength} nm, obstruction {obstruction} mm, p = 1.22 λ f/D = {p} µm ; au foyer la "
-      "racine de l'intensité, hors foyer l'intensité",
+      "racine de l'intensité, blanche au pic de la cible parfaite, fondue au bord du champ ; hors "
+      "foyer l'intensité, chaque image blanche à son propre pic, éclaircie ×N : son pic est N "
+      "fois moindre que celui de la cible parfaite au foyer",
       {{"wavelength", trimmedAsPrintf(request.star.wavelengthNm, 1)},
        {"obstruction", trimmedAsPrintf(mirror.obstructionMm, 1)},
        {"p", fixedAsPrintf(star.diffractionRadiusUm, 3)}});
@@ -338,9 +357,17 @@ void addStar(Simulation& simulation,
                                                     : nlohmann::json(nullptr)},
         {"encircledEnergy", energyJson(figures.encircledEnergy)}};
   };
+  nlohmann::json views = nlohmann::json::array();
+  for (const StarView& view : star.views) {
+    views.push_back({{"defocusWaves", view.defocusWaves},
+                     {"halfWidthUm", view.halfWidthUm},
+                     {"peak", view.peaks.measured},
+                     {"perfectPeak", view.peaks.perfect}});
+  }
   nlohmann::json json = opticsJson(mirror, request, star.diffractionRadiusUm);
   json.update(figuresJson(star.measured));
   json["perfect"] = figuresJson(star.perfect);
+  json["views"] = views;
   simulation.json = json.dump(2);
 }
 
@@ -358,10 +385,12 @@ void addSpot(Simulation& simulation,
   addPair(simulation.figure, request, mirror,
           panelOf(std::move(spot.pictures.measured), caption(spot.measured), circlePx),
           panelOf(std::move(spot.pictures.perfect), caption(spot.perfect), circlePx));
-  // TRANSLATORS: how the spot diagram is drawn; p is the diffraction radius, drawn as a circle.
+  // TRANSLATORS: how the spot diagram is drawn: the rays over a perfect mirror's diffraction
+  // disc, drawn grey within a dotted circle of radius p.
   const std::string optics = translated(
-      "Rayons tracés des aberrations transversales, au foyer de la plus petite tache RMS ; "
-      "cercle : p = 1.22 λ f/D = {p} µm à {wavelength} nm, obstruction {obstruction} mm",
+      "Rayons tracés des aberrations transversales, au foyer de la plus petite tache RMS, sur "
+      "le disque de diffraction d'un miroir parfait, en gris, cerclé à p = 1.22 λ f/D = {p} µm "
+      "à {wavelength} nm, obstruction {obstruction} mm",
       {{"p", fixedAsPrintf(spot.diffractionRadiusUm, 3)},
        {"wavelength", trimmedAsPrintf(request.star.wavelengthNm, 1)},
        {"obstruction", trimmedAsPrintf(mirror.obstructionMm, 1)}});

@@ -371,6 +371,13 @@ TEST(Star, PerfectMirrorOutOfFocus) {
     }
   }
   const double brightest = fresnel((low + high) / 2);
+  // Each picture's white is its own peak, against the perfect peak in focus, the integral's
+  // 1/4: the same on both sides, sampled two radii a pixel.
+  for (const StarView& view : star.views) {
+    EXPECT_NEAR(view.peaks.perfect, 4 * brightest, 5e-3 * 4 * brightest) << view.defocusWaves;
+    EXPECT_EQ(view.peaks.measured, view.peaks.perfect) << view.defocusWaves;
+  }
+  EXPECT_EQ(star.views[0].peaks.perfect, star.views[1].peaks.perfect);
   for (int x = 128; x < 256; ++x) {
     EXPECT_NEAR(inside.at(x, 128), 255 * expected[static_cast<std::size_t>(x - 128)] / brightest, 4)
         << x;
@@ -412,6 +419,61 @@ TEST(Star, SphereIsBrightAtTheRimInsideFocus) {
   EXPECT_GT(rim(star.views[0]), rim(star.views[1]) + 40);
   EXPECT_LT(star.measured.strehl, 0.9);
   EXPECT_NEAR(star.perfect.strehl, star.measured.strehl, 1e-12);
+}
+
+// Out of focus each picture is white at its own brightest, however dim its light beside the
+// other mirror's: its peak is its scale, and by Parseval every image out of focus holds the
+// perfect focus' light, so that the picture's sum of greys times its peak is the same for the
+// sphere and the paraboloid on either side.
+TEST(Star, EachImageOutOfFocusIsWhiteAtItsOwnPeak) {
+  const MeasuredMirror sphere = conicMirror(150, 2400, 0);
+  const StarTest star = starTest(sphere, {.defocusWaves = {-4, 4}, .sizePx = 256});
+  const auto brightest = [](const GreyPicture& picture) {
+    return *std::max_element(picture.levels.begin(), picture.levels.end());
+  };
+  const auto light = [](const GreyPicture& picture, double peak) {
+    double sum = 0;
+    for (const std::uint8_t level : picture.levels) {
+      sum += level;
+    }
+    return sum * peak;
+  };
+  for (const StarView& view : star.views) {
+    EXPECT_GE(brightest(view.pictures.measured), 250) << view.defocusWaves;
+    EXPECT_GE(brightest(view.pictures.perfect), 250) << view.defocusWaves;
+    EXPECT_NEAR(light(view.pictures.measured, view.peaks.measured) /
+                    light(view.pictures.perfect, view.peaks.perfect),
+                1, 0.03)
+        << view.defocusWaves;
+  }
+}
+
+// In focus the rings are |2 J1(v) / v|, v = pi rho / (lambda N), out to three quarters of the
+// half width, then fade to black before the picture's side: every pixel past it, the corners
+// first, is black.
+TEST(Star, InFocusFadesToBlackInACircle) {
+  const MeasuredMirror paraboloid = conicMirror(200, 2000, -1);
+  const int size = 128;
+  const StarTest star = starTest(paraboloid, {.defocusWaves = {0}, .sizePx = size});
+  const GreyPicture& picture = star.views[0].pictures.perfect;
+  const double halfWidthUm = star.views[0].halfWidthUm;
+  const double lambdaN = 0.56 * 5;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double rhoUm =
+          std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0) * 2 * halfWidthUm / size;
+      const double v = std::numbers::pi * rhoUm / lambdaN;
+      if (rhoUm >= halfWidthUm) {
+        EXPECT_EQ(picture.at(x, y), 0) << x << " " << y;
+      } else if (rhoUm < 0.75 * halfWidthUm) {
+        EXPECT_NEAR(picture.at(x, y), 255 * std::fabs(2 * std::cyl_bessel_j(1.0, v) / v), 2.5)
+            << x << " " << y;
+      }
+    }
+  }
+  for (const auto& [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}}) {
+    EXPECT_EQ(picture.at(x, y), 0) << x << " " << y;
+  }
 }
 
 // A test whose wavefront has an RMS near a fifteenth of a wave: the star's Strehl is the
@@ -510,6 +572,50 @@ TEST(Spot, ParaboloidAndSphere) {
     EXPECT_NEAR(energy.fraction, static_cast<double>(inside) / samples, 0.01) << energy.radiusUm;
   }
   EXPECT_GT(sphere.halfWidthUm, big / 3);
+}
+
+// Under the rays, a perfect mirror's diffraction disc of radius 1.22 lambda f/D: its light the
+// amplitude of the annulus' image, (2 J1(v)/v - eps² 2 J1(eps v)/(eps v)) / (1 - eps²) at
+// v = pi rho / (lambda N), 96 grey at the centre, dark past p, so that the perfect mirror's
+// single point of rays is seen within its diffraction disc.
+TEST(Spot, PerfectMirrorWithinItsDiffractionDisc) {
+  for (const double obstructionMm : {0.0, 50.0}) {
+    MeasuredMirror paraboloid = conicMirror(200, 2000, -1);
+    paraboloid.obstructionMm = obstructionMm;
+    const int size = 256;
+    const SpotDiagram spot = spotDiagram(paraboloid, {.sizePx = size});
+    const double pUm = 1.22 * 0.56 * 5;
+    ASSERT_NEAR(spot.diffractionRadiusUm, pUm, 1e-12);
+    const double eps = obstructionMm / 200;
+    const auto amplitude = [&](double v) {
+      const auto disc = [](double x) { return x == 0 ? 1 : 2 * std::cyl_bessel_j(1.0, x) / x; };
+      return (disc(v) - eps * eps * disc(eps * v)) / (1 - eps * eps);
+    };
+    const GreyPicture& picture = spot.pictures.perfect;
+    int lit = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const double rhoUm =
+            std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0) * 2 * spot.halfWidthUm / size;
+        lit += picture.at(x, y) > 0 ? 1 : 0;
+        if (x == size / 2 && y == size / 2) {
+          continue;  // the rays' own pixel
+        }
+        if (rhoUm > pUm) {
+          EXPECT_EQ(picture.at(x, y), 0) << obstructionMm << " " << x << " " << y;
+        } else {
+          EXPECT_NEAR(picture.at(x, y),
+                      96 * std::fabs(amplitude(std::numbers::pi * rhoUm / (0.56 * 5))), 0.51)
+              << obstructionMm << " " << x << " " << y;
+        }
+      }
+    }
+    EXPECT_EQ(picture.at(size / 2, size / 2), 255) << obstructionMm;
+    // The lit pixels fill the disc of radius p on the picture's scale.
+    const double pPx = pUm / (2 * spot.halfWidthUm) * size;
+    EXPECT_NEAR(std::sqrt(lit / std::numbers::pi), pPx, 1) << obstructionMm;
+    EXPECT_EQ(spot.pictures.measured.levels, picture.levels) << obstructionMm;
+  }
 }
 
 // A test as analysed, of the screens' shape or a test file's: its wavefront against the target

@@ -243,18 +243,25 @@ SIMULATIONS = [
      ["Réseau de 100 traits par pouce (3.937 par mm), traits verticaux, à -10.20 mm (en deçà "
       "du centre de courbure), source fixe"]),
     ("star", ["λ 560 nm, obstruction 0 mm, p = 1.22 λ f/D = 3.416 µm; in focus the square root "
-              "of the intensity, out of focus the intensity",
-              "Measured mirror, test 1: Strehl ", ", first dark ring at ",
+              "of the intensity, white at the perfect target's peak, faded at the field's edge; "
+              "out of focus the intensity, each image white at its own peak, brightened ×N: its "
+              "peak is N times below the perfect target's in focus",
+              "Measured mirror, test 1: star's Strehl ", ", first dark ring at ",
               " % of the energy within p", "Encircled energy    radius (µm)   1.708",
               "                    measured    ", "                    perfect     "],
      ["λ 560 nm, obstruction 0 mm, p = 1.22 λ f/D = 3.416 µm ; au foyer la racine de "
-      "l'intensité, hors foyer l'intensité", "Miroir mesuré, test 1 : Strehl ",
+      "l'intensité, blanche au pic de la cible parfaite, fondue au bord du champ ; hors foyer "
+      "l'intensité, chaque image blanche à son propre pic, éclaircie ×N : son pic est N fois "
+      "moindre que celui de la cible parfaite au foyer", "Miroir mesuré, test 1 : Strehl de "
+      "l'étoile ",
       "Énergie encerclée   rayon (µm)   1.708", "                    mesuré    "]),
     ("spot", ["Rays traced from the transverse aberrations, at the focus of the smallest RMS "
-              "spot; circle: p = 1.22 λ f/D = 3.416 µm at 560 nm, obstruction 0 mm",
+              "spot, over a perfect mirror's diffraction disc, in grey, circled at p = 1.22 λ f/D "
+              "= 3.416 µm at 560 nm, obstruction 0 mm",
               "Perfect target: RMS 0.00 µm at the focus +0.0 µm from the paraxial focus, "],
-     ["Rayons tracés des aberrations transversales, au foyer de la plus petite tache RMS ; "
-      "cercle : p = 1.22 λ f/D = 3.416 µm à 560 nm, obstruction 0 mm",
+     ["Rayons tracés des aberrations transversales, au foyer de la plus petite tache RMS, sur "
+      "le disque de diffraction d'un miroir parfait, en gris, cerclé à p = 1.22 λ f/D = "
+      "3.416 µm à 560 nm, obstruction 0 mm",
       "Cible parfaite : RMS 0.00 µm au foyer +0.0 µm du foyer paraxial, "]),
 ]
 MIRROR_LINE = {
@@ -303,11 +310,11 @@ def check_simulate(program, folder):
         check(words in page, f"'{words}' not over the English pictures:\n{page}")
     page = pdf_text(folder / "star-en.pdf")
     for words in ["in focus, field ±", "4 λ inside, field ±", "4 λ outside, field ±",
-                  "Perfect target, paraboloid (K = -1): Strehl "]:
+                  "Perfect target, paraboloid (K = -1): star's Strehl 1.000"]:
         check(words in page, f"'{words}' not under the English star's pictures:\n{page}")
     page = pdf_text(folder / "star-fr.pdf")
     for words in ["au foyer, champ ±", "4 λ en deçà, champ ±", "4 λ au-delà, champ ±",
-                  "Cible parfaite, paraboloïde (K = -1) : Strehl "]:
+                  "Cible parfaite, paraboloïde (K = -1) : Strehl de l'étoile 1.000"]:
         check(words in page, f"'{words}' not under the French star's pictures:\n{page}")
     outputs = {language: run(program, language, "simulate", "star", "--json", "--journal",
                              journal) for language in ("none", "en", "fr")}

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,9 @@ TEST(Simulate, FiguresOfEveryKind) {
        "Réseau de 100 traits par pouce (3.937 par mm), traits verticaux, à -10.00 mm (en deçà "
        "du centre de courbure), source fixe"},
       {SimulationKind::Star, 2, 3, "λ 560 nm, obstruction 0 mm, p = 1.22 λ f/D = 3.416 µm"},
-      {SimulationKind::Spot, 1, 2, "cercle : p = 1.22 λ f/D = 3.416 µm à 560 nm"},
+      {SimulationKind::Spot, 1, 2,
+       "sur le disque de diffraction d'un miroir parfait, en gris, cerclé à p = 1.22 λ f/D = "
+       "3.416 µm à 560 nm"},
   };
   for (const Case& c : cases) {
     const Simulation simulation = simulate(mirrorOf(-1), requestOf(c.kind));
@@ -85,9 +89,10 @@ TEST(Simulate, FiguresOfEveryKind) {
     EXPECT_EQ(simulation.report.front(), figure.title);
     if (c.kind == SimulationKind::Star) {
       EXPECT_EQ(figure.columnHeadings.size(), 0u);
-      EXPECT_EQ(figure.rows[0].label, "Miroir mesuré, test 3 : Strehl 1.000");
-      EXPECT_EQ(figure.rows[1].label, "Cible parfaite, paraboloïde (K = -1) : Strehl 1.000");
-      EXPECT_EQ(figure.rows[0].panels[0].caption, "4 λ en deçà, champ ±56.6 µm");
+      EXPECT_EQ(figure.rows[0].label, "Miroir mesuré, test 3 : Strehl de l'étoile 1.000");
+      EXPECT_EQ(figure.rows[1].label,
+                "Cible parfaite, paraboloïde (K = -1) : Strehl de l'étoile 1.000");
+      EXPECT_EQ(figure.rows[0].panels[0].caption, "4 λ en deçà, champ ±56.6 µm, ×331");
       EXPECT_EQ(figure.rows[0].panels[1].caption, "au foyer, champ ±13.7 µm");
     } else {
       EXPECT_EQ(figure.columnHeadings,
@@ -147,6 +152,40 @@ TEST(Simulate, StarAndSpotFigures) {
 
   const Simulation paraboloid = simulate(mirrorOf(-1), requestOf(SimulationKind::Star));
   EXPECT_FALSE(mentions(paraboloid.report, "Une étoile est vue"));
+}
+
+// Under each picture out of focus, how much it was brightened to its own white: the perfect
+// peak in focus over its own, the same for a perfect mirror inside and outside focus, in three
+// figures, whole past a hundred; the same figures as JSON.
+TEST(Simulate, StarOutOfFocusSaysItsGain) {
+  for (const double waves : {0.5, 4.0, 40.0}) {
+    SimulationRequest request = requestOf(SimulationKind::Star);
+    request.star.defocusWaves = {-waves, 0, waves};
+    const Simulation star = simulate(mirrorOf(-1), request);
+    const nlohmann::json views = nlohmann::json::parse(star.json)["views"];
+    ASSERT_EQ(views.size(), 3u) << waves;
+    const double peak = views[0]["peak"].get<double>();
+    EXPECT_EQ(views[0]["defocusWaves"], -waves);
+    EXPECT_EQ(views[2]["peak"].get<double>(), peak) << waves;
+    EXPECT_EQ(views[0]["perfectPeak"].get<double>(), peak) << waves;
+    EXPECT_NEAR(views[1]["peak"].get<double>(), 1, 1e-3) << waves;
+    const double gain = 1 / peak;
+    char written[32];
+    std::snprintf(written, sizeof written, gain < 100 ? "×%.3g" : "×%.0f", gain);
+    for (const SimulationRow& row : star.figure.rows) {
+      for (const std::size_t panel : {std::size_t{0}, std::size_t{2}}) {
+        const std::string& caption = row.panels[panel].caption;
+        EXPECT_EQ(caption.substr(caption.rfind(", ") + 2), written) << waves << " " << caption;
+      }
+    }
+  }
+  // Half a wave out, the brightest is the centre's |∫ exp(i 2 pi W u²) 2u du|² = (2 / pi)².
+  SimulationRequest request = requestOf(SimulationKind::Star);
+  request.star.defocusWaves = {0.5};
+  request.alone = true;
+  const nlohmann::json half = nlohmann::json::parse(simulate(mirrorOf(-1), request).json);
+  EXPECT_NEAR(half["views"][0]["peak"].get<double>(), 4 / (std::numbers::pi * std::numbers::pi),
+              1e-4);
 }
 
 TEST(Simulate, FoucaultAtAGivenKnife) {
