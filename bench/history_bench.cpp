@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "analysis.h"
@@ -52,5 +53,40 @@ void BM_HistoryPoints(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HistoryPoints);
+
+// The figure of N tests a tenth of a day apart, their figures wandering and each with its bar.
+couteau::HistoryFigure figureOf(int count) {
+  std::mt19937 draws(11);
+  std::normal_distribution<double> wander(0, 1);
+  std::vector<couteau::HistoryPoint> points;
+  points.reserve(static_cast<std::size_t>(count));
+  for (int t = 0; t < count; ++t) {
+    const double precision = 40 * std::exp(0.3 * wander(draws));
+    const double rms = 25 * std::exp(0.3 * wander(draws));
+    const double correction = 100 + 5 * wander(draws);
+    points.push_back({t + 1,
+                      20800 + 0.1 * t,
+                      precision,
+                      {0.8 * precision, 1.2 * precision},
+                      rms,
+                      {0.9 * rms, 1.1 * rms},
+                      correction,
+                      {correction - 3, correction + 3}});
+  }
+  return couteau::historyFigure(200, 2000, std::move(points));
+}
+
+// The history's plot of N tests drawn into a PDF, from its points to the document's bytes. Its
+// instructions are counted by valgrind --tool=callgrind running
+// build/bench/history_bench --benchmark_filter=BM_HistoryDrawing/1000 --benchmark_min_time=0,
+// its peak memory by /usr/bin/time -v of the same at 100000.
+void BM_HistoryDrawing(benchmark::State& state) {
+  const couteau::HistoryFigure figure = figureOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(couteau::drawHistoryFigure(figure, couteau::DocumentKind::Pdf));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_HistoryDrawing)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

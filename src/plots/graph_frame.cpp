@@ -40,6 +40,15 @@ std::string tickLabel(double value) {
   return significant(std::fabs(value) < 1e-12 ? 0.0 : value, 6);
 }
 
+std::vector<AxisTick> linearTicks(double low, double high) {
+  std::vector<AxisTick> ticks;
+  const double step = tickStep(high - low);
+  for (double v = std::ceil(low / step) * step; v <= high + 1e-9; v += step) {
+    ticks.push_back({v, tickLabel(v)});
+  }
+  return ticks;
+}
+
 void widen(double& low, double& high) {
   if (!(high > low)) {
     low -= 1;
@@ -55,7 +64,8 @@ void drawAxes(cairo_t* cr,
               const char* xUnit,
               const char* yUnit,
               double xStep,
-              const std::function<std::string(double)>& xLabel) {
+              const std::function<std::string(double)>& xLabel,
+              const std::vector<AxisTick>& yTicks) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   solid(cr, 0.3);
   cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
@@ -68,13 +78,12 @@ void drawAxes(cairo_t* cr,
     drawText(cr, x, frame.top + frame.height + 4, kLabelMm, xLabel(v));
   }
   drawText(cr, frame.left + frame.width, frame.top + frame.height + 8, kLabelMm, xUnit, 1);
-  const double yStep = tickStep(frame.yHigh - frame.yLow);
-  for (double v = std::ceil(frame.yLow / yStep) * yStep; v <= frame.yHigh + 1e-9; v += yStep) {
-    const double y = frame.y(v);
+  for (const AxisTick& tick : yTicks.empty() ? linearTicks(frame.yLow, frame.yHigh) : yTicks) {
+    const double y = frame.y(tick.at);
     cairo_move_to(cr, frame.left, y);
     cairo_line_to(cr, frame.left + kTickMm, y);
     cairo_stroke(cr);
-    drawText(cr, frame.left - 1.5, y + 1, kLabelMm, tickLabel(v), 1);
+    drawText(cr, frame.left - 1.5, y + 1, kLabelMm, tick.label, 1);
   }
   drawText(cr, frame.left - 1.5, frame.top - 2, kLabelMm, yUnit, 1);
 }

@@ -44,20 +44,29 @@ Frame portraitFrame(double topMm,
                     double yLow,
                     double yHigh);
 
+// A tick of an axis, at a value on its scale.
+struct AxisTick {
+  double at;
+  std::string label;
+};
+
 // A step of 1, 2 or 5 times a power of ten giving about five ticks over the span.
 double tickStep(double span);
 std::string tickLabel(double value);
+// The ticks every tickStep over the range, labelled by tickLabel.
+std::vector<AxisTick> linearTicks(double low, double high);
 // The range widened by a tenth each way, and never empty.
 void widen(double& low, double& high);
 
 // The frame, ticks and labels inside the frame on the left and below; the x ticks every
-// xStep, labelled by xLabel.
+// xStep, labelled by xLabel, the y ticks yTicks, or linearTicks where none are given.
 void drawAxes(cairo_t* cr,
               const Frame& frame,
               const char* xUnit,
               const char* yUnit,
               double xStep,
-              const std::function<std::string(double)>& xLabel);
+              const std::function<std::string(double)>& xLabel,
+              const std::vector<AxisTick>& yTicks = {});
 void drawAxes(cairo_t* cr, const Frame& frame, const char* xUnit, const char* yUnit);
 
 // A curve given at radii from the centre outwards, drawn across the whole diameter.

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "cairo_document.h"
 #include "graph_frame.h"
@@ -43,22 +46,153 @@ std::string dateOf(double dayNumber, bool withTime) {
   return text.data();
 }
 
-using Figure = double HistoryPoint::*;
-using Bar = FigureBar HistoryPoint::*;
-
 bool drawn(const FigureBar& bar) {
   return std::isfinite(bar.low) && std::isfinite(bar.high) && bar.high > bar.low;
 }
 
+// The ticks of a Lambda/x axis on its log2 scale: at λ/2, λ/4, λ/8... where the range holds three
+// of them, every other one or further where it holds many; else at the round values of the
+// figures themselves. A Lambda/x under 1 reads as so many λ.
+std::vector<AxisTick> ratioTicks(double low, double high) {
+  const auto label = [](double ratio) {
+    return ratio >= 1 ? "λ/" + tickLabel(ratio) : tickLabel(1 / ratio) + "λ";
+  };
+  std::vector<AxisTick> ticks;
+  const double octaves = std::max(1.0, std::ceil((high - low) / 8));
+  for (double k = std::ceil(low / octaves) * octaves; k <= high; k += octaves) {
+    ticks.push_back({k, label(std::exp2(k))});
+  }
+  if (ticks.size() >= 3) {
+    return ticks;
+  }
+  ticks.clear();
+  for (const AxisTick& tick : linearTicks(std::exp2(low), std::exp2(high))) {
+    if (tick.at > 0) {
+      ticks.push_back({std::log2(tick.at), label(tick.at)});
+    }
+  }
+  return ticks;
+}
+
+// The tests of one pixel column of a panel, drawn as one: a lone test as its dot, its bar and its
+// number; a crowd as the dot stretched over its figures and one bar over all of theirs, and the
+// line through the first, the lowest, the highest and the last of its figures, which is what
+// the pixels of the column show of it. Each kind of mark is one path of the panel.
+class ColumnMarks {
+ public:
+  ColumnMarks(const Frame& frame, const HistoryPanel& panel) : frame_(frame), panel_(panel) {}
+
+  // The points in the order of their dates; only those that have the figure.
+  void add(const HistoryPoint& point) {
+    const double x = frame_.x(point.dayNumber);
+    const double y = frame_.y(panel_.scaled(point.*panel_.value));
+    const double pixel = std::floor(x * CairoDocument::kPngPixelsPerMm);
+    if (columns_.empty() || pixel != pixel_) {
+      pixel_ = pixel;
+      columns_.push_back({x, y, y, y, y, INFINITY, -INFINITY, 0, point.number, point.number});
+    }
+    Column& column = columns_.back();
+    ++column.count;
+    column.last = y;
+    column.lastNumber = point.number;
+    column.top = std::min(column.top, y);
+    column.bottom = std::max(column.bottom, y);
+    if (const FigureBar& bar = point.*panel_.bar; drawn(bar)) {
+      column.barTop = std::min(column.barTop, frame_.y(panel_.scaled(bar.high)));
+      column.barBottom = std::max(column.barBottom, frame_.y(panel_.scaled(bar.low)));
+    }
+  }
+
+  void draw(cairo_t* cr) const {
+    solid(cr, 0.4);
+    cairo_new_path(cr);
+    for (const Column& column : columns_) {
+      for (const double y : {column.first, column.top, column.bottom, column.last}) {
+        cairo_line_to(cr, column.x, y);
+      }
+    }
+    cairo_stroke(cr);
+    solid(cr, 0.3);
+    for (const Column& column : columns_) {
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, column.x, column.top, kDotMm, std::numbers::pi, 2 * std::numbers::pi);
+      cairo_arc(cr, column.x, column.bottom, kDotMm, 0, std::numbers::pi);
+      cairo_close_path(cr);
+    }
+    cairo_fill(cr);
+    bool barred = false;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      const Column& column = columns_[c];
+      if (!column.barred()) {
+        continue;
+      }
+      barred = true;
+      cairo_move_to(cr, column.x, column.barBottom);
+      cairo_line_to(cr, column.x, column.barTop);
+      // A lone test's bar has its ends marked where they touch no neighbour's.
+      const bool roomBefore = c == 0 || column.x - columns_[c - 1].x > 2.5 * kCapMm;
+      const bool roomAfter =
+          c + 1 == columns_.size() || columns_[c + 1].x - column.x > 2.5 * kCapMm;
+      if (column.count == 1 && roomBefore && roomAfter) {
+        for (const double y : {column.barBottom, column.barTop}) {
+          cairo_move_to(cr, column.x - kCapMm, y);
+          cairo_line_to(cr, column.x + kCapMm, y);
+        }
+      }
+    }
+    if (barred) {
+      cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+    // A number is written where it does not run into the one before.
+    double numbersEnd = -INFINITY;
+    cairo_set_font_size(cr, kNumberMm);
+    for (const Column& column : columns_) {
+      // A crowd's numbers run from its first test's to its last's.
+      const std::string text = column.count == 1 ? std::to_string(column.number)
+                                                 : std::to_string(column.number) + "–" +
+                                                       std::to_string(column.lastNumber);
+      cairo_text_extents_t extents{};
+      cairo_text_extents(cr, text.c_str(), &extents);
+      if (column.x - extents.x_advance / 2 > numbersEnd) {
+        drawText(cr, column.x,
+                 (column.barred() ? std::min(column.barTop, column.top) : column.top) - 1.5,
+                 kNumberMm, text);
+        numbersEnd = column.x + extents.x_advance / 2 + 0.5;
+      }
+    }
+  }
+
+ private:
+  static constexpr double kDotMm = 0.9;
+  static constexpr double kNumberMm = 2.2;
+  static constexpr double kCapMm = 1;
+  // In mm on the page, y downwards.
+  struct Column {
+    double x;
+    double first;
+    double last;
+    double top;
+    double bottom;
+    double barTop;
+    double barBottom;
+    std::size_t count;
+    int number;      // of its first test
+    int lastNumber;  // of its last
+    bool barred() const { return barTop < barBottom; }
+  };
+
+  const Frame& frame_;
+  const HistoryPanel& panel_;
+  double pixel_ = 0;
+  std::vector<Column> columns_;
+};
+
 void drawPanel(cairo_t* cr,
                const HistoryFigure& figure,
+               const HistoryPanel& panel,
                double top,
-               double height,
-               const std::string& title,
-               const char* unit,
-               Figure value,
-               Bar bar,
-               double target) {
+               double height) {
   const auto& points = figure.points;
   double xLow = points.front().dayNumber;
   double xHigh = points.back().dayNumber;
@@ -67,78 +201,35 @@ void drawPanel(cairo_t* cr,
     xHigh += 1;
   }
   const double xMargin = (xHigh - xLow) / 20;
-  double low = std::isnan(target) ? INFINITY : target;
-  double high = std::isnan(target) ? -INFINITY : target;
-  for (const HistoryPoint& point : points) {
-    // A resampled figure may spread away from the test's own, its bar then beside the point.
-    if (std::isfinite(point.*value)) {
-      low = std::min(low,
-                     drawn(point.*bar) ? std::min((point.*bar).low, point.*value) : point.*value);
-      high = std::max(high,
-                      drawn(point.*bar) ? std::max((point.*bar).high, point.*value) : point.*value);
-    }
-  }
-  if (!std::isfinite(low)) {
-    low = 0;
-    high = 1;
-  }
-  // Tests that nearly agree are shown as such, not stretched over the whole height.
-  const double least = 0.1 * std::max({std::fabs(low), std::fabs(high), 1.0});
-  if (high - low < least) {
-    const double middle = (low + high) / 2;
-    low = middle - least / 2;
-    high = middle + least / 2;
-  }
-  widen(low, high);
-  const Frame frame{
-      kLeftMm, top, kPageWidthMm - kLeftMm - kRightMm, height, xLow - xMargin, xHigh + xMargin,
-      low,     high};
-  drawText(cr, kLeftMm, top - 5, 3.4, title, -1);
-  if (!std::isnan(target)) {
+  const Frame frame{kLeftMm,
+                    top,
+                    kPageWidthMm - kLeftMm - kRightMm,
+                    height,
+                    xLow - xMargin,
+                    xHigh + xMargin,
+                    panel.low,
+                    panel.high};
+  drawText(cr, kLeftMm, top - 5, 3.4, panel.title, -1);
+  if (!std::isnan(panel.level)) {
     dotted(cr);
-    cairo_move_to(cr, frame.left, frame.y(target));
-    cairo_line_to(cr, frame.left + frame.width, frame.y(target));
-    cairo_stroke(cr);
+    drawLevel(cr, frame, panel.scaled(panel.level));
   }
-  solid(cr, 0.4);
-  cairo_new_path(cr);
+  ColumnMarks marks(frame, panel);
   for (const HistoryPoint& point : points) {
-    if (std::isfinite(point.*value)) {
-      cairo_line_to(cr, frame.x(point.dayNumber), frame.y(point.*value));
+    if (std::isfinite(point.*panel.value)) {
+      marks.add(point);
     }
   }
-  cairo_stroke(cr);
-  solid(cr, 0.3);
-  for (const HistoryPoint& point : points) {
-    if (!std::isfinite(point.*value)) {
-      continue;
-    }
-    const double x = frame.x(point.dayNumber);
-    const double y = frame.y(point.*value);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x, y, 0.9, 0, 2 * std::numbers::pi);
-    cairo_fill(cr);
-    const FigureBar& around = point.*bar;
-    if (drawn(around)) {
-      const double lowY = frame.y(around.low);
-      const double highY = frame.y(around.high);
-      cairo_move_to(cr, x, lowY);
-      cairo_line_to(cr, x, highY);
-      cairo_move_to(cr, x - 1, lowY);
-      cairo_line_to(cr, x + 1, lowY);
-      cairo_move_to(cr, x - 1, highY);
-      cairo_line_to(cr, x + 1, highY);
-      cairo_stroke(cr);
-    }
-    const double top = drawn(around) ? std::max(around.high, point.*value) : point.*value;
-    drawText(cr, x, frame.y(top) - 1.5, 2.2, std::to_string(point.number));
-  }
+  marks.draw(cr);
   const double step = tickStep(frame.xHigh - frame.xLow);
   const bool withTime = step < 1;
   // TRANSLATORS: the date axis of the history's plot, its dates as 12-31 or 12-31 17:48.
   const std::string dates = withTime ? translated("date (mois-jour heure)") : translated("date");
-  drawAxes(cr, frame, dates.c_str(), unit, withTime ? step : std::max(1.0, std::round(step)),
-           [withTime](double day) { return dateOf(day, withTime); });
+  drawAxes(
+      cr, frame, dates.c_str(), panel.unit.c_str(),
+      withTime ? step : std::max(1.0, std::round(step)),
+      [withTime](double day) { return dateOf(day, withTime); },
+      panel.logarithmic ? ratioTicks(panel.low, panel.high) : std::vector<AxisTick>{});
 }
 
 }  // namespace
@@ -150,25 +241,19 @@ extern "C" void couteau_draw_history_figure(const HistoryFigure& figure,
   cairo_t* cr = document.context();
   cairo_set_source_rgb(cr, 0, 0, 0);
   drawText(cr, kLeftMm - 10, 14, 4.2, figure.title, -1);
-  drawText(cr, kLeftMm - 10, 19.5, 2.8,
-           // xgettext:no-c-format
-           // TRANSLATORS: the legend of the history's plot, under its title.
-           translatedCount("Barres : l'intervalle à 68 % de chaque test sur {count} tirage de "
-                           "ses lectures (bootstrap), celui de la précision d'après le P-V",
-                           "Barres : l'intervalle à 68 % de chaque test sur {count} tirages de "
-                           "ses lectures (bootstrap), celui de la précision d'après le P-V",
-                           figure.resamples),
-           -1);
-  constexpr double kPanelMm = 44;
-  constexpr double kPitchMm = 63;
-  drawPanel(cr, figure, 28, kPanelMm, translated("Précision du bulletin (quatre paraboles)"),
-            "Lambda/x", &HistoryPoint::precisionRatio, &HistoryPoint::precisionBar, NAN);
-  drawPanel(cr, figure, 28 + kPitchMm, kPanelMm,
-            translated("RMS du front d'onde à la meilleure mise au point"), "Lambda/x",
-            &HistoryPoint::rmsRatio, &HistoryPoint::rmsBar, NAN);
-  drawPanel(cr, figure, 28 + 2 * kPitchMm, kPanelMm,
-            translated("Correction (pointillé : la parabole, 100 %)"), "%",
-            &HistoryPoint::correctionPercent, &HistoryPoint::correctionBar, 100);
+  drawText(cr, kLeftMm - 10, 19.5, 2.8, figure.legend, -1);
+  // The panels share the height under the legend, each titled above its frame and its dates
+  // labelled below it.
+  constexpr double kTopMm = 28;
+  constexpr double kRoomMm = 189;
+  constexpr double kBesideMm = 19;
+  const double pitch =
+      kRoomMm / static_cast<double>(std::max<std::size_t>(figure.panels.size(), 1));
+  double top = kTopMm;
+  for (const HistoryPanel& panel : figure.panels) {
+    drawPanel(cr, figure, panel, top, pitch - kBesideMm);
+    top += pitch;
+  }
   bytes = document.finish();
 }
 

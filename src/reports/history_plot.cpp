@@ -37,6 +37,42 @@ void addBars(HistoryPoint& point, const Analysis& analysis, const BootstrapInter
   }
 }
 
+// The range of a panel's figures and bars on its scale, and of its level; tests that nearly agree
+// are shown as such, not stretched over the whole height.
+void rangeOf(HistoryPanel& panel, const std::vector<HistoryPoint>& points) {
+  double low = panel.scaled(panel.level);
+  double high = low;
+  const auto take = [&](double figure) {
+    // A bar's bound past every Lambda/x, or a Lambda/x of no deviation, is not drawn.
+    if (std::isfinite(figure) && std::isfinite(panel.scaled(figure))) {
+      low = std::isnan(low) ? panel.scaled(figure) : std::min(low, panel.scaled(figure));
+      high = std::isnan(high) ? panel.scaled(figure) : std::max(high, panel.scaled(figure));
+    }
+  };
+  for (const HistoryPoint& point : points) {
+    const FigureBar& bar = point.*panel.bar;
+    if (std::isfinite(point.*panel.value)) {
+      take(point.*panel.value);
+      // A resampled figure may spread away from the test's own, its bar then beside the point.
+      if (bar.high > bar.low) {
+        take(bar.low);
+        take(bar.high);
+      }
+    }
+  }
+  // A tenth of the figure, or an octave's 0.14 (a factor of 1.1) of a Lambda/x.
+  const double least =
+      panel.logarithmic ? std::log2(1.1) : 0.1 * std::max({std::fabs(low), std::fabs(high), 1.0});
+  if (high - low < least) {
+    const double middle = (low + high) / 2;
+    low = middle - least / 2;
+    high = middle + least / 2;
+  }
+  const double margin = (high - low) / 10;
+  panel.low = low - margin;
+  panel.high = high + margin;
+}
+
 }  // namespace
 
 bool recordAsRead(const JournalTest& test, const AnalysisOptions& options) {
@@ -70,7 +106,11 @@ std::optional<HistoryPoint> historyPoint(const JournalTest& test, const Analysis
     }
     // A single series has no spread to resample.
     if (measured.readingsMm.size() > 1) {
-      addBars(point, analysis, bootstrapIntervals(analysis, options));
+      // One thread a test: a history is many tests, whose threads would cost more than they
+      // save; the draws are the same whatever the threads.
+      BootstrapOptions bootstrap;
+      bootstrap.threads = 1;
+      addBars(point, analysis, bootstrapIntervals(analysis, options, bootstrap));
     }
   } catch (const AnalysisError&) {
     // A test of one zone has a precision but no wavefront to analyse.
@@ -86,11 +126,42 @@ HistoryFigure historyFigure(float diameterMm, float radiusMm, std::vector<Histor
                              {"radius", millimetresInSixFigures(radiusMm)}});
   // As many as `analyse` takes, so that the bars are its intervals.
   figure.resamples = BootstrapOptions{}.resamples;
+  figure.legend =
+      // TRANSLATORS: the legend of the history's plot, under its title: the bars are the
+      // intervals of a bootstrap of each test's readings, 2 in 3 of its resamples.
+      translatedCount(
+          "Chaque point est un test, avec son numéro ; sa barre montre où tombe son chiffre 2 fois "
+          "sur 3 quand on refait ses lectures au hasard de leur dispersion ({count} tirage)",
+          "Chaque point est un test, avec son numéro ; sa barre montre où tombe son chiffre 2 fois "
+          "sur 3 quand on refait ses lectures au hasard de leur dispersion ({count} tirages)",
+          figure.resamples);
   figure.points = std::move(points);
   // A clock set back between two tests leaves the journal's order; the graphs go by date.
   std::stable_sort(
       figure.points.begin(), figure.points.end(),
       [](const HistoryPoint& a, const HistoryPoint& b) { return a.dayNumber < b.dayNumber; });
+  // TRANSLATORS: the axis of a Lambda/x figure of the history's plot, whose ticks read λ/2,
+  // λ/4, λ/8... each a factor of two above the one below.
+  const std::string ratios = translated("λ/x, échelle log.");
+  const HistoryPanel panels[] = {
+      {translated("Précision du bulletin, comparé à quatre paraboles (λ/x : plus x est grand, "
+                  "mieux c'est)"),
+       ratios, &HistoryPoint::precisionRatio, &HistoryPoint::precisionBar, NAN, true},
+      {translated("Écart moyen (RMS) du front d'onde au meilleur foyer (λ/x : plus x est grand, "
+                  "mieux c'est)"),
+       ratios, &HistoryPoint::rmsRatio, &HistoryPoint::rmsBar, NAN, true},
+      // xgettext:no-c-format
+      {translated("Correction : 100 % est la parabole (pointillé) ; en dessous, sous-corrigé ; "
+                  "au-dessus, surcorrigé"),
+       "%", &HistoryPoint::correctionPercent, &HistoryPoint::correctionBar, 100, false}};
+  for (HistoryPanel panel : panels) {
+    if (std::ranges::any_of(figure.points, [&](const HistoryPoint& point) {
+          return std::isfinite(point.*panel.value);
+        })) {
+      rangeOf(panel, figure.points);
+      figure.panels.push_back(std::move(panel));
+    }
+  }
   return figure;
 }
 

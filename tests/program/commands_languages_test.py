@@ -170,14 +170,14 @@ def check_history(program, folder):
         check(status == 0, f"history --plot in {language}: {err}")
         plots[language] = pdf_text(plot)
     for words in ["History of the mirror D 200 mm, R 2000 mm",
-                  "The bulletin's precision (four parabolas)", "Wavefront RMS at best focus",
-                  "Correction (dotted: the parabola, 100 %)",
-                  "Bars: each test's 68 % interval over 2000 resamples of its readings", "date"]:
+                  "Precision on the test report", "Average wavefront error (RMS) at best focus",
+                  "Correction: 100 % is the parabola (dotted line)", "log scale",
+                  "Each dot is a test, with its number", "(2000 draws)", "date"]:
         check(words in plots["en"], f"'{words}' not on the English plot:\n{plots['en']}")
     for words in ["Historique du miroir D 200 mm, R 2000 mm",
-                  "Précision du bulletin (quatre paraboles)",
-                  "RMS du front d'onde à la meilleure mise au point",
-                  "Barres : l'intervalle à 68 % de chaque test"]:
+                  "Précision du bulletin, comparé à quatre paraboles",
+                  "Écart moyen (RMS) du front d'onde au meilleur foyer", "échelle log.",
+                  "Chaque point est un test, avec son numéro"]:
         check(words in plots["fr"], f"'{words}' not on the French plot:\n{plots['fr']}")
     check_english(plots["en"], "the plot")
     check_french(plots["fr"], "the plot")

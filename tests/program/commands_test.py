@@ -561,8 +561,8 @@ def history(program):
         check(page_sizes(plot) == [(297, 210)], f"not one A4 landscape page: {page_sizes(plot)}")
         text = pdf_text(plot)
         for words in ["Historique du miroir D 200 mm, R 2000 mm", "Précision du bulletin",
-                      "RMS du front d'onde", "Correction (pointillé",
-                      "Barres : l'intervalle à 68 % de chaque test sur 2000 tirages", "Lambda/x"]:
+                      "Écart moyen (RMS) du front d'onde", "Correction : 100 % est la parabole",
+                      "(2000 tirages)", "λ/x, échelle log."]:
             check(words in text, f"'{words}' not on the plot:\n{text}")
         check(dark_pixels(plot, folder) > 1000, "the plot renders nearly blank")
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -185,16 +186,24 @@ TEST(HistoryPlot, BarsOnEveryPanel) {
   }
 }
 
-// The dots of the points: the filled paths of the SVG, drawn in the page's own coordinates.
+// The dots of the points: the shapes of the SVG's filled paths, drawn in the page's own
+// coordinates, a panel's dots one path; each dot's first point is its left side. A move that
+// draws nothing after it (cairo's after the path's last close) is no dot.
 std::vector<std::pair<double, double>> dotsOf(const std::string& svg) {
   std::vector<std::pair<double, double>> dots;
-  const std::string filled = "fill:rgb(0%,0%,0%);fill-opacity:1;\" d=\"M ";
+  const std::string filled = "fill:rgb(0%,0%,0%);fill-opacity:1;\" d=\"";
   for (std::size_t at = svg.find(filled, svg.find("</defs>")); at != std::string::npos;
        at = svg.find(filled, at + 1)) {
-    double x = 0;
-    double y = 0;
-    if (std::sscanf(svg.c_str() + at + filled.size(), "%lf %lf", &x, &y) == 2) {
-      dots.emplace_back(x, y);
+    const std::size_t end = svg.find('"', at + filled.size());
+    for (std::size_t move = svg.find('M', at + filled.size()); move < end;
+         move = svg.find('M', move + 1)) {
+      double x = 0;
+      double y = 0;
+      int read = 0;
+      if (std::sscanf(svg.c_str() + move + 1, "%lf %lf %n", &x, &y, &read) == 2 &&
+          svg[move + 1 + static_cast<std::size_t>(read)] == 'C') {
+        dots.emplace_back(x, y);
+      }
     }
   }
   return dots;
@@ -217,6 +226,86 @@ TEST(HistoryPlot, BarBesideItsPoint) {
   for (const auto& [x, y] : dots) {
     EXPECT_GT(y, 0) << x;
     EXPECT_LT(y, pageHeightPt) << x;
+  }
+}
+
+// Tests of the same date apart by a day, their figures as given: a precision, an RMS and a
+// correction, NaN where the test has none.
+std::vector<HistoryPoint> pointsOf(const std::vector<std::array<double, 3>>& figures) {
+  std::vector<HistoryPoint> points;
+  for (const auto& [precision, rms, correction] : figures) {
+    const int number = static_cast<int>(points.size()) + 1;
+    points.push_back({number, 20800.0 + number, precision, {}, rms, {}, correction, {}});
+  }
+  return points;
+}
+
+// Tests added from test files not of the screens' shape have no bulletin: the plot has no
+// panel of its precision, and its RMS and correction take the page. A pin test of seven zones
+// of a 250 mm f/4.5 paraboloid, read three times.
+TEST(HistoryPlot, NoPanelWithoutItsFigures) {
+  const std::vector<double> radii{30, 55, 72.5, 87, 99.5, 110.5, 120};
+  std::vector<std::vector<double>> readings(3);
+  for (std::size_t s = 0; s < readings.size(); ++s) {
+    for (const double h : radii) {
+      readings[s].push_back(10 + testing::readingOf({2250, -1}, h, Source::Fixed) +
+                            0.01 * static_cast<double>(s));
+    }
+  }
+  JournalTest pins;
+  pins.number = 1;
+  pins.date = "2026-12-31T15:13:00+01:00";
+  pins.measured = testing::measured(250, 2250, ZoneForm::Radii, radii, std::move(readings));
+  const HistoryPoint point = *historyPoint(pins);
+  ASSERT_TRUE(std::isnan(point.precisionRatio));
+  const HistoryFigure files = historyFigure(200, 2000, {point, point});
+  ASSERT_EQ(files.panels.size(), 2u);
+  EXPECT_EQ(files.panels[0].value, &HistoryPoint::rmsRatio);
+  EXPECT_EQ(files.panels[1].value, &HistoryPoint::correctionPercent);
+  EXPECT_EQ(historyFigure(200, 2000, pointsOf({{40, 30, 95}})).panels.size(), 3u);
+  EXPECT_TRUE(historyFigure(200, 2000, pointsOf({{NAN, NAN, NAN}})).panels.empty());
+  // A plot of no figure at all is its title alone, drawn.
+  EXPECT_FALSE(
+      drawHistoryFigure(historyFigure(200, 2000, pointsOf({{NAN, NAN, NAN}})), DocumentKind::Svg)
+          .empty());
+}
+
+// A Lambda/x goes on a logarithmic axis: λ/8 stands as far above λ/4 as λ/16 above it, in the
+// figure and on the page.
+TEST(HistoryPlot, LambdaRatiosOnALogarithmicAxis) {
+  const HistoryFigure figure =
+      historyFigure(200, 2000, pointsOf({{4, 4, 90}, {8, 8, 100}, {16, 16, 110}}));
+  ASSERT_EQ(figure.panels.size(), 3u);
+  for (const HistoryPanel& panel : {figure.panels[0], figure.panels[1]}) {
+    EXPECT_TRUE(panel.logarithmic);
+    EXPECT_NEAR(panel.heightOf(8) - panel.heightOf(4), panel.heightOf(16) - panel.heightOf(8),
+                1e-12);
+    EXPECT_GT(panel.heightOf(8), panel.heightOf(4));
+  }
+  EXPECT_FALSE(figure.panels[2].logarithmic);
+  const std::vector<std::pair<double, double>> dots =
+      dotsOf(drawHistoryFigure(figure, DocumentKind::Svg));
+  ASSERT_EQ(dots.size(), 9u);
+  for (std::size_t panel = 0; panel < 3; ++panel) {
+    const double step = dots[3 * panel].second - dots[3 * panel + 1].second;
+    const double next = dots[3 * panel + 1].second - dots[3 * panel + 2].second;
+    // The correction's own steps are even on its linear axis too.
+    // The SVG's coordinates are to 1/256 of a point.
+    EXPECT_NEAR(step, next, 0.01) << panel;
+  }
+}
+
+// One test far off the others, a hundred times better or worse: the others still spread over a
+// fair part of the height, where a linear axis would press them into a few hundredths of it.
+TEST(HistoryPlot, OneTestFarOffKeepsTheOthersSpread) {
+  for (const double farOff : {0.3, 3000.0}) {
+    const HistoryFigure figure = historyFigure(
+        200, 2000, pointsOf({{20, 20, 100}, {25, 25, 100}, {30, 30, 100}, {farOff, farOff, 100}}));
+    for (const HistoryPanel& panel : {figure.panels[0], figure.panels[1]}) {
+      EXPECT_GT(panel.heightOf(30) - panel.heightOf(20), 0.05) << farOff;
+      EXPECT_GE(panel.heightOf(std::min(farOff, 20.0)), 0) << farOff;
+      EXPECT_LE(panel.heightOf(std::max(farOff, 30.0)), 1) << farOff;
+    }
   }
 }
 
