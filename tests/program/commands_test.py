@@ -1001,9 +1001,12 @@ def add_export(program):
             run(program, ["export", str(number), "--output", str(copy)] + base)
             # In the journal's JSON and back, in inches too, each number is the one read.
             status, _, err = run(program, ["add", str(copy)] + base)
-            check(status == 2 and err.endswith(f": already in the journal as test "
-                                               f"{1 if number == 5 else number} (--again to add "
-                                               "it anyway)\n"), f"{copy} added back: {err!r}")
+            # The undated worked example took the time it was added, which is test 1's too
+            # when both fell in the same second.
+            holders = [1, 5] if number == 5 else [number]
+            check(status == 2 and any(err.endswith(f": already in the journal as test {holder} "
+                                                   "(--again to add it anyway)\n")
+                                      for holder in holders), f"{copy} added back: {err!r}")
             status, out, _ = run(program, ["add", str(copy), "--again"] + base)
             _, again, _ = run(program, ["analyse", out.strip(), "--json"] + base)
             check(without_numbers(json.loads(again)) == without_numbers(b),
