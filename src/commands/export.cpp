@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "analysis.h"
 #include "analysis_report.h"
@@ -33,14 +34,23 @@ Measurement exported(const JournalTest& test) {
 
 }  // namespace
 
-std::string exportedToml(const JournalTest& test) {
-  return measurementToml(exported(test));
+std::string exportedToml(const JournalTest& test, const AnalysisOptions& options) {
+  if (options.median) {
+    throw std::invalid_argument(
+        translated("--median is for the figures of --csv: a test file keeps every reading"));
+  }
+  Measurement measured = exported(test);
+  if (options.dropOutliers) {
+    std::vector<Outlier> outliers = findOutliers(measured);
+    dropOutliers(outliers, measured);
+  }
+  return measurementToml(measured);
 }
 
-std::string exportedCsv(const JournalTest& test) {
+std::string exportedCsv(const JournalTest& test, const AnalysisOptions& options) {
   const Measurement measured = exported(test);
   try {
-    return analysisCsv(analyse(std::span(&measured, 1), {}), {});
+    return analysisCsv(analyse(std::span(&measured, 1), options), options);
   } catch (const AnalysisError& error) {
     throw std::invalid_argument(
         translated("test {number}: {error}",
@@ -55,6 +65,7 @@ std::function<int()> defineExport(CLI::App& command) {
     bool toml = false;
     bool csv = false;
     std::optional<std::string> output;
+    AnalysisOptions options;
   };
   auto values = std::make_shared<Values>();
   command
@@ -66,6 +77,7 @@ std::function<int()> defineExport(CLI::App& command) {
   command.add_flag("--csv", values->csv,
                    translated("its zones' figures as CSV, one row per zone, as analyse --csv "
                               "gives them"));
+  addReadingsOptions(command, values->options);
   command
       .add_option("--output", values->output,
                   translated("write it to FILE, not to standard output"))
@@ -109,7 +121,8 @@ std::function<int()> defineExport(CLI::App& command) {
           throw reader.noTest(*number);
         }
       }
-      const std::string text = values->csv ? exportedCsv(*test) : exportedToml(*test);
+      const std::string text =
+          values->csv ? exportedCsv(*test, values->options) : exportedToml(*test, values->options);
       if (values->output) {
         writeWholeFile(*values->output, text);
       } else {

@@ -3,19 +3,23 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "add.h"
+#include "analysis_report.h"
 #include "cp437.h"
 #include "export.h"
 #include "journal_file.h"
 #include "measurement_json.h"
 #include "measurement_toml.h"
+#include "one_slip.h"
 #include "pins_in_inches.h"
 #include "temp_folder.h"
 #include "worked_example_entry.h"
@@ -85,6 +89,35 @@ TEST(Export, TheZonesAsCsv) {
             "radius_mm,reading_1_mm,reading_2_mm,mean_mm,transverse_aberration_um,height_nm");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
   EXPECT_NE(csv.find("\n18,10.15,10.17,10.16,"), std::string::npos) << csv;
+}
+
+// The readings as the figures take them: a flagged reading written as not read, and the zones'
+// figures of the median; a test file keeps every series, so it has no median to write.
+TEST(Export, TheReadingsAsTheOptionsTakeThem) {
+  JournalTest test;
+  test.number = 5;
+  test.date = "2026-12-05T21:00:00+00:00";
+  test.measured = testing::oneSlip();
+  AnalysisOptions dropped;
+  dropped.dropOutliers = true;
+  const Measurement read = measurementFromToml(exportedToml(test, dropped), "5.toml");
+  for (std::size_t s = 0; s < read.readingsMm.size(); ++s) {
+    for (std::size_t z = 0; z < read.readingsMm[s].size(); ++z) {
+      const bool slip = s == testing::kSlipSeries && z == testing::kSlipZone;
+      EXPECT_EQ(std::isnan(read.readingsMm[s][z]), slip) << s << " " << z;
+      if (!slip) {
+        EXPECT_EQ(read.readingsMm[s][z], test.measured->readingsMm[s][z]) << s << " " << z;
+      }
+    }
+  }
+  EXPECT_EQ(jsonOf(measurementFromToml(exportedToml(test), "5.toml")), jsonOf(measurementOf(test)));
+
+  AnalysisOptions median;
+  median.median = true;
+  EXPECT_EQ(exportedCsv(test, median),
+            analysisCsv(analyse(std::span(&*test.measured, 1), median), median));
+  EXPECT_NE(exportedCsv(test, median), exportedCsv(test));
+  EXPECT_THROW(exportedToml(test, median), std::invalid_argument);
 }
 
 TEST(Export, ATestThatMakesNoFileIsRefused) {
