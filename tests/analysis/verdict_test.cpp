@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-#include <random>
 #include <vector>
 
 #include "analysis.h"
 #include "measured.h"
 #include "measurement.h"
+#include "synthetic_readings.h"
 #include "traced_mirror.h"
 #include "verdict.h"
 
@@ -16,6 +16,7 @@ namespace couteau {
 namespace {
 
 using testing::measured;
+using testing::ReadingNoise;
 using testing::readingOf;
 using testing::Surface;
 
@@ -31,21 +32,6 @@ std::vector<double> equalAreas() {
   }
   return edges;
 }
-
-// Normal errors of the readings, by Box and Muller's transform of a 64-bit Mersenne twister.
-class ReadingNoise {
- public:
-  explicit ReadingNoise(std::uint64_t seed) : draws_(seed) {}
-  double next(double sigma) {
-    const auto uniform = [&] { return (static_cast<double>(draws_() >> 11) + 0.5) * 0x1p-53; };
-    const double u = uniform();
-    const double v = uniform();
-    return sigma * std::sqrt(-2 * std::log(u)) * std::cos(2 * std::numbers::pi * v);
-  }
-
- private:
-  std::mt19937_64 draws_;
-};
 
 // `series` series traced on `mirror`, the outer zone on `edge`, each reading of zone z off by a
 // normal error of sigma[z].
