@@ -350,6 +350,10 @@ struct WavefrontIntervals {
 struct BootstrapOptions {
   std::size_t resamples = 2000;
   unsigned threads = 0;  // 0: as many as the machine has cores, when the resamples are many
+  // The RMS's, the P-V's, the conic's and the correction's intervals alone, as the history's
+  // plot draws them, each the same to the bit: no Strehl (NaN intervals and no resamples of
+  // it), no zones' nor profile's bands, which are most of a resample's cost.
+  bool normsAndConicOnly = false;
 };
 
 struct BootstrapIntervals {

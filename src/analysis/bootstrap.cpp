@@ -115,9 +115,13 @@ struct Resamples {
 
 class Resampler {
  public:
-  Resampler(const Analysis& analysis, const AnalysisOptions& options, Resamples& out)
+  Resampler(const Analysis& analysis,
+            const AnalysisOptions& options,
+            bool normsAndConicOnly,
+            Resamples& out)
       : analysis_(analysis),
         median_(options.median),
+        normsAndConicOnly_(normsAndConicOnly),
         model_(analysis.test, analysis.obstructionMm, options.wavelengthNm),
         refit_(samplesOf(analysis), analysis.test.radiusMm, analysis.test.source, analysis.conic),
         out_(out) {
@@ -139,7 +143,9 @@ class Resampler {
     }
     // Readings alike leave no scale, whatever the rounding of their mean.
     scaleMm_ = differ ? std::sqrt(squares / static_cast<double>(degrees_)) : 0;
-    forEachProfilePoint(analysis.residual, [&](std::size_t, double) { ++profilePoints_; });
+    if (!normsAndConicOnly_) {
+      forEachProfilePoint(analysis.residual, [&](std::size_t, double) { ++profilePoints_; });
+    }
   }
 
   // Some zone's readings differ.
@@ -182,7 +188,7 @@ class Resampler {
         // The conic's standard error, which alone the squares serve, is not resampled.
         samples[z] = {zone.radiusMm, zone.readings, model_.sense() * readings[z], 0};
       }
-      model_.figures(readings, figures);
+      model_.figures(readings, figures, !normsAndConicOnly_);
       record(r, figures.disc, figures.annulus, refit_.fit(samples), figures.transverseUm,
              figures.heightNm, figures.residual);
     }
@@ -217,6 +223,9 @@ class Resampler {
               out_.transverseUm.begin() + static_cast<std::ptrdiff_t>(r * zones));
     std::copy(heightNm.begin(), heightNm.end(),
               out_.heightNm.begin() + static_cast<std::ptrdiff_t>(r * zones));
+    if (normsAndConicOnly_) {
+      return;
+    }
     double* row = out_.profileNm.data() + r * profilePoints_;
     forEachProfilePoint(
         residual, [&](std::size_t piece, double rMm) { *row++ = residual[piece].heightAt(rMm); });
@@ -234,6 +243,7 @@ class Resampler {
 
   const Analysis& analysis_;
   bool median_;
+  bool normsAndConicOnly_;
   ReadingsModel model_;
   ConicRefit refit_;
   std::size_t degrees_ = 0;  // of the pooled scale: each zone's readings less one
@@ -309,7 +319,8 @@ WavefrontIntervals wavefrontIntervals(const std::vector<ResampledFigures>& figur
                                       const WavefrontFigures& measured,
                                       double ResampledFigures::*rms,
                                       double ResampledFigures::*peakToValley,
-                                      double ResampledFigures::*strehl) {
+                                      double ResampledFigures::*strehl,
+                                      bool normsAndConicOnly) {
   WavefrontIntervals intervals;
   const Debiasing rmsNm = debiased(figures, scaleWeight, rms, measured.rmsNm, kNorm);
   intervals.rmsNm = intervalsOf(rmsNm.values);
@@ -318,6 +329,11 @@ WavefrontIntervals wavefrontIntervals(const std::vector<ResampledFigures>& figur
       debiased(figures, scaleWeight, peakToValley, measured.peakToValleyNm, kNorm);
   intervals.peakToValleyNm = intervalsOf(peakToValleyNm.values);
   intervals.debiasedPeakToValleyNm = peakToValleyNm.measured;
+  if (normsAndConicOnly) {
+    intervals.strehl = intervalsOf({});
+    intervals.strehlAtLeast08Probability = kNan;
+    return intervals;
+  }
   intervals.strehls = debiased(figures, scaleWeight, strehl, measured.strehl, kStrehl).values;
   const std::vector<double>& strehls = intervals.strehls;
   intervals.strehl = intervalsOf(strehls);
@@ -329,13 +345,14 @@ WavefrontIntervals wavefrontIntervals(const std::vector<ResampledFigures>& figur
 }
 
 // Every figure of every resample is a number where the analysis gives one: none overflowed on
-// the way. A resample's conic may be left unfitted (NaN), never infinite.
-bool finiteResamples(const Resamples& rows, bool annulus) {
+// the way. A resample's conic may be left unfitted (NaN), never infinite; its Strehl is NaN where
+// it was left out.
+bool finiteResamples(const Resamples& rows, bool annulus, bool strehl) {
   const auto finite = [](double value) { return std::isfinite(value); };
   for (const ResampledFigures& f : rows.figures) {
-    if (!finite(f.rmsNm) || !finite(f.peakToValleyNm) || !finite(f.strehl) ||
-        (annulus &&
-         !(finite(f.annulusRmsNm) && finite(f.annulusPeakToValleyNm) && finite(f.annulusStrehl))) ||
+    if (!finite(f.rmsNm) || !finite(f.peakToValleyNm) || (strehl && !finite(f.strehl)) ||
+        (annulus && !(finite(f.annulusRmsNm) && finite(f.annulusPeakToValleyNm) &&
+                      (!strehl || finite(f.annulusStrehl)))) ||
         std::isinf(f.conic) || std::isinf(f.correctionPercent)) {
       return false;
     }
@@ -403,7 +420,8 @@ BootstrapIntervals bootstrapIntervals(const Analysis& analysis,
   const std::size_t zones = analysis.zones.size();
 
   Resamples rows;
-  const Resampler resampler(analysis, options, rows);
+  const bool normsAndConicOnly = bootstrap.normsAndConicOnly;
+  const Resampler resampler(analysis, options, normsAndConicOnly, rows);
   const std::size_t points = resampler.profilePoints();
   rows.figures.resize(resamples);
   rows.transverseUm.resize(resamples * zones);
@@ -439,18 +457,19 @@ BootstrapIntervals bootstrapIntervals(const Analysis& analysis,
     }
   }
 
-  if (!finiteResamples(rows, analysis.annulus.has_value())) {
+  if (!finiteResamples(rows, analysis.annulus.has_value(), !normsAndConicOnly)) {
     throw beyondRange();
   }
   intervals.samples = std::move(rows.figures);
   const std::vector<ResampledFigures>& figures = intervals.samples;
-  intervals.disc =
-      wavefrontIntervals(figures, rows.scaleWeight, analysis.disc, &ResampledFigures::rmsNm,
-                         &ResampledFigures::peakToValleyNm, &ResampledFigures::strehl);
+  intervals.disc = wavefrontIntervals(figures, rows.scaleWeight, analysis.disc,
+                                      &ResampledFigures::rmsNm, &ResampledFigures::peakToValleyNm,
+                                      &ResampledFigures::strehl, normsAndConicOnly);
   if (analysis.annulus) {
-    intervals.annulus = wavefrontIntervals(
-        figures, rows.scaleWeight, *analysis.annulus, &ResampledFigures::annulusRmsNm,
-        &ResampledFigures::annulusPeakToValleyNm, &ResampledFigures::annulusStrehl);
+    intervals.annulus = wavefrontIntervals(figures, rows.scaleWeight, *analysis.annulus,
+                                           &ResampledFigures::annulusRmsNm,
+                                           &ResampledFigures::annulusPeakToValleyNm,
+                                           &ResampledFigures::annulusStrehl, normsAndConicOnly);
   }
   std::vector<double> buffer(resamples);
   if (analysis.conic.given) {
@@ -469,6 +488,9 @@ BootstrapIntervals bootstrapIntervals(const Analysis& analysis,
     if (*fit && !finiteBounds(**fit)) {
       throw beyondRange();
     }
+  }
+  if (normsAndConicOnly) {
+    return intervals;
   }
   for (std::size_t z = 0; z < zones; ++z) {
     intervals.zoneTransverseUm.push_back(columnIntervals(rows.transverseUm, zones, z, buffer));

@@ -65,7 +65,9 @@ ReadingsModel::ReadingsModel(const Measurement& test, double obstructionMm, doub
   }
 }
 
-void ReadingsModel::figures(std::span<const double> readingsMm, Figures& figures) const {
+void ReadingsModel::figures(std::span<const double> readingsMm,
+                            Figures& figures,
+                            bool strehl) const {
   const std::size_t n = expectedMm_.size();
   std::vector<double>& excess = figures.excessMm;
   excess.resize(n);
@@ -77,9 +79,10 @@ void ReadingsModel::figures(std::span<const double> readingsMm, Figures& figures
     slopes[z] = focusSlopes_[z] * excess[z];
   }
   figures.wavefront = integrateSlopes(layout_, slopes);
-  figures.disc = disc_.fit(figures.wavefront, wavelengthNm_, figures.residual);
+  figures.disc = disc_.fit(figures.wavefront, wavelengthNm_, figures.residual, strehl);
   if (annulus_) {
-    figures.annulus = annulus_->fit(figures.wavefront, wavelengthNm_, figures.annulusResidual);
+    figures.annulus =
+        annulus_->fit(figures.wavefront, wavelengthNm_, figures.annulusResidual, strehl);
   }
   figures.heightNm.resize(n);
   for (std::size_t z = 0; z < n; ++z) {

@@ -144,7 +144,8 @@ FocusFit::FocusFit(const Profile& focus, double innerRadiusMm) : focus_(focus) {
 
 WavefrontFigures FocusFit::fit(const Profile& wavefront,
                                double wavelengthNm,
-                               Profile& residual) const {
+                               Profile& residual,
+                               bool strehl) const {
   const auto w = [&](std::size_t i, double r) { return wavefront[i].heightAt(r); };
   const auto f = [&](std::size_t i, double r) { return focus_[i].heightAt(r); };
 
@@ -186,7 +187,7 @@ WavefrontFigures FocusFit::fit(const Profile& wavefront,
     }
   }
   figures.peakToValleyNm = highest - lowest;
-  figures.strehl = strehlRatio(residual, inner_, wavelengthNm);
+  figures.strehl = strehl ? strehlRatio(residual, inner_, wavelengthNm) : NAN;
   const double phase = 2 * std::numbers::pi * figures.rmsNm / wavelengthNm;
   figures.strehlMarechal = std::exp(-phase * phase);
   return figures;

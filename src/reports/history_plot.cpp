@@ -110,6 +110,7 @@ std::optional<HistoryPoint> historyPoint(const JournalTest& test, const Analysis
       // save; the draws are the same whatever the threads.
       BootstrapOptions bootstrap;
       bootstrap.threads = 1;
+      bootstrap.normsAndConicOnly = true;
       addBars(point, analysis, bootstrapIntervals(analysis, options, bootstrap));
     }
   } catch (const AnalysisError&) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "analysis.h"
@@ -116,6 +117,63 @@ TEST(Bootstrap, SeededFromTheTest) {
   noted.note = "after the second session";
   noted.date = "2026-12-01";
   EXPECT_EQ(bootstrapIntervals(analysed(noted), {}).seed, one.seed);
+}
+
+void expectSameIntervals(const FigureIntervals& kept,
+                         const FigureIntervals& all,
+                         const char* what) {
+  EXPECT_EQ(kept.within68.low, all.within68.low) << what;
+  EXPECT_EQ(kept.within68.high, all.within68.high) << what;
+  EXPECT_EQ(kept.within95.low, all.within95.low) << what;
+  EXPECT_EQ(kept.within95.high, all.within95.high) << what;
+}
+
+// The norms and the conic alone, as the history's plot draws them, are the same to the bit as
+// among every figure: with scatter or without, an obstruction, the median, a sphere.
+TEST(Bootstrap, NormsAndConicOnlyTheSame) {
+  AnalysisOptions obstructed;
+  obstructed.obstructionMm = 50;
+  AnalysisOptions median;
+  median.median = true;
+  const Measurement sphere = measured(250, 1500, ZoneForm::Edges, {0, 39, 71.5, 92.5, 110, 125},
+                                      {{5, 5.1, 5, 4.9, 5}, {5.05, 5, 5.02, 5, 5}});
+  const std::vector<std::pair<Measurement, AnalysisOptions>> cases{
+      {workedExample({kMd1, kMd2, kMd3}), {}},
+      {workedExample({kMd1, kMd2, kMd3}), obstructed},
+      {workedExample({kMd1, kMd2, kMd3, kMd2}), median},
+      {workedExample({kMd1, kMd1}), obstructed},
+      {sphere, {}}};
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    const Analysis analysis = analysed(cases[c].first, cases[c].second);
+    BootstrapOptions only;
+    only.normsAndConicOnly = true;
+    const BootstrapIntervals kept = bootstrapIntervals(analysis, cases[c].second, only);
+    const BootstrapIntervals all = bootstrapIntervals(analysis, cases[c].second);
+    EXPECT_EQ(kept.scatter, c != 3);
+    ASSERT_EQ(kept.samples.size(), all.samples.size());
+    for (std::size_t r = 0; r < all.samples.size(); ++r) {
+      ASSERT_EQ(kept.samples[r].rmsNm, all.samples[r].rmsNm) << r;
+      ASSERT_EQ(kept.samples[r].peakToValleyNm, all.samples[r].peakToValleyNm) << r;
+    }
+    expectSameIntervals(kept.disc.rmsNm, all.disc.rmsNm, "rms");
+    expectSameIntervals(kept.disc.peakToValleyNm, all.disc.peakToValleyNm, "p-v");
+    EXPECT_EQ(kept.disc.debiasedRmsNm, all.disc.debiasedRmsNm);
+    EXPECT_EQ(kept.disc.debiasedPeakToValleyNm, all.disc.debiasedPeakToValleyNm);
+    ASSERT_EQ(kept.annulus.has_value(), all.annulus.has_value());
+    if (all.annulus) {
+      expectSameIntervals(kept.annulus->rmsNm, all.annulus->rmsNm, "annulus rms");
+      expectSameIntervals(kept.annulus->peakToValleyNm, all.annulus->peakToValleyNm, "annulus p-v");
+    }
+    ASSERT_TRUE(kept.conic && all.conic && kept.correctionPercent && all.correctionPercent);
+    expectSameIntervals(*kept.conic, *all.conic, "conic");
+    expectSameIntervals(*kept.correctionPercent, *all.correctionPercent, "correction");
+    // What was left out is told as none, not as a figure.
+    EXPECT_TRUE(std::isnan(kept.disc.strehl.within68.low));
+    EXPECT_TRUE(kept.disc.strehls.empty());
+    EXPECT_TRUE(kept.zoneHeightNm.empty());
+    EXPECT_TRUE(kept.profileHeightNm.empty());
+  }
 }
 
 // Each interval holds its figure's truth as often as it says, from two series on: 63 to 73 % of

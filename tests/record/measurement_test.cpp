@@ -461,6 +461,49 @@ TEST(MeasurementToml, WrittenAndReadBack) {
   expectSame(measurementFromToml(measurementToml(undated), "back.toml"), undated);
 }
 
+// Every number of a test file in digits and a point, the shortest that reads back to the same
+// value, in either unit: a maker reads "10.0" where an exponent would tell him nothing.
+TEST(MeasurementToml, NumbersWrittenAsPlainDecimals) {
+  struct Case {
+    double typed;
+    std::string_view written;
+    // In inches, where the value times 25.4 and back is another double: the shortest text that
+    // gives the same millimetres.
+    std::string_view writtenInInches = written;
+  };
+  constexpr std::array<Case, 11> kCases{{
+      {10, "10.0"},
+      {0.001, "0.001"},
+      {2000, "2000.0"},
+      {1e5, "100000.0"},
+      {1e6, "1000000.0"},
+      {12.418000000000001, "12.418000000000001", "12.418000000000003"},
+      {1e-7, "0.0000001"},
+      {-1.5e-5, "-0.000015"},
+      {-0.0003, "-0.0003"},
+      {123456.789, "123456.789"},
+      {-0.0, "-0.0"},
+  }};
+  for (const LengthUnit unit : {LengthUnit::Millimetre, LengthUnit::Inch}) {
+    const double scale = unit == LengthUnit::Inch ? 25.4 : 1;
+    for (const Case& number : kCases) {
+      const std::string written(scale == 1 ? number.written : number.writtenInInches);
+      SCOPED_TRACE(written + (scale == 1 ? " mm" : " in"));
+      Measurement test = everyShape(ZoneForm::Radii, unit);
+      test.readingsMm[0][1] = number.typed * scale;
+      const std::string text = measurementToml(test);
+      EXPECT_NE(text.find("  [0.013, " + written + ", -0.3],\n"), std::string::npos) << text;
+      // Nor an exponent elsewhere: the second series holds 0.00001 mm, in either unit.
+      const std::string_view readings = std::string_view(text).substr(text.find("readings = ["));
+      EXPECT_EQ(readings.find('e', readings.find('[')), std::string_view::npos) << text;
+      expectSame(measurementFromToml(text, "back.toml"), test);
+    }
+  }
+  Measurement tenMillimetres = everyShape(ZoneForm::Radii, LengthUnit::Millimetre);
+  tenMillimetres.diameterMm = 10;
+  EXPECT_NE(measurementToml(tenMillimetres).find("diameter = 10.0\n"), std::string::npos);
+}
+
 // Why the test file at the path is refused, or "accepted".
 std::string messageOf(const std::string& file) {
   try {

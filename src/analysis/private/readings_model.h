@@ -16,8 +16,11 @@ class FocusFit {
   FocusFit(const Profile& focus, double innerRadiusMm);
 
   // The figures of a wavefront made of pieces over the focus's radii; its residual W - a - d F
-  // into `residual`.
-  WavefrontFigures fit(const Profile& wavefront, double wavelengthNm, Profile& residual) const;
+  // into `residual`. Without `strehl` its Strehl ratio, the dearest of them, is left NaN.
+  WavefrontFigures fit(const Profile& wavefront,
+                       double wavelengthNm,
+                       Profile& residual,
+                       bool strehl = true) const;
 
  private:
   const Profile& focus_;
@@ -50,8 +53,8 @@ class ReadingsModel {
   };
 
   // From each zone's reading as the gauge reads it (mean or median); reuses the storage of
-  // `figures`.
-  void figures(std::span<const double> readingsMm, Figures& figures) const;
+  // `figures`. Without `strehl` the Strehl ratios are left NaN.
+  void figures(std::span<const double> readingsMm, Figures& figures, bool strehl = true) const;
 
   const Profile& focus() const { return focus_; }
   double expectedMm(std::size_t zone) const { return expectedMm_[zone]; }

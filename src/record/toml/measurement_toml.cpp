@@ -488,25 +488,27 @@ void readReadings(const FileReader& file, Measurement& test, double scale) {
   }
 }
 
-// The shortest decimal that reads back to the value in millimetres once times `scale`.
+// The shortest decimal that reads back to the value in millimetres once times `scale`, in digits
+// and a point however large or small: a maker reads the file, and 1e+01 is no diameter to him.
 std::string lengthText(double valueMm, double scale) {
   if (std::isnan(valueMm)) {
     return "nan";
   }
-  std::string number;
-  if (scale == 1) {
-    number = shortest(valueMm);
-  } else {
-    const double value = valueMm / scale;
+  if (std::isinf(valueMm)) {
+    return shortest(valueMm);
+  }
+  double value = valueMm;
+  if (scale != 1) {
     for (int digits = 1; digits <= std::numeric_limits<double>::max_digits10; ++digits) {
-      number = significant(value, digits);
-      if (std::strtod(number.c_str(), nullptr) * scale == valueMm) {
+      value = std::strtod(significant(valueMm / scale, digits).c_str(), nullptr);
+      if (value * scale == valueMm) {
         break;
       }
     }
   }
-  // A TOML float needs a point or an exponent; an integer would read back all the same.
-  if (number.find_first_of(".e") == std::string::npos) {
+  std::string number = shortestFixed(value);
+  // A TOML float needs a point; an integer would read back all the same.
+  if (number.find('.') == std::string::npos) {
     number += ".0";
   }
   return number;
