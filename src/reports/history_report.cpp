@@ -62,6 +62,11 @@ std::optional<MirrorTest> reducedOf(const JournalTest& test,
   return std::nullopt;
 }
 
+// The decimals of the figures, as couteau analyse writes them.
+constexpr int kRmsDecimals = 2;
+constexpr int kStrehlDecimals = 4;
+constexpr int kCorrectionDecimals = 1;
+
 // The table's columns, in their order.
 enum HistoryColumn {
   kNumber,
@@ -71,6 +76,9 @@ enum HistoryColumn {
   kZones,
   kParabola,
   kPrecision,
+  kRms,
+  kStrehl,
+  kCorrection,
   kReference,
   kSeries,
   kSource,
@@ -106,6 +114,11 @@ struct Listed {
   std::string precision;     // as the summary shows it
   std::string lambdaRatio;   // the precision's x of Lambda/x
   std::string reference;     // printable UTF-8
+  // The analysis's figures of the whole disc at its best focus, as couteau analyse writes them,
+  // and the correction, none for a sphere aimed at; none when the test cannot be analysed.
+  std::optional<double> rmsNm;
+  std::optional<double> strehl;
+  std::optional<double> correctionPercent;
   std::size_t series = 2;
   Source source = Source::Fixed;
   double targetConic = -1;
@@ -124,6 +137,9 @@ Listed listed(const JournalTest& test, const AnalysisOptions& options) {
     shown.outliersMark = outliersMark(*analysis);
     shown.outliers = analysis->outliers.size();
     shown.outliersDropped = droppedOutliers(*analysis);
+    shown.rmsNm = analysis->disc.rmsNm;
+    shown.strehl = analysis->disc.strehl;
+    shown.correctionPercent = analysis->correctionPercent;
   }
   if (const std::optional<Measurement>& measured = test.measured) {
     shown.measured = true;
@@ -155,6 +171,12 @@ Listed listed(const JournalTest& test, const AnalysisOptions& options) {
   return shown;
 }
 
+// A figure as the table writes it, with as many decimals as couteau analyse gives it: "-" when
+// there is none.
+std::string figureCell(const std::optional<double>& figure, int decimals) {
+  return figure ? fixed(*figure, decimals) : std::string("-");
+}
+
 // The source of a test file as the table names it.
 std::string sourceWord(Source source) {
   // TRANSLATORS: the source of a test in the history table, in its column "Source".
@@ -176,7 +198,10 @@ std::vector<TableColumn> historyColumns() {
           {.heading = translated("Zones"), .room = 2, .least = 7, .gap = 0},
           {.heading = translated("Parabole"), .room = 2, .least = 10, .gap = 0},
           {.heading = translated("Précision"), .room = 2, .least = 16, .left = true, .gap = 2},
-          {.heading = translated("Réf. client"), .room = 2, .least = 20, .left = true, .gap = 0},
+          {.heading = translated("RMS (nm)"), .least = 8, .gap = 0},
+          {.heading = translated("Strehl"), .room = 2, .gap = 0},
+          {.heading = translated("Correction (%)"), .room = 2, .gap = 0},
+          {.heading = translated("Réf. client"), .room = 2, .least = 20, .left = true, .gap = 2},
           {.heading = translated("Séries"), .least = 6, .gap = 0},
           {.heading = translated("Source"),
            .least = std::max<std::size_t>(6, sources),
@@ -212,17 +237,24 @@ std::string tableLine(const std::vector<TableColumn>& columns,
                       const Listed& shown) {
   std::vector<std::string> cells{std::to_string(test.number), dateTime(test.date), shown.diameterMm,
                                  shown.radiusMm, shown.zones};
+  const std::vector<std::string> figures{figureCell(shown.rmsNm, kRmsDecimals),
+                                         figureCell(shown.strehl, kStrehlDecimals),
+                                         figureCell(shown.correctionPercent, kCorrectionDecimals)};
   if (!shown.measured) {
     // A test of the screens is of their shape: its line ends with its reference.
-    cells.insert(cells.end(), {shown.bestParabola, shown.precision, shown.reference});
+    cells.insert(cells.end(), {shown.bestParabola, shown.precision});
+    cells.insert(cells.end(), figures.begin(), figures.end());
+    cells.push_back(shown.reference);
     std::string line = tableRow("", columns, widths, cells);
     line.erase(line.find_last_not_of(' ') + 1);
     return line;
   }
   // Columns follow the reference: it is cut to its own, --csv and --json giving it whole.
-  cells.insert(cells.end(), {"-", "-", clipped(shown.reference, widths[kReference]),
-                             std::to_string(shown.series), sourceWord(shown.source),
-                             shortest(shown.targetConic)});
+  cells.insert(cells.end(), {"-", "-"});
+  cells.insert(cells.end(), figures.begin(), figures.end());
+  cells.insert(cells.end(),
+               {clipped(shown.reference, widths[kReference]), std::to_string(shown.series),
+                sourceWord(shown.source), shortest(shown.targetConic)});
   return tableRow("", columns, widths, cells);
 }
 
@@ -243,6 +275,11 @@ std::string csvCount(const std::optional<std::size_t>& count) {
   return count ? std::to_string(*count) : std::string();
 }
 
+// A figure as a CSV field, as the table writes it: empty when none is given.
+std::string csvFigure(const std::optional<double>& figure, int decimals) {
+  return figure ? fixed(*figure, decimals) : std::string();
+}
+
 std::string csvRow(const JournalTest& test, const Listed& shown) {
   return std::to_string(test.number) + "," + (shown.measured ? "file" : "screens") + "," +
          // A journal edited by hand may hold anything in its dates.
@@ -250,7 +287,9 @@ std::string csvRow(const JournalTest& test, const Listed& shown) {
          shown.zones + "," + std::to_string(shown.series) + "," + sourceName(shown.source) + "," +
          shortest(shown.targetConic) + "," + shown.bestParabola + "," + shown.lambdaRatio + "," +
          csvField(shown.reference) + "," + csvCount(shown.outliers) + "," +
-         csvCount(shown.outliersDropped) + "\n";
+         csvCount(shown.outliersDropped) + "," + csvFigure(shown.rmsNm, kRmsDecimals) + "," +
+         csvFigure(shown.strehl, kStrehlDecimals) + "," +
+         csvFigure(shown.correctionPercent, kCorrectionDecimals) + "\n";
 }
 
 // JSON escapes the controls below 0x20 only: those of C1 and DEL, which a test file's texts may
@@ -289,7 +328,8 @@ HistoryOutput::HistoryOutput(std::ostream& out,
     out_ << tableLines("", columns_, {}).front() << "\n";
   } else if (format_ == HistoryFormat::Csv) {
     out_ << "test,kind,date,diameter_mm,radius_mm,zones,series,source,target,best_parabola,"
-            "precision_lambda_ratio,reference,outliers,outliers_dropped\n";
+            "precision_lambda_ratio,reference,outliers,outliers_dropped,rms_nm,strehl,"
+            "correction_percent\n";
   }
 }
 
@@ -312,6 +352,12 @@ void HistoryOutput::add(const JournalTest& test) {
   };
   entry["outliers"] = count(shown.outliers);
   entry["outliersDropped"] = count(shown.outliersDropped);
+  const auto figure = [](const std::optional<double>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+  };
+  entry["rmsNm"] = figure(shown.rmsNm);
+  entry["strehl"] = figure(shown.strehl);
+  entry["correctionPercent"] = figure(shown.correctionPercent);
   // As an element of an array indented by two: JSON texts hold no line end of their own.
   std::string text = "  " + withControlsEscaped(entry.dump(2));
   for (std::size_t end = text.find('\n'); end != std::string::npos;

@@ -21,6 +21,8 @@ enum class HistoryFormat { Table, Json, Csv };
 // texts of a test file, which may hold anything, reach the output with their control
 // characters escaped. A test's figures are its record's unless readings are left out of it or
 // the options take its readings otherwise (--median, --drop-outliers): then its analysis's.
+// Every test, of either kind, has its analysis's RMS and Strehl of the whole disc, as read, and
+// its correction: one analysis a test, no bootstrap, so that a long journal lists quickly.
 class HistoryOutput {
  public:
   HistoryOutput(std::ostream& out, HistoryFormat format, const AnalysisOptions& options = {});

@@ -53,17 +53,17 @@ readings = [[10.14, 11.31, 12.74, 14.20], [10.16, 11.31, 12.76, 14.20]]
 }
 
 ENGLISH_TABLE = [
-    " No.  Date and time      Diameter   Radius  Zones  Parabola  Precision       Client ref.   "
-    "      Series  Source  Target",
-    "   1  2026-12-05 19:40        200     2000      4         -  -               Réf. 12, côté "
-    "nord       2  fixed   -1",
-    "   2  2026-12-06 08:05        150     1200      3         -  -               鏡の研磨、第二"
-    "回目…      3  moving  -1",
-    "   3  2026-12-07 21:00        200     2000      4         -  -               poli, e\u0301te"
-    "\u0301                2  fixed   -1",
+    " No.  Date and time      Diameter   Radius  Zones  Parabola  Precision       RMS (nm)  Strehl"
+    "  Correction (%)  Client ref.         Series  Source  Target",
+    "   1  2026-12-05 19:40        200     2000      4         -  -                   1.34  0.9998"
+    "           100.1  Réf. 12, côté nord       2  fixed   -1",
+    "   2  2026-12-06 08:05        150     1200      3         -  -                 158.59  0.0701"
+    "            49.1  鏡の研磨、第二回目…      3  moving  -1",
+    "   3  2026-12-07 21:00        200     2000      4         -  -                   1.82  0.9996"
+    "           100.2  poli, e\u0301te\u0301                2  fixed   -1",
 ]
 FRENCH_HEADINGS = ("  N°  Date et heure      Diamètre    Rayon  Zones  Parabole  Précision       "
-                   "Réf. client         Séries  Source  Cible")
+                   "RMS (nm)  Strehl  Correction (%)  Réf. client         Séries  Source  Cible")
 
 # Words of the French texts, and accents, that no English output may hold; words of the
 # English texts that no French report may hold.

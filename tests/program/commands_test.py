@@ -706,8 +706,9 @@ def flagged(program):
                   "  [" not in table[2] and table[3].endswith("  -1  [lectures écartées]"),
                   f"history {options}:\n" + "\n".join(table))
             rows = ran(["history", "--csv"] + options).splitlines()
-            check(rows[0].endswith(",reference,outliers,outliers_dropped") and
-                  [row.split(",")[-2:] for row in rows[1:]] ==
+            check(rows[0].endswith(",reference,outliers,outliers_dropped,rms_nm,strehl,"
+                                   "correction_percent") and
+                  [row.split(",")[-5:-3] for row in rows[1:]] ==
                   [["1", str(dropped)], ["0", "0"], ["0", "0"]], f"history --csv {options}: {rows}")
             entries = json.loads(ran(["history", "--json"] + options))
             check([(entry["outliers"], entry["outliersDropped"]) for entry in entries] ==
@@ -1045,10 +1046,11 @@ def add_export(program):
         table = out.splitlines()
         check(status == 0 and table[0].split()[-3:] == ["Séries", "Source", "Cible"],
               f"history: {status} {err}\n{out}")
-        check(table[1].endswith("200     2000      4         4  Lambda/110.6"),
-              f"a test of the screens' line:\n{out}")
+        check(table[1].endswith("200     2000      4         4  Lambda/110.6        1.34  0.9998"
+                                "           100.1"), f"a test of the screens' line:\n{out}")
         check(table[6] == "   6  2026-11-28 21:15        250     2250      7         -  -       "
-              "        pin stick, after 15…     3  fixe    -1", f"a pin test's line:\n{out}")
+              "           27.17  0.9107            93.0  pin stick, after 15…     3  fixe    -1",
+              f"a pin test's line:\n{out}")
         check(table[7].split()[1:5] == ["2026-12-03", "203.2", "2438.4", "5"] and
               table[7].split()[-3:] == ["4", "mobile", "-1"], f"a test in inches:\n{out}")
         status, out, _ = run(program, ["history", "--csv"] + base)
@@ -1059,6 +1061,19 @@ def add_export(program):
         tests = json.loads(out)
         check(status == 0 and tests[5]["measurement"]["zoneForm"] == "radii" and
               "typed" not in tests[5] and tests[0]["precision"] == "Lambda/110.6", out)
+        # Each test's figures are those analyse finds for it, typed at the screens or from a file.
+        for number in [1, 4, 6, 7, 8]:
+            status, out, err = run(program, ["analyse", str(number), "--json"] + base)
+            check(status == 0, f"analyse {number} --json: {err}")
+            analysed = json.loads(out)
+            listed = tests[number - 1]
+            check([listed["rmsNm"], listed["strehl"], listed["correctionPercent"]] ==
+                  [analysed["wavefront"]["rmsNmAsRead"], analysed["wavefront"]["strehl"],
+                   analysed["correction"]["percent"]],
+                  f"test {number}'s figures in the history: {listed}")
+            check(rows[number].endswith(f",{listed['rmsNm']:.2f},{listed['strehl']:.4f},"
+                                        f"{listed['correctionPercent']:.1f}"),
+                  f"test {number}'s figures in the CSV: {rows[number]}")
         status, out, _ = run(program, ["history", "--mirror", "203.2/2438.4"] + base)
         check(status == 0 and [line.split()[0] for line in out.splitlines()[1:]] == ["7", "11"],
               f"--mirror of a test in inches:\n{out}")

@@ -250,11 +250,12 @@ def check_history(binary, work):
 
     table = history().splitlines()
     check(table[0].split() == ["N°", "Date", "et", "heure", "Diamètre", "Rayon", "Zones",
-                               "Parabole", "Précision", "Réf.", "client", "Séries", "Source",
-                               "Cible"],
+                               "Parabole", "Précision", "RMS", "(nm)", "Strehl", "Correction",
+                               "(%)", "Réf.", "client", "Séries", "Source", "Cible"],
           f"the headings: {table[0]}")
     check(len(table) == 3 and table[1].split()[:1] == ["1"] and table[1].endswith(
-        "200     2000      4         4  Lambda/110.6    Ref. 12"), "\n".join(table))
+        "200     2000      4         4  Lambda/110.6        1.34  0.9998           100.1  Ref. 12"),
+        "\n".join(table))
     check(table[2].split()[0] == "2" and " 150 " in table[2] and " 1500 " in table[2]
           and table[2].split()[5] == "3", "\n".join(table))
     kept = history("--mirror", "150/1500").splitlines()

@@ -40,6 +40,7 @@ Language longWords(const testing::TempFolder& folder) {
   std::ofstream(po) << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
                        "msgid \"Réf. client\"\nmsgstr \"Référence du client, longue\"\n"
                        "msgid \"Séries\"\nmsgstr \"Séries lues\"\n"
+                       "msgid \"Strehl\"\nmsgstr \"Rapport de Strehl\"\n"
                        "msgid \"mobile\"\nmsgstr \"en mouvement\"\n";
   const std::string command =
       "msgfmt -o '" + (messages / "couteau.mo").string() + "' '" + po.string() + "'";
@@ -60,11 +61,14 @@ TEST(HistoryColumns, AreAsWideAsTheirHeadings) {
   test.measured->reference = "séance 2, après le polissage de la zone 3";
   test.date = test.measured->date;
   const std::string table = historyText(std::span(&test, 1), HistoryFormat::Table);
-  EXPECT_EQ(table,
-            "  N°  Date et heure      Diamètre    Rayon  Zones  Parabole  Précision       "
-            "Référence du client, longue  Séries lues  Source        Cible\n"
-            "   2  2026-12-01            203.2   1625.6      3         -  -               "
-            "séance 2, après le polissage…          3  en mouvement  -1.1\n");
+  EXPECT_EQ(
+      table,
+      "  N°  Date et heure      Diamètre    Rayon  Zones  Parabole  Précision       "
+      "RMS (nm)  Rapport de Strehl  Correction (%)  Référence du client, longue  Séries lues  "
+      "Source        Cible\n"
+      "   2  2026-12-01            203.2   1625.6      3         -  -               "
+      "  505.15             0.0229            -7.9  séance 2, après le polissage…          3  "
+      "en mouvement  -1.1\n");
 }
 
 }  // namespace

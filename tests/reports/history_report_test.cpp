@@ -12,6 +12,7 @@
 #include "history_plot.h"
 #include "history_report.h"
 #include "journal_entry.h"
+#include "number_text.h"
 #include "one_slip.h"
 #include "pins_in_inches.h"
 #include "worked_example_entry.h"
@@ -40,18 +41,19 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-// A test of the screens keeps its line; a test file's fills the same columns, the bulletin's
-// left as "-", then its series, source and target after its reference.
+// A test of the screens keeps its line, its analysis's figures before its reference; a test
+// file's fills the same columns, the bulletin's left as "-", then its series, source and target
+// after its reference.
 TEST(History, TheTableListsBothKinds) {
   const std::vector<JournalTest> tests{testing::workedExampleEntry(), fileTest()};
   EXPECT_EQ(linesOf(historyText(tests, HistoryFormat::Table)),
             (std::vector<std::string>{
                 "  N°  Date et heure      Diamètre    Rayon  Zones  Parabole  Précision       "
-                "Réf. client         Séries  Source  Cible",
+                "RMS (nm)  Strehl  Correction (%)  Réf. client         Séries  Source  Cible",
                 "   1  2026-12-31 10:15        200     2000      4         4  Lambda/110.6    "
-                "Ref. 12",
+                "    1.34  0.9998           100.1  Ref. 12",
                 "   2  2026-12-01            203.2   1625.6      3         -  -               "
-                "séance 2\\u001b[2J        3  mobile  -1.1",
+                "  505.15  0.0229            -7.9  séance 2\\u001b[2J        3  mobile  -1.1",
             }));
 
   // A reference typed later takes the file's place; a long one is cut to its column.
@@ -60,7 +62,8 @@ TEST(History, TheTableListsBothKinds) {
   referenced.measured->source = Source::Fixed;
   const std::vector<std::string> lines =
       linesOf(historyText(std::span(&referenced, 1), HistoryFormat::Table));
-  EXPECT_EQ(lines[1].substr(77), "Réf. 3, poli 20 min…     3  fixe    -1.1");
+  EXPECT_EQ(lines[1].substr(77),
+            "  488.34  0.0211            -4.0  Réf. 3, poli 20 min…     3  fixe    -1.1");
 }
 
 TEST(History, TheSameFiguresAsCsv) {
@@ -72,10 +75,14 @@ TEST(History, TheSameFiguresAsCsv) {
       linesOf(historyText(tests, HistoryFormat::Csv)),
       (std::vector<std::string>{
           "test,kind,date,diameter_mm,radius_mm,zones,series,source,target,best_parabola,"
-          "precision_lambda_ratio,reference,outliers,outliers_dropped",
-          "1,screens,2026-12-31T10:15:42+01:00,200,2000,4,2,fixed,-1,4,110.645744,Ref. 12,0,0",
-          "2,file,2026-12-01,203.2,1625.6,3,3,moving,-1.1,,,séance 2\\u001b[2J,0,0",
-          "3,file,2026-12-01,203.2,1625.6,3,3,moving,-1.1,,,\"a, \"\"b\"\"\",0,0",
+          "precision_lambda_ratio,reference,outliers,outliers_dropped,rms_nm,strehl,"
+          "correction_percent",
+          "1,screens,2026-12-31T10:15:42+01:00,200,2000,4,2,fixed,-1,4,110.645744,Ref. 12,0,0,"
+          "1.34,0.9998,100.1",
+          "2,file,2026-12-01,203.2,1625.6,3,3,moving,-1.1,,,séance 2\\u001b[2J,0,0,505.15,0.0229,"
+          "-7.9",
+          "3,file,2026-12-01,203.2,1625.6,3,3,moving,-1.1,,,\"a, \"\"b\"\"\",0,0,505.15,0.0229,"
+          "-7.9",
       }));
 }
 
@@ -161,9 +168,9 @@ TEST(History, ReadingsFlaggedAsOutliers) {
     EXPECT_EQ(table[2].find("  ["), std::string::npos) << table[2];
     EXPECT_TRUE(table[3].ends_with(c.lineEnd)) << table[3];
     const std::vector<std::string> csv = linesOf(historyText(tests, HistoryFormat::Csv, options));
-    EXPECT_TRUE(csv[0].ends_with(",reference,outliers,outliers_dropped")) << csv[0];
-    EXPECT_TRUE(csv[1].ends_with(",Ref. 12,0,0")) << csv[1];
-    EXPECT_TRUE(csv[3].ends_with(",dix zones" + c.csvEnd)) << csv[3];
+    EXPECT_NE(csv[0].find(",reference,outliers,outliers_dropped,"), std::string::npos) << csv[0];
+    EXPECT_NE(csv[1].find(",Ref. 12,0,0,"), std::string::npos) << csv[1];
+    EXPECT_NE(csv[3].find(",dix zones" + c.csvEnd + ","), std::string::npos) << csv[3];
     const nlohmann::json json =
         nlohmann::json::parse(historyText(tests, HistoryFormat::Json, options));
     EXPECT_EQ(json[0]["outliers"], 0);
@@ -197,17 +204,78 @@ TEST(History, TheOutliersMarkCounts) {
   }
 }
 
-// A test the analysis refuses, of one zone, has its line without a mark, and no count.
+// A test the analysis refuses, of one zone, has its line without a mark, and no count nor
+// figures.
 TEST(History, NoCountWhereTheAnalysisIsRefused) {
   JournalTest alone = fileTest();
   alone.measured->zonesMm = {1.2 * kMmPerInch};
   alone.measured->readingsMm = {{-0.3}, {-0.31}, {-0.9}};
   const std::span<const JournalTest> tests(&alone, 1);
-  EXPECT_EQ(linesOf(historyText(tests, HistoryFormat::Table))[1].find("  ["), std::string::npos);
-  EXPECT_TRUE(linesOf(historyText(tests, HistoryFormat::Csv))[1].ends_with("[2J,,"));
+  const std::string line = linesOf(historyText(tests, HistoryFormat::Table))[1];
+  EXPECT_EQ(line.find("  ["), std::string::npos);
+  EXPECT_NE(line.find("  -  -                      -       -               -  séance 2"),
+            std::string::npos)
+      << line;
+  EXPECT_TRUE(linesOf(historyText(tests, HistoryFormat::Csv))[1].ends_with("[2J,,,,,"));
   const nlohmann::json json = nlohmann::json::parse(historyText(tests, HistoryFormat::Json));
-  EXPECT_TRUE(json[0]["outliers"].is_null());
-  EXPECT_TRUE(json[0]["outliersDropped"].is_null());
+  for (const char* key : {"outliers", "outliersDropped", "rmsNm", "strehl", "correctionPercent"}) {
+    EXPECT_TRUE(json[0][key].is_null()) << key;
+  }
+}
+
+// Every test, typed at the screens or from a file, has the RMS and Strehl of its whole disc and
+// its correction as analyse gives them for its readings taken as the options take them; a sphere
+// aimed at has no correction.
+TEST(History, EveryTestHasItsAnalysisFigures) {
+  JournalTest slip;
+  slip.number = 3;
+  slip.measured = testing::oneSlip();
+  slip.date = slip.measured->date;
+  JournalTest sphere = fileTest();
+  sphere.number = 4;
+  sphere.measured->targetConic = 0;
+  const std::vector<JournalTest> tests{testing::workedExampleEntry(), fileTest(), slip, sphere};
+  const struct {
+    const char* name;
+    bool median;
+    bool dropOutliers;
+  } cases[] = {
+      {"as read", false, false}, {"--median", true, false}, {"--drop-outliers", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnalysisOptions options;
+    options.median = c.median;
+    options.dropOutliers = c.dropOutliers;
+    const std::vector<std::string> table =
+        linesOf(historyText(tests, HistoryFormat::Table, options));
+    const std::vector<std::string> csv = linesOf(historyText(tests, HistoryFormat::Csv, options));
+    const nlohmann::json json =
+        nlohmann::json::parse(historyText(tests, HistoryFormat::Json, options));
+    ASSERT_EQ(table.size(), tests.size() + 1);
+    ASSERT_EQ(csv.size(), tests.size() + 1);
+    EXPECT_TRUE(csv[0].ends_with(",outliers_dropped,rms_nm,strehl,correction_percent")) << csv[0];
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Measurement measured = measurementOf(tests[i]);
+      const Analysis analysis = analyse(std::span(&measured, 1), options);
+      const std::string rms = fixed(analysis.disc.rmsNm, 2);
+      const std::string strehl = fixed(analysis.disc.strehl, 4);
+      const std::string correction =
+          analysis.correctionPercent ? fixed(*analysis.correctionPercent, 1) : "";
+      EXPECT_EQ(analysis.correctionPercent.has_value(), i != 3);
+      EXPECT_NE(table[i + 1].find(" " + rms + "  " + strehl + " "), std::string::npos)
+          << table[i + 1];
+      EXPECT_NE(table[i + 1].find(" " + (correction.empty() ? "-" : correction) + "  "),
+                std::string::npos)
+          << table[i + 1];
+      EXPECT_TRUE(csv[i + 1].ends_with("," + rms + "," + strehl + "," + correction)) << csv[i + 1];
+      EXPECT_EQ(json[i]["rmsNm"], analysis.disc.rmsNm);
+      EXPECT_EQ(json[i]["strehl"], analysis.disc.strehl);
+      EXPECT_EQ(json[i]["correctionPercent"], analysis.correctionPercent
+                                                  ? nlohmann::json(*analysis.correctionPercent)
+                                                  : nlohmann::json(nullptr));
+    }
+  }
 }
 
 // On the plot, a test file is drawn at its date, a day alone at its start; the bulletin's
