@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 
@@ -120,6 +121,17 @@ Layout layoutOf(int zones, int series, const PaperSize& paper) {
 
 }  // namespace
 
+int readingDecimals(const std::vector<SheetZone>& zones) {
+  int decimals = 3;
+  for (const SheetZone& zone : zones) {
+    // Half a unit of the last decimal is at most 5 % of the band's half width.
+    if (zone.tolerance > 0) {
+      decimals = std::max(decimals, static_cast<int>(std::ceil(1 - std::log10(zone.tolerance))));
+    }
+  }
+  return std::min(decimals, 6);
+}
+
 std::vector<SheetZone> sheetZones(const Measurement& mirror) {
   std::vector<SheetZone> zones;
   const double first =
@@ -196,15 +208,16 @@ TesterSheet testerSheet(const Measurement& mirror, int series, const PaperSize& 
   }
   line(left, top, columns.back(), top);
   const double size = std::min(3.4, layout.rowMm * 0.55);
+  const int radiusDecimals = mirror.unit == LengthUnit::Inch ? 3 : 2;
+  const int decimals = readingDecimals(zones);
   for (std::size_t z = 0; z < zones.size(); ++z) {
     const double rowTop = top + kHeaderRowMm + layout.rowMm * static_cast<double>(z);
     line(left, rowTop, columns.back(), rowTop);
     const double baseline = rowTop + (layout.rowMm + 0.73 * size) / 2;
-    const int decimals = mirror.unit == LengthUnit::Inch ? 3 : 2;
     text((columns[0] + columns[1]) / 2, baseline, size, std::to_string(z + 1), 0);
-    text(columns[2] - 2, baseline, size, fixed(zones[z].radius, decimals), 1);
-    text(columns[3] - 2, baseline, size, fixed(zones[z].expected, 3), 1);
-    text(columns[4] - 2, baseline, size, fixed(zones[z].tolerance, 3), 1);
+    text(columns[2] - 2, baseline, size, fixed(zones[z].radius, radiusDecimals), 1);
+    text(columns[3] - 2, baseline, size, fixed(zones[z].expected, decimals), 1);
+    text(columns[4] - 2, baseline, size, fixed(zones[z].tolerance, decimals), 1);
   }
   line(left, bottom, columns.back(), bottom);
 
@@ -225,11 +238,13 @@ std::string sheetText(const Measurement& mirror, int series, const PaperSize& pa
   out << translated("Relevé du test de Foucault, miroir {mirror}", {{"mirror", mirrorLine(mirror)}})
       << "\n"
       << readingLine(mirror) << "\n";
-  const int decimals = mirror.unit == LengthUnit::Inch ? 3 : 2;
+  const int radiusDecimals = mirror.unit == LengthUnit::Inch ? 3 : 2;
+  const std::vector<SheetZone> zones = sheetZones(mirror);
+  const int decimals = readingDecimals(zones);
   std::vector<std::vector<std::string>> rows;
-  for (int z = 1; const SheetZone& zone : sheetZones(mirror)) {
-    rows.push_back({std::to_string(z++), fixed(zone.radius, decimals), fixed(zone.expected, 3),
-                    fixed(zone.tolerance, 3)});
+  for (int z = 1; const SheetZone& zone : zones) {
+    rows.push_back({std::to_string(z++), fixed(zone.radius, radiusDecimals),
+                    fixed(zone.expected, decimals), fixed(zone.tolerance, decimals)});
   }
   for (const std::string& line : tableLines("",
                                             {{translated("Zone")},

@@ -19,6 +19,11 @@ struct SheetZone {
   double tolerance;  // the band's half width about the expected reading
 };
 
+// The decimals of the expected readings and their bands, in the sheet's unit: three, or as many
+// as keep the rounding of the narrowest band within 5 % of its half width (±0.0013 in, not
+// ±0.001, for a band of ±0.00125 in).
+int readingDecimals(const std::vector<SheetZone>& zones);
+
 // The millimetres in one of the mirror's units of length: 25.4 for an inch.
 double unitMm(const Measurement& mirror);
 

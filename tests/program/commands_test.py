@@ -893,9 +893,10 @@ def sheet(program):
         check(status == 0 and page_sizes(pdf) == [(216, 279)], f"Letter: {status} {err}")
         text = pdf_text(pdf)
         first = traced(25.4, 64 * 25.4, -1.1, "moving")
+        # To the ten-thousandth of an inch, which the narrowest band, ±0.0018 in, needs.
         for h in [2, 3, 3.9]:
-            expected = f"{(traced(h * 25.4, 64 * 25.4, -1.1, 'moving') - first) / 25.4:.3f}"
-            tolerance = f"{64 * 25.4 * 1.22 * 560e-6 * 4 / (h * 25.4) / 25.4:.3f}"
+            expected = f"{(traced(h * 25.4, 64 * 25.4, -1.1, 'moving') - first) / 25.4:.4f}"
+            tolerance = f"{64 * 25.4 * 1.22 * 560e-6 * 4 / (h * 25.4) / 25.4:.4f}"
             check(re.search(rf"{h:.3f}\s+{expected}\s+{tolerance}", text),
                   f"{h} in: {expected} {tolerance} not on:\n{text}")
         check("Source mobile, conique visée K = -1.1 ; lectures en pouces" in text, text)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "number_text.h"
 #include "sheet_report.h"
 #include "traced_mirror.h"
 
@@ -93,6 +94,43 @@ TEST(Sheet, ToleranceBand) {
   EXPECT_TRUE(has(testerSheet(moving, 2, kA4),
                   "Tolérance ± Rρ/h autour de la lecture attendue, ρ = 1.22 λ f/D = 3.416 µm "
                   "(λ = 560 nm)"));
+}
+
+// Each band as printed is its half width to within 5 %, in inches as in mm, from slow mirrors
+// to fast ones: a band of ±0.00125 in reads ±0.0013 in, not ±0.001.
+TEST(Sheet, BandsPrintedToTheirOwnPrecision) {
+  const struct {
+    double diameterMm;
+    double radiusMm;
+    LengthUnit unit;
+    Source source;
+    int decimals;
+  } cases[] = {
+      {200, 2000, LengthUnit::Millimetre, Source::Fixed, 3},
+      {200, 2000, LengthUnit::Inch, Source::Fixed, 4},
+      {203.2, 1625.6, LengthUnit::Inch, Source::Moving, 4},
+      {406.4, 2438.4, LengthUnit::Inch, Source::Moving, 4},
+      {400, 2400, LengthUnit::Millimetre, Source::Moving, 3},
+      {150, 3000, LengthUnit::Millimetre, Source::Fixed, 3},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> edges;
+    for (int k = 0; k <= 8; ++k) {
+      edges.push_back(c.diameterMm / 2 * std::sqrt(k / 8.0));
+    }
+    Measurement mirror = mirrorOf(c.diameterMm, c.radiusMm, ZoneForm::Edges, edges, c.source);
+    mirror.unit = c.unit;
+    const std::vector<SheetZone> zones = sheetZones(mirror);
+    const int decimals = readingDecimals(zones);
+    EXPECT_EQ(decimals, c.decimals) << c.diameterMm << " " << c.radiusMm;
+    const TesterSheet sheet = testerSheet(mirror, 2, kA4);
+    for (const SheetZone& zone : zones) {
+      const std::string printed = fixed(zone.tolerance, decimals);
+      EXPECT_NEAR(std::stod(printed), zone.tolerance, 0.05 * zone.tolerance) << printed;
+      EXPECT_TRUE(has(sheet, printed)) << printed;
+      EXPECT_NE(sheetText(mirror, 2, kA4).find(printed + "\n"), std::string::npos) << printed;
+    }
+  }
 }
 
 TEST(Sheet, WhatItPrints) {
