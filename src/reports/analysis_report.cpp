@@ -67,7 +67,7 @@ std::string verdictLine(const Verdict& verdict) {
           // xgettext:no-c-format
           translated("Verdict : terminé, Strehl d'au moins {target} à {percent} % de probabilité",
                      {{"target", shortest(verdict.strehlTarget)},
-                      {"percent", fixed(100 * verdict.probability, 0)}});
+                      {"percent", fixed(100 * verdict.probability, 1)}});
       return verdict.reason == VerdictReason::OnTarget
                  ? line
                  // TRANSLATORS: {verdict} is the line above; the zone's transverse aberration

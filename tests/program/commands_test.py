@@ -211,7 +211,7 @@ def analyse(program):
         status, out, err = run(program, base + ["1"])
         check(status == 0, f"analyse 1: {status} {err}")
         lines = out.splitlines(keepends=True)
-        check(lines[0] == "Verdict : terminé, Strehl d'au moins 0.8 à 100 % de probabilité\n",
+        check(lines[0] == "Verdict : terminé, Strehl d'au moins 0.8 à 100.0 % de probabilité\n",
               f"verdict: {lines[0]!r}")
         check(lines[1].startswith("Test 1 du ") and
               lines[1].endswith(" -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones\n"),
@@ -786,7 +786,7 @@ def compare(program):
         check(figures["verdict"]["test"] == 2 and figures["verdict"]["state"] == "finished",
               f"the verdict: {figures['verdict']}")
         status, out, _ = run(program, base + ["1", "2"])
-        check(out.startswith("Verdict : terminé, Strehl d'au moins 0.8 à 100 % de probabilité\n"
+        check(out.startswith("Verdict : terminé, Strehl d'au moins 0.8 à 100.0 % de probabilité\n"
                              "Comparaison de deux tests"), f"the compare's verdict:\n{out}")
 
         # A journal's test against its own test file: the same, and the file has no date.

@@ -198,7 +198,7 @@ def reports(program):
               == output(program, csv, NONE), "the CSV differs")
 
         english = output(program, ["analyse", "1", "--journal", path], ENGLISH[0]).splitlines()
-        check(english[0] == "Verdict: finished, Strehl of at least 0.8 with a probability of 100 %",
+        check(english[0] == "Verdict: finished, Strehl of at least 0.8 with a probability of 100.0 %",
               f"the English verdict {english[0]!r}")
         check(re.fullmatch(r"Test 1 on 2026-12-31 \d\d:\d\d -- mirror D 200 mm, R 2000 mm, "
                            r"f/5\.00, 4 zones", english[1]), f"the English heading {english[1]!r}")

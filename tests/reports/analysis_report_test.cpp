@@ -81,7 +81,7 @@ TEST(AnalyseReport, WorkedExample) {
       "Intervalles, de 2000 tests simulés d'après la dispersion commune des zones (4 degrés de "
       "liberté) :";
   const std::vector<std::string> expected{
-      "Verdict : terminé, Strehl d'au moins 0.8 à 100 % de probabilité",
+      "Verdict : terminé, Strehl d'au moins 0.8 à 100.0 % de probabilité",
       "Test 12 du 2026-12-31 08:14 -- miroir D 200 mm, R 2000 mm, f/5.00, 4 zones",
       "Quatre paraboles (bulletin) : P4, Lambda/110.6, écart 5.06 nm",
       "Front d'onde à la meilleure mise au point :",
@@ -577,6 +577,9 @@ TEST(AnalyseReport, VerdictLines) {
   };
   Verdict finished = verdict(VerdictState::Finished, VerdictReason::OnTarget);
   finished.strehlTarget = 0.85;
+  // Short of certainty, as the intervals' line says it.
+  Verdict nearly = verdict(VerdictState::Finished, VerdictReason::OnTarget);
+  nearly.probability = 0.9994;
   Verdict outside = verdict(VerdictState::Finished, VerdictReason::ZoneOutsideBand);
   outside.zone = 1;
   Verdict high = verdict(VerdictState::Work, VerdictReason::HighZone);
@@ -590,9 +593,10 @@ TEST(AnalyseReport, VerdictLines) {
   every.readingsMore = 0;
   every.seriesMore = 12;
   const std::pair<Verdict, std::string> cases[] = {
-      {finished, "Verdict : terminé, Strehl d'au moins 0.85 à 97 % de probabilité"},
+      {finished, "Verdict : terminé, Strehl d'au moins 0.85 à 97.1 % de probabilité"},
+      {nearly, "Verdict : terminé, Strehl d'au moins 0.8 à 99.9 % de probabilité"},
       {outside,
-       "Verdict : terminé, Strehl d'au moins 0.8 à 97 % de probabilité ; zone 2 hors de sa bande "
+       "Verdict : terminé, Strehl d'au moins 0.8 à 97.1 % de probabilité ; zone 2 hors de sa bande "
        "(travail facultatif)"},
       {verdict(VerdictState::Work, VerdictReason::Undercorrected),
        "Verdict : à retoucher, sous-corrigé (correction 85.2 %, à 95 % entre 83.0 et 87.1 %)"},
@@ -634,7 +638,7 @@ TEST(AnalyseReport, VerdictAgainstTheTarget) {
   AnalysisOptions strict;
   strict.strehlTarget = 0.99999;
   EXPECT_EQ(reportOf(analysis, std::span(kHeadings.data(), 1), {}).front(),
-            "Verdict : terminé, Strehl d'au moins 0.8 à 100 % de probabilité");
+            "Verdict : terminé, Strehl d'au moins 0.8 à 100.0 % de probabilité");
   const std::string line = reportOf(analysis, std::span(kHeadings.data(), 1), strict).front();
   EXPECT_TRUE(line.starts_with("Verdict : à retoucher, zone ")) << line;
 }

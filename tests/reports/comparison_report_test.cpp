@@ -40,7 +40,7 @@ bool has(const std::vector<std::string>& lines, const std::string& line) {
 TEST(CompareReport, AShiftOfTheGaugeChangesNothing) {
   // The later test, the second, is finished.
   const std::vector<std::string> expected{
-      "Verdict : terminé, Strehl d'au moins 0.8 à 100 % de probabilité",
+      "Verdict : terminé, Strehl d'au moins 0.8 à 100.0 % de probabilité",
       "Comparaison de deux tests -- miroir D 200 mm",
       "  premier : test 12 du 2026-12-31 08:14, R 2000 mm, f/5.00, 4 zones",
       "  second  : test 13 du 2027-01-02 21:05, R 2000 mm, f/5.00, 4 zones",
@@ -239,7 +239,7 @@ TEST(CompareFigure, BothProfilesAndTheirDifference) {
   EXPECT_EQ(figure.title, "Comparaison de deux tests -- miroir D 200 mm");
   EXPECT_EQ(figure.report.size(), 12u);
   EXPECT_EQ(figure.report.front(),
-            "Verdict : terminé, Strehl d'au moins 0.8 à 100 % de probabilité");
+            "Verdict : terminé, Strehl d'au moins 0.8 à 100.0 % de probabilité");
   for (const std::vector<FigurePoint>* curve :
        {&figure.first, &figure.second, &figure.difference}) {
     EXPECT_EQ(curve->front().xMm, 0);
