@@ -242,6 +242,7 @@ std::string sheetText(const Measurement& mirror, int series, const PaperSize& pa
   const std::vector<SheetZone> zones = sheetZones(mirror);
   const int decimals = readingDecimals(zones);
   std::vector<std::vector<std::string>> rows;
+  rows.reserve(zones.size());
   for (int z = 1; const SheetZone& zone : zones) {
     rows.push_back({std::to_string(z++), fixed(zone.radius, radiusDecimals),
                     fixed(zone.expected, decimals), fixed(zone.tolerance, decimals)});
