@@ -471,7 +471,8 @@ TEST(MeasurementToml, NumbersWrittenAsPlainDecimals) {
     // gives the same millimetres.
     std::string_view writtenInInches = written;
   };
-  constexpr std::array<Case, 11> kCases{{
+  // Past any mirror's lengths the exponent, which the digits would run to hundreds without.
+  constexpr std::array<Case, 13> kCases{{
       {10, "10.0"},
       {0.001, "0.001"},
       {2000, "2000.0"},
@@ -483,6 +484,8 @@ TEST(MeasurementToml, NumbersWrittenAsPlainDecimals) {
       {-0.0003, "-0.0003"},
       {123456.789, "123456.789"},
       {-0.0, "-0.0"},
+      {1e300, "1e+300"},
+      {-2e-12, "-2e-12"},
   }};
   for (const LengthUnit unit : {LengthUnit::Millimetre, LengthUnit::Inch}) {
     const double scale = unit == LengthUnit::Inch ? 25.4 : 1;
@@ -495,7 +498,9 @@ TEST(MeasurementToml, NumbersWrittenAsPlainDecimals) {
       EXPECT_NE(text.find("  [0.013, " + written + ", -0.3],\n"), std::string::npos) << text;
       // Nor an exponent elsewhere: the second series holds 0.00001 mm, in either unit.
       const std::string_view readings = std::string_view(text).substr(text.find("readings = ["));
-      EXPECT_EQ(readings.find('e', readings.find('[')), std::string_view::npos) << text;
+      if (written.find('e') == std::string::npos) {
+        EXPECT_EQ(readings.find('e', readings.find('[')), std::string_view::npos) << text;
+      }
       expectSame(measurementFromToml(text, "back.toml"), test);
     }
   }

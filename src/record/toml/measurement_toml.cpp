@@ -506,9 +506,14 @@ std::string lengthText(double valueMm, double scale) {
       }
     }
   }
-  std::string number = shortestFixed(value);
-  // A TOML float needs a point; an integer would read back all the same.
-  if (number.find('.') == std::string::npos) {
+  // Digits and a point for every length a mirror has; the exponent only past them, where the
+  // digits would run to hundreds.
+  const double magnitude = std::fabs(value);
+  std::string number = magnitude == 0 || (magnitude >= 1e-9 && magnitude < 1e15)
+                           ? shortestFixed(value)
+                           : shortest(value);
+  // A TOML float needs a point or an exponent; an integer would read back all the same.
+  if (number.find_first_of(".e") == std::string::npos) {
     number += ".0";
   }
   return number;
